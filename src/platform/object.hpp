@@ -1,0 +1,90 @@
+#pragma once
+
+#include <glm/glm.hpp>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace platform {
+
+class component;
+class engine;
+class scene;
+
+// A node of the scene tree. The scene owns every object; pointers to objects stay valid for
+// the life of their scene (destruction is deferred to a safe point of the frame).
+class object {
+ public:
+  object(scene& owner, std::string name);
+  object(const object&) = delete;
+  object& operator=(const object&) = delete;
+  ~object();
+
+  const std::string& name() const { return m_name; }
+  scene& owner() const { return *m_scene; }
+  engine& eng() const;
+
+  // Active flag of this object alone, and whether it and all its parents are active.
+  bool active_self() const { return m_active; }
+  bool active_in_hierarchy() const;
+  void set_active(bool active) { m_active = active; }
+
+  object* parent() const { return m_parent; }
+  const std::vector<object*>& children() const { return m_children; }
+  // Re-parents (nullptr = a root of the scene); keeps the local transform.
+  void set_parent(object* parent);
+  // Sibling order is drawing order: the last sibling is drawn over the others.
+  void bring_to_front();
+  int sibling_index() const;
+  // The first descendant (depth first, in sibling order) with this name.
+  object* find_child(std::string_view name) const;
+
+  // Transform. Rotation is Euler angles in degrees, applied z, then x, then y; the 2D
+  // scenes only use z, counter-clockwise positive.
+  glm::vec3 local_position{0.0f};
+  glm::vec3 local_rotation{0.0f};
+  glm::vec3 local_scale{1.0f};
+  // Size of a UI element's rectangle in canvas units, centred on its position.
+  glm::vec2 size{0.0f};
+
+  glm::mat4 local_matrix() const;
+  glm::mat4 world_matrix() const;
+  glm::vec3 world_position() const;
+  void set_world_position(const glm::vec3& p);
+  glm::vec3 world_scale() const;
+  // World rotation as Euler angles in degrees (for 2D, the sum of the z turns).
+  glm::vec3 world_rotation() const;
+  float rotation_z() const { return local_rotation.z; }
+  void set_rotation_z(float degrees) { local_rotation.z = degrees; }
+  void rotate_z(float degrees) { local_rotation.z += degrees; }
+
+  template <class T, class... args>
+  T& add(args&&... a);
+  template <class T>
+  T* get() const {
+    for (const auto& c : m_components)
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  const std::vector<std::unique_ptr<component>>& components() const { return m_components; }
+
+  bool destroy_pending() const { return m_destroy_pending; }
+  bool persistent() const { return m_persistent; }
+
+ private:
+  friend class scene;
+  friend class engine;
+
+  std::string m_name;
+  scene* m_scene;
+  bool m_active = true;
+  bool m_destroy_pending = false;
+  bool m_persistent = false;
+  object* m_parent = nullptr;
+  std::vector<object*> m_children;
+  std::vector<std::unique_ptr<component>> m_components;
+};
+
+}  // namespace platform

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "platform/settings_store.hpp"
+
+// The database library stays out of every header the game sees.
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace platform {
+
+// Settings kept in DIR/settings.db, one row per key. Every value is also held in memory:
+// reads never touch the disk, and a write goes to the file at once and to memory as well.
+// Trouble with the file (a damaged file, a folder that cannot be written, a full disk) is
+// logged and the game carries on with the values in memory; a damaged file is moved aside,
+// never deleted, so the player's old settings can still be recovered by hand.
+class sqlite_settings_store final : public settings_store {
+ public:
+  using log_fn = std::function<void(const std::string&)>;
+
+  // Opens (creating when needed) DIR/settings.db. Never fails: on any trouble it logs one
+  // clear line through log and carries on, in memory if it must.
+  static std::unique_ptr<sqlite_settings_store> open(const std::filesystem::path& dir, log_fn log);
+
+  ~sqlite_settings_store() override;
+  sqlite_settings_store(const sqlite_settings_store&) = delete;
+  sqlite_settings_store& operator=(const sqlite_settings_store&) = delete;
+
+  std::int32_t get_int(std::string_view key, std::int32_t default_value) override;
+  void set_int(std::string_view key, std::int32_t value) override;
+
+  // Whether a database file stands behind the values in memory. It is false when trouble at
+  // open (or a damaged file that could not be replaced) left the store in memory only.
+  bool backed_by_file() const noexcept { return m_db != nullptr; }
+
+ private:
+  // Why the file could not be used. A damaged file is moved aside and replaced; any other
+  // trouble leaves the file alone.
+  struct failure {
+    int code;
+    std::string message;
+    bool damaged_file;
+  };
+
+  sqlite_settings_store(std::filesystem::path file, log_fn log);
+
+  void start();
+  std::optional<failure> connect();
+  bool read_only_load();
+  std::optional<failure> load_rows();
+  void disconnect(bool keep_wal);
+  failure failure_of(int code, bool schema_mismatch = false) const;
+  std::optional<std::filesystem::path> move_aside(std::string& error);
+  bool replace_damaged_file(const failure& why, std::string_view when);
+  void save_pending();
+  void report_write_failure(const failure& why);
+  void note(const std::string& line) const;
+
+  std::filesystem::path m_file;
+  log_fn m_log;
+  sqlite3* m_db = nullptr;
+  sqlite3_stmt* m_upsert = nullptr;
+  std::map<std::string, std::int32_t, std::less<>> m_cache;
+  // Keys whose newest value has not reached the file yet; they are retried on the next write.
+  std::set<std::string, std::less<>> m_pending;
+  // Kinds of write trouble already logged, so a full disk gives one line and not one a write.
+  std::set<int> m_reported_write_codes;
+  bool m_replaced_while_running = false;
+};
+
+}  // namespace platform

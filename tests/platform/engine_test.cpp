@@ -1,0 +1,328 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/engine.hpp"
+#include "platform/ui.hpp"
+#include "support/test_engine.hpp"
+
+namespace {
+
+using ludo_test::test_engine;
+using platform::component;
+using platform::object;
+using platform::scene;
+
+// Writes what happens to it into a shared trace.
+class probe : public component {
+ public:
+  probe(std::vector<std::string>& trace, std::string tag, int order = 0)
+      : m_trace(trace), m_tag(std::move(tag)), m_order(order) {}
+  int execution_order() const override { return m_order; }
+  void awake() override { m_trace.push_back("awake " + m_tag); }
+  void start() override { m_trace.push_back("start " + m_tag); }
+  void update() override {
+    ++updates;
+    if (trace_updates) m_trace.push_back("update " + m_tag);
+  }
+  void fixed_update() override { ++fixed_updates; }
+  void on_application_pause(bool paused) override {
+    m_trace.push_back(std::string(paused ? "pause " : "resume ") + m_tag);
+  }
+  int updates = 0;
+  int fixed_updates = 0;
+  bool trace_updates = false;
+
+ private:
+  std::vector<std::string>& m_trace;
+  std::string m_tag;
+  int m_order;
+};
+
+TEST(engine, creation_runs_for_all_then_start_up_by_execution_order) {
+  test_engine t;
+  std::vector<std::string> trace;
+  t.start_scene("s", [&](scene& s) {
+    s.create("a").add<probe>(trace, "a", 10);
+    s.create("b").add<probe>(trace, "b", -5);
+    s.create("c").add<probe>(trace, "c", 10);
+  });
+  const std::vector<std::string> expected = {"awake a", "awake b", "awake c",
+                                             "start b", "start a", "start c"};
+  EXPECT_EQ(trace, expected);
+}
+
+TEST(engine, per_frame_steps_run_by_order_then_creation_and_skip_hidden_objects) {
+  test_engine t;
+  std::vector<std::string> trace;
+  probe* hidden_child = nullptr;
+  t.start_scene("s", [&](scene& s) {
+    s.create("a").add<probe>(trace, "a", 1).trace_updates = true;
+    s.create("b").add<probe>(trace, "b", 0).trace_updates = true;
+    object& parent = s.create("parent");
+    parent.set_active(false);
+    hidden_child = &s.create("child", &parent).add<probe>(trace, "child");
+  });
+  trace.clear();
+  t.step();
+  EXPECT_EQ(trace, (std::vector<std::string>{"update b", "update a"}));
+  EXPECT_EQ(hidden_child->updates, 0);
+  t.eng.find_object("parent")->set_active(true);
+  t.step();
+  EXPECT_EQ(hidden_child->updates, 1);
+}
+
+// A component that runs a sequence and a delayed call, tracing when they resume.
+class waiter : public component {
+ public:
+  explicit waiter(std::vector<std::string>& trace) : m_trace(trace) {}
+  void start() override {
+    start_sequence(run());
+    invoke("late", 0.5f, [this] { m_trace.push_back("invoke"); });
+  }
+  void update() override { m_trace.push_back("update"); }
+  platform::sequence run() {
+    m_trace.push_back("begin");
+    co_await platform::seconds(0.5f);
+    m_trace.push_back("after wait");
+    co_await platform::next_frame();
+    m_trace.push_back("next frame");
+  }
+
+ private:
+  std::vector<std::string>& m_trace;
+};
+
+TEST(engine, sequences_and_delayed_calls_resume_after_the_per_frame_steps) {
+  test_engine t(0.1f);
+  std::vector<std::string> trace;
+  t.start_scene("s", [&](scene& s) { s.create("w").add<waiter>(trace); });
+  EXPECT_EQ(trace, (std::vector<std::string>{"begin"}));  // runs up to its first wait
+  trace.clear();
+  t.step(4);  // 0.4 s: still waiting
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "after wait"), 0);
+  trace.clear();
+  t.step();  // 0.5 s
+  EXPECT_EQ(trace, (std::vector<std::string>{"update", "after wait", "invoke"}));
+  trace.clear();
+  t.step();
+  EXPECT_EQ(trace, (std::vector<std::string>{"update", "next frame"}));
+}
+
+TEST(engine, hidden_objects_keep_their_sequences_and_delayed_calls) {
+  test_engine t(0.1f);
+  std::vector<std::string> trace;
+  t.start_scene("s", [&](scene& s) { s.create("w").add<waiter>(trace); });
+  t.eng.find_object("w")->set_active(false);
+  trace.clear();
+  t.step(6);
+  EXPECT_EQ(trace, (std::vector<std::string>{"after wait", "invoke", "next frame"}));
+}
+
+TEST(engine, time_scale_zero_freezes_waits_while_per_frame_steps_go_on) {
+  test_engine t(0.1f);
+  std::vector<std::string> trace;
+  t.start_scene("s", [&](scene& s) { s.create("w").add<waiter>(trace); });
+  t.eng.set_time_scale(0.0f);
+  trace.clear();
+  t.step(20);
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "update"), 20);
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "after wait"), 0);
+  EXPECT_EQ(t.eng.delta_time(), 0.0f);
+  t.eng.set_time_scale(1.0f);
+  t.step(5);
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "after wait"), 1);
+}
+
+TEST(engine, fixed_steps_follow_scaled_time) {
+  test_engine t(0.1f);
+  std::vector<std::string> trace;
+  probe* p = nullptr;
+  t.start_scene("s", [&](scene& s) { p = &s.create("p").add<probe>(trace, "p"); });
+  t.step(2);
+  EXPECT_EQ(p->fixed_updates, 10);
+  t.eng.set_time_scale(0.0f);
+  t.step(2);
+  EXPECT_EQ(p->fixed_updates, 10);
+}
+
+TEST(engine, destroying_a_component_ends_its_sequences) {
+  test_engine t(0.1f);
+  std::vector<std::string> trace;
+  t.start_scene("s", [&](scene& s) { s.create("w").add<waiter>(trace); });
+  t.eng.destroy(*t.eng.find_object("w"));
+  t.step();  // destroyed at the end of this frame
+  trace.clear();
+  t.step(10);
+  EXPECT_TRUE(trace.empty());
+  EXPECT_EQ(t.eng.find_object("w"), nullptr);
+  EXPECT_EQ(t.eng.sched().running_count(), 0u);
+}
+
+TEST(engine, async_load_reports_progress_and_switches_at_the_end_of_a_frame) {
+  test_engine t;
+  std::vector<std::string> trace;
+  t.eng.register_scene("next", [&](scene& s) { s.create("n").add<probe>(trace, "n"); });
+  t.start_scene("first", [&](scene& s) { s.create("f").add<probe>(trace, "f"); });
+  auto h = t.eng.load_scene_async("next");
+  EXPECT_FLOAT_EQ(h->progress, 0.0f);
+  t.step();
+  EXPECT_FLOAT_EQ(h->progress, 0.45f);
+  EXPECT_EQ(t.eng.current_scene().name(), "first");
+  trace.clear();
+  t.step();
+  // The switch happened after that frame: the old scene ran it, the new one is set up.
+  EXPECT_TRUE(h->done);
+  EXPECT_EQ(t.eng.current_scene().name(), "next");
+  EXPECT_EQ(trace, (std::vector<std::string>{"awake n", "start n"}));
+  EXPECT_EQ(t.eng.find_object("f"), nullptr);
+  EXPECT_EQ(t.scenes.back(), "next");
+}
+
+TEST(engine, an_unknown_scene_is_logged_and_the_current_scene_goes_on) {
+  test_engine t;
+  std::vector<std::string> trace;
+  t.start_scene("first", [&](scene& s) { s.create("f").add<probe>(trace, "f"); });
+  auto h = t.eng.load_scene_async("nowhere");
+  EXPECT_TRUE(h->failed);
+  t.step(5);
+  EXPECT_EQ(t.eng.current_scene().name(), "first");
+  EXPECT_TRUE(t.logged("nowhere"));
+}
+
+// Kept for the run; a later copy removes itself at creation, as the ad services do.
+class single : public component {
+ public:
+  static inline single* instance = nullptr;
+  void awake() override {
+    if (instance) {
+      eng().destroy(game_object());
+      return;
+    }
+    instance = this;
+    eng().dont_destroy_on_load(game_object());
+  }
+  ~single() override {
+    if (instance == this) instance = nullptr;
+  }
+  void update() override { ++updates; }
+  int updates = 0;
+};
+
+TEST(engine, persistent_objects_survive_a_load_and_a_later_copy_destroys_itself) {
+  test_engine t;
+  std::vector<std::string> trace;
+  const auto builder = [&](scene& s) {
+    object& o = s.create("keeper");
+    o.add<single>();
+    s.create("child", &o);
+    s.create("plain").add<probe>(trace, "plain");
+  };
+  t.eng.register_scene("again", builder);
+  t.start_scene("first", builder);
+  single* kept = single::instance;
+  ASSERT_NE(kept, nullptr);
+  t.eng.load_scene_async("again");
+  t.step(3);
+  EXPECT_EQ(t.eng.current_scene().name(), "again");
+  EXPECT_EQ(single::instance, kept);
+  EXPECT_EQ(t.eng.find<single>(), kept);
+  EXPECT_EQ(t.eng.current_scene().find<single>(), nullptr);  // the copy is gone
+  EXPECT_NE(t.eng.persistent_scene().find_object("child"), nullptr);
+  const int before = kept->updates;
+  t.step();
+  EXPECT_EQ(kept->updates, before + 1);
+}
+
+TEST(engine, taps_go_to_the_topmost_target_and_a_cover_blocks_the_button) {
+  test_engine t;
+  int clicks = 0;
+  platform::button* btn = nullptr;
+  t.start_scene("s", [&](scene& s) {
+    object& b = s.create("btn");
+    b.local_position = {100, 100, 0};
+    b.size = {80, 40};
+    b.add<platform::image>("button");
+    btn = &b.add<platform::button>();
+    btn->on_click([&] { ++clicks; });
+    object& label = s.create("label", &b);  // a picture on the button passes its tap on
+    label.size = {60, 20};
+    label.add<platform::image>("icon");
+    object& cover = s.create("cover");
+    cover.local_position = {360, 640, 0};
+    cover.size = {720, 1280};
+    cover.add<platform::image>("cover");
+    cover.set_active(false);
+  });
+  t.tap("label");
+  EXPECT_EQ(clicks, 1);
+  btn->set_enabled(false);
+  t.tap("btn");
+  EXPECT_EQ(clicks, 1);
+  btn->set_enabled(true);
+  t.eng.find_object("cover")->set_active(true);
+  t.tap("btn");
+  EXPECT_EQ(clicks, 1);
+  t.eng.find_object("cover")->set_active(false);
+  // Pressed on the button but released elsewhere: no click.
+  t.eng.inject_pointer({100, 100}, true);
+  t.eng.inject_pointer({600, 600}, false);
+  t.step(2);
+  EXPECT_EQ(clicks, 1);
+  t.tap("btn");
+  EXPECT_EQ(clicks, 2);
+}
+
+TEST(engine, application_pause_reaches_running_components) {
+  test_engine t;
+  std::vector<std::string> trace;
+  t.start_scene("s", [&](scene& s) { s.create("p").add<probe>(trace, "p"); });
+  trace.clear();
+  t.eng.set_application_paused(true);
+  t.eng.set_application_paused(false);
+  EXPECT_EQ(trace, (std::vector<std::string>{"pause p", "resume p"}));
+}
+
+TEST(engine, bring_to_front_and_world_transforms) {
+  test_engine t;
+  t.start_scene("s", [&](scene& s) {
+    object& p = s.create("p");
+    p.local_position = {100, 200, 0};
+    p.local_scale = {2, 2, 1};
+    p.set_rotation_z(90);
+    s.create("a", &p).local_position = {10, 0, 0};
+    s.create("b", &p);
+  });
+  object* p = t.eng.find_object("p");
+  object* a = t.eng.find_object("a");
+  const glm::vec3 w = a->world_position();
+  EXPECT_NEAR(w.x, 100, 1e-4);
+  EXPECT_NEAR(w.y, 220, 1e-4);  // 10 units along x, scaled by 2, turned a quarter
+  EXPECT_NEAR(a->world_rotation().z, 90, 1e-4);
+  a->set_world_position({100, 200, 0});
+  EXPECT_NEAR(glm::length(a->local_position), 0, 1e-4);
+  EXPECT_EQ(a->sibling_index(), 0);
+  a->bring_to_front();
+  EXPECT_EQ(a->sibling_index(), 1);
+  EXPECT_EQ(p->children().back(), a);
+}
+
+TEST(random_source, queued_values_come_first_and_bad_ones_are_reported) {
+  platform::random_source r(1);
+  int bad = 0;
+  r.on_bad_queued_value = [&](int, int, int) { ++bad; };
+  r.queue(3);
+  r.queue(9);
+  EXPECT_EQ(r.range(1, 7), 3);
+  const int v = r.range(1, 7);
+  EXPECT_EQ(bad, 1);
+  EXPECT_GE(v, 1);
+  EXPECT_LT(v, 7);
+  for (int i = 0; i < 200; ++i) {
+    const int x = r.range(0, 4);
+    ASSERT_TRUE(x >= 0 && x < 4);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,208 @@
+#include "platform/headless/script_runner.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/ui.hpp"
+#include "support/test_engine.hpp"
+
+namespace {
+
+using json = nlohmann::json;
+using platform::component;
+using platform::scene;
+
+std::vector<json> lines_of(const std::string& out) {
+  std::vector<json> v;
+  std::istringstream in(out);
+  std::string line;
+  while (std::getline(in, line)) v.push_back(json::parse(line));
+  return v;
+}
+
+// A record that draws a die on every press of its button and says so.
+class roller : public component {
+ public:
+  const char* record_name() const override { return "roller"; }
+  void write_record(platform::record_writer& w) const override {
+    w.field("value", value);
+    w.field("history", history);
+    w.field("paused", paused);
+  }
+  void awake() override {
+    game_object().get<platform::button>()->on_click([this] {
+      value = random().range(1, 7);
+      history.push_back(value);
+      log("rolled " + std::to_string(value));
+      eng().play_sound("roll");
+    });
+  }
+  void update() override {
+    if (input().back_pressed) eng().open_url("https://example.invalid/back");
+  }
+  void on_application_pause(bool p) override { paused = p; }
+  int value = 0;
+  std::vector<int> history;
+  bool paused = false;
+};
+
+struct runner_fixture : ::testing::Test {
+  void SetUp() override {
+    t.eng.register_scene("other", [](scene& s) { s.create("elsewhere"); });
+    t.start_scene("s", [](scene& s) {
+      platform::object& d = s.create("dice");
+      d.local_position = {200, 300, 0};
+      d.size = {80, 80};
+      d.add<platform::image>("dice_1");
+      d.add<platform::button>();
+      d.add<roller>();
+    });
+  }
+  int run(const std::string& script) {
+    platform::script_runner r(t.eng, out, 60);
+    std::istringstream in(script);
+    return r.run(in, false);
+  }
+  ludo_test::test_engine t;
+  std::ostringstream out;
+};
+
+TEST_F(runner_fixture, a_script_using_each_command) {
+  const int status = run(
+      "# comment line\n"
+      "set my_color 3\n"
+      "get my_color\n"
+      "get never_written   # reads its default\n"
+      "random 5 2\n"
+      "tap dice\n"
+      "tap_at 200 980\n"
+      "app_pause true\n"
+      "back\n"
+      "frames 3\n"
+      "wait 0.5\n"
+      "dump\n"
+      "dump_object \"dice\"\n"
+      "load other\n"
+      "frames 3\n");
+  ASSERT_EQ(status, 0) << out.str();
+  const auto lines = lines_of(out.str());
+  std::vector<json> settings, logs, dumps, objects, sounds, urls, scenes;
+  for (const auto& l : lines) {
+    if (l.contains("setting")) settings.push_back(l);
+    if (l.contains("log")) logs.push_back(l);
+    if (l.contains("dump")) dumps.push_back(l["dump"]);
+    if (l.contains("object")) objects.push_back(l["object"]);
+    if (l.contains("sound")) sounds.push_back(l);
+    if (l.contains("url")) urls.push_back(l);
+    if (l.contains("scene")) scenes.push_back(l);
+  }
+  ASSERT_EQ(settings.size(), 2u);
+  EXPECT_EQ(settings[0], json({{"setting", "my_color"}, {"value", 3}}));
+  EXPECT_EQ(settings[1]["value"], 0);
+  ASSERT_EQ(logs.size(), 2u);
+  EXPECT_EQ(logs[0]["log"], "rolled 5");
+  EXPECT_EQ(logs[1]["log"], "rolled 2");  // tap_at: window y 980 is canvas y 300
+  EXPECT_EQ(sounds.size(), 2u);
+  EXPECT_EQ(urls.size(), 1u);
+  ASSERT_EQ(dumps.size(), 1u);
+  EXPECT_EQ(dumps[0]["scene"], "s");
+  EXPECT_EQ(dumps[0]["state"]["roller"]["history"], json::array({5, 2}));
+  EXPECT_EQ(dumps[0]["state"]["roller"]["paused"], true);
+  EXPECT_EQ(dumps[0]["time_scale"], 1.0);
+  // 2 + 2 for the taps, 1 for back, 3, and 30 for half a second at 60 frames a second.
+  EXPECT_EQ(dumps[0]["frame"], 38);
+  ASSERT_EQ(objects.size(), 1u);
+  EXPECT_EQ(objects[0]["sprite"], "dice_1");
+  EXPECT_EQ(objects[0]["enabled"], true);
+  EXPECT_EQ(objects[0]["text"], nullptr);
+  EXPECT_EQ(objects[0]["position"], json::array({200.0, 300.0, 0.0}));
+  ASSERT_EQ(scenes.size(), 1u);
+  EXPECT_EQ(scenes[0]["scene"], "other");
+}
+
+TEST_F(runner_fixture, errors_name_their_line_and_stop_with_status_2) {
+  struct bad_case {
+    const char* script;
+    int line;
+  } cases[] = {
+      {"frames 1\nfly away\n", 2},
+      {"tap nobody\n", 1},
+      {"set key notanumber\n", 1},
+      {"\n\nframes -4\n", 3},
+      {"dump_object \"dice\n", 1},
+      {"set k 99999999999\n", 1},
+      {"wait\n", 1},
+  };
+  for (const auto& c : cases) {
+    out.str("");
+    EXPECT_EQ(run(c.script), 2) << c.script;
+    const auto lines = lines_of(out.str());
+    ASSERT_FALSE(lines.empty()) << c.script;
+    EXPECT_EQ(lines.back()["line"], c.line) << c.script;
+    EXPECT_TRUE(lines.back().contains("error"));
+  }
+}
+
+TEST_F(runner_fixture, an_out_of_range_random_value_is_an_error_at_the_draw) {
+  EXPECT_EQ(run("random 3\nrandom 7\nframes 2\ntap dice\ntap dice\nframes 1\n"), 2);
+  const auto lines = lines_of(out.str());
+  EXPECT_EQ(lines.back()["line"], 2);  // the line that queued the 7
+  EXPECT_NE(lines.back()["error"].get<std::string>().find("7"), std::string::npos);
+}
+
+// Runs the real binary with the script on its standard input, one command at a time, and
+// reads each answer before sending the next, as a driving program would.
+TEST(script_runner_stdin, answers_each_command_as_it_arrives) {
+  int to_child[2], from_child[2];
+  ASSERT_EQ(pipe(to_child), 0);
+  ASSERT_EQ(pipe(from_child), 0);
+  char dir[] = "/tmp/ludo-stdin-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    dup2(to_child[0], 0);
+    dup2(from_child[1], 1);
+    close(to_child[1]);
+    close(from_child[0]);
+    execl(LUDO_BINARY, LUDO_BINARY, "--headless", "--script", "-", "--data-dir", dir,
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(to_child[0]);
+  close(from_child[1]);
+  FILE* w = fdopen(to_child[1], "w");
+  FILE* r = fdopen(from_child[0], "r");
+  const auto ask = [&](const std::string& cmd, const std::string& key) {
+    std::fputs((cmd + "\n").c_str(), w);
+    std::fflush(w);
+    char buf[4096];
+    while (std::fgets(buf, sizeof buf, r)) {
+      json j = json::parse(buf);
+      if (j.contains(key)) return j;
+    }
+    return json();
+  };
+  // Each answer arrives while the game still waits for more input (a hang fails the test).
+  EXPECT_EQ(ask("get answer", "setting")["value"], 0);
+  EXPECT_EQ(ask("set answer 42\nget answer", "setting")["value"], 42);
+  const json d = ask("frames 2\ndump", "dump");
+  EXPECT_EQ(d["dump"]["frame"], 3);
+  std::fclose(w);
+  std::fclose(r);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
