@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ad_sdk.hpp"
 #include "platform/ui.hpp"
 
 namespace platform {
@@ -22,7 +23,11 @@ bool runs(const component* c) {
 }  // namespace
 
 engine::engine(backend& b, settings_store& settings, random_source& random)
-    : m_backend(b), m_settings(settings), m_random(random) {
+    : m_backend(b),
+      m_settings(settings),
+      m_random(random),
+      m_no_ads(std::make_unique<null_ad_sdk>()),
+      m_ads(m_no_ads.get()) {
   m_current = std::make_unique<scene>(*this, "");
   m_persistent = std::make_unique<scene>(*this, "DontDestroyOnLoad");
 }
@@ -139,7 +144,15 @@ const std::vector<component*>& engine::update_order() {
   return m_order;
 }
 
+void engine::set_ads(ad_sdk& sdk) {
+  m_ads = &sdk;
+  sdk.attach(*this);
+}
+
 void engine::frame(float real_delta) {
+  // Ad notices raised since the last frame, on any thread, reach their handlers here:
+  // between frames, on the game thread.
+  m_ads->deliver_pending();
   read_input();
   m_unscaled_delta = std::clamp(real_delta, 0.0f, max_frame_time);
   m_unscaled_time += m_unscaled_delta;

@@ -19,6 +19,8 @@
 
 namespace platform {
 
+class ad_sdk;
+
 using scene_builder = std::function<void(scene&)>;
 
 // What a load reports while it runs. Progress stays in [0, 0.9] until the switch; done is
@@ -98,6 +100,10 @@ class engine {
   bool application_paused() const { return m_app_paused; }
   int play_sound(std::string_view clip);
   void stop_sound(int channel);
+  // The advertising SDK of the run; one that shows nothing until set_ads. Its queued notices
+  // are delivered at the start of every frame.
+  ad_sdk& ads() { return *m_ads; }
+  void set_ads(ad_sdk& sdk);
 
   // Objects.
   void destroy(object& o);
@@ -144,6 +150,8 @@ class engine {
   backend& m_backend;
   settings_store& m_settings;
   random_source& m_random;
+  std::unique_ptr<ad_sdk> m_no_ads;
+  ad_sdk* m_ads;
   scheduler m_sched;
   input_state m_input;
   std::map<std::string, scene_builder, std::less<>> m_builders;

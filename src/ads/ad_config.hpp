@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string_view>
+
+// Values fixed with the build. CMake passes them in (see sources.cmake); the defaults here
+// keep a plain compile of a single file working.
+#ifndef LUDO_AD_APP_KEY
+#define LUDO_AD_APP_KEY "b7e3c1d9a"
+#endif
+
+namespace ludo {
+
+// Identifies the game to the ad network.
+inline constexpr std::string_view ad_app_key = LUDO_AD_APP_KEY;
+static_assert(ad_app_key.size() == 9, "the ad network's application key has 9 characters");
+
+}  // namespace ludo

@@ -1,0 +1,54 @@
+#include "menus/change_player_to_bot.hpp"
+
+#include <cassert>
+
+#include "board/execution_orders.hpp"
+#include "board/game_variables.hpp"
+#include "board/record_fields.hpp"
+#include "menus/pause_menu.hpp"
+#include "menus/seat_count.hpp"
+#include "platform/engine.hpp"
+
+namespace ludo {
+
+void change_player_to_bot::start() {
+  gv_script = find<game_variables>();
+  pm_script = find<pause_menu>();
+  assert(gv_script && pm_script);
+  check_real_player();
+  deactivate_non_playing_player();
+}
+
+int change_player_to_bot::execution_order() const { return match_order::presentation; }
+
+void change_player_to_bot::check_real_player() {
+  if (overlap_change_to_bot) overlap_change_to_bot->set_active(false);
+  // The lone human must keep a seat; handing it over would leave bots playing for nobody.
+  if (playing_humans(*gv_script) != 1) return;
+  if (overlap_change_to_bot) overlap_change_to_bot->set_active(true);
+  for (platform::object* o : overlap_obj)
+    if (o) o->set_active(true);
+}
+
+void change_player_to_bot::deactivate_non_playing_player() {
+  for (int s = 0; s < 4 && s < static_cast<int>(change_bot_btn.size()); ++s)
+    if (change_bot_btn[s]) change_bot_btn[s]->set_active(gv_script->is_player_playing[s]);
+}
+
+void change_player_to_bot::change_player_to_bot_btn_clicked() {
+  deactivate_non_playing_player();
+  if (change_player_to_bot_panel) change_player_to_bot_panel->set_active(true);
+  pm_script->is_change_to_bot_open = true;
+  update_avatar.fill(true);
+}
+
+void change_player_to_bot::close_change_player_to_bot_btn_clicked() {
+  if (change_player_to_bot_panel) change_player_to_bot_panel->set_active(false);
+  pm_script->is_change_to_bot_open = false;
+}
+
+void change_player_to_bot::write_record(platform::record_writer& w) const {
+  w.field("update_avatar", as_vector(update_avatar));
+}
+
+}  // namespace ludo

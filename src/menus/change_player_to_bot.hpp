@@ -1,0 +1,43 @@
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "platform/component.hpp"
+
+namespace ludo {
+
+class game_variables;
+class pause_menu;
+
+// The switch-to-bot sub-panel of the pause menu: hands a human seat that is not on turn to
+// the bot. Unavailable for the whole match when it starts with a single human seat.
+class change_player_to_bot : public platform::component {
+ public:
+  // Set with the scene: the covers over the rows, shown when the feature is unavailable.
+  std::vector<platform::object*> overlap_obj;
+  // Set with the scene: the seat rows, by seat, and the sub-panel.
+  std::vector<platform::object*> change_bot_btn;
+  platform::object* change_player_to_bot_panel = nullptr;
+  // Set with the scene: the feature's cover.
+  platform::object* overlap_change_to_bot = nullptr;
+  game_variables* gv_script = nullptr;
+  pause_menu* pm_script = nullptr;
+  // Per seat: the row is to refresh itself in the next frame.
+  std::array<bool, 4> update_avatar{};
+
+  // Decides, once at scene start, whether the feature is available.
+  void check_real_player();
+  void change_player_to_bot_btn_clicked();
+  void close_change_player_to_bot_btn_clicked();
+
+  void start() override;
+  int execution_order() const override;
+  const char* record_name() const override { return "change_player_to_bot"; }
+  void write_record(platform::record_writer& w) const override;
+
+ private:
+  void deactivate_non_playing_player();
+};
+
+}  // namespace ludo

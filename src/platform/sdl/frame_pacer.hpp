@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// Holds the real-time loop to a frame rate. A display's vertical sync cannot be relied on
+// (a virtual display has none), so the loop sleeps until the next frame is due instead of
+// drawing as fast as it can.
+class frame_pacer {
+ public:
+  explicit frame_pacer(int frames_per_second);
+  // Sleeps until the next frame is due; returns the real seconds since the previous call.
+  float wait();
+
+ private:
+  std::uint64_t m_frequency;
+  std::uint64_t m_period;
+  std::uint64_t m_deadline;
+  std::uint64_t m_last;
+};
+
+}  // namespace platform

@@ -1,0 +1,48 @@
+#include "platform/sdl/gl_texture.hpp"
+
+#include <SDL.h>
+
+namespace platform {
+
+gl_texture upload_texture(SDL_Surface* surface, bool mipmaps) {
+  gl_texture t;
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+  if (!rgba) return t;
+  auto* bytes = static_cast<Uint8*>(rgba->pixels);
+  for (int y = 0; y < rgba->h; ++y) {
+    Uint8* p = bytes + y * rgba->pitch;
+    for (int x = 0; x < rgba->w; ++x, p += 4) {
+      const unsigned a = p[3];
+      p[0] = static_cast<Uint8>((p[0] * a + 127) / 255);
+      p[1] = static_cast<Uint8>((p[1] * a + 127) / 255);
+      p[2] = static_cast<Uint8>((p[2] * a + 127) / 255);
+    }
+  }
+  gl::GenTextures(1, &t.id);
+  gl::BindTexture(GL_TEXTURE_2D, t.id);
+  gl::PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  gl::PixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
+  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, rgba->w, rgba->h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 rgba->pixels);
+  gl::PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  if (mipmaps) {
+    gl::GenerateMipmap(GL_TEXTURE_2D);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  } else {
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  }
+  t.width = rgba->w;
+  t.height = rgba->h;
+  SDL_FreeSurface(rgba);
+  return t;
+}
+
+void release_texture(gl_texture& t) {
+  if (t.id) gl::DeleteTextures(1, &t.id);
+  t = {};
+}
+
+}  // namespace platform

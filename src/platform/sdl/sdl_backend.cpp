@@ -1,0 +1,370 @@
+#include "platform/sdl/sdl_backend.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/engine.hpp"
+#include "platform/sdl/asset_dir.hpp"
+#include "platform/sdl/gl_api.hpp"
+#include "platform/sdl/sdl_audio.hpp"
+#include "platform/sdl/ui_renderer.hpp"
+
+namespace platform {
+
+namespace {
+
+// Outside the canvas: the bars of the letterbox.
+constexpr float bar_grey = 0.0f;
+// The canvas behind everything, seen only where a scene leaves it uncovered.
+constexpr float canvas_clear[3] = {0.06f, 0.08f, 0.10f};
+
+glm::ivec2 initial_window_size() {
+  glm::ivec2 size{static_cast<int>(canvas_width), static_cast<int>(canvas_height)};
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && usable.h < size.y) {
+    // A screen lower than the canvas gets a window that fits, in the canvas's proportions.
+    const float f = usable.h * 0.95f / canvas_height;
+    size = {static_cast<int>(canvas_width * f), static_cast<int>(canvas_height * f)};
+  }
+  return size;
+}
+
+}  // namespace
+
+std::unique_ptr<sdl_backend> sdl_backend::open(std::string& error) {
+  // Touch comes in as finger events; the mouse events SDL would also make from it would
+  // count every tap twice.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error = std::string("no display (") + SDL_GetError() + ")";
+    return nullptr;
+  }
+  std::unique_ptr<sdl_backend> b(new sdl_backend());
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+
+  const glm::ivec2 size = initial_window_size();
+  b->m_window = SDL_CreateWindow("Ludo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,
+                                 size.y, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+  if (!b->m_window) {
+    error = std::string("the window couldn't be opened (") + SDL_GetError() + ")";
+    return nullptr;
+  }
+  b->m_context = SDL_GL_CreateContext(b->m_window);
+  if (!b->m_context) {
+    error = std::string("no OpenGL ES 3.0 context (") + SDL_GetError() + ")";
+    return nullptr;
+  }
+  if (const std::string missing = gl::load(); !missing.empty()) {
+    error = "the OpenGL ES driver lacks " + missing;
+    return nullptr;
+  }
+  const auto gl_text = [](GLenum what) {
+    const auto* t = reinterpret_cast<const char*>(gl::GetString(what));
+    return std::string(t ? t : "?");
+  };
+  b->log("Window open: " + gl_text(GL_VERSION) + " on " + gl_text(GL_RENDERER));
+  // Vertical sync where the display has it; the frame cap does the pacing either way.
+  SDL_GL_SetSwapInterval(1);
+
+  if (TTF_Init() != 0) b->log(std::string("Text is off: ") + TTF_GetError());
+  if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0)
+    b->log(std::string("PNG support is missing: ") + IMG_GetError());
+
+  const std::filesystem::path assets = asset_dir();
+  const auto to_log = [raw = b.get()](const std::string& line) { raw->log(line); };
+  b->m_ui = std::make_unique<ui_renderer>(assets, to_log);
+  if (!b->m_ui->ready()) {
+    error = "the UI shaders couldn't be built";
+    return nullptr;
+  }
+  b->m_audio = std::make_unique<sdl_audio>(assets, to_log);
+  return b;
+}
+
+sdl_backend::~sdl_backend() {
+  // The GL objects go while their context is still current.
+  m_ui.reset();
+  m_audio.reset();
+  if (m_context) SDL_GL_DeleteContext(m_context);
+  if (m_window) SDL_DestroyWindow(m_window);
+  if (TTF_WasInit()) TTF_Quit();
+  IMG_Quit();
+  SDL_Quit();
+}
+
+void sdl_backend::set_log(log_fn log) {
+  m_log = std::move(log);
+  for (const auto& line : m_early_log) m_log(line);
+  m_early_log.clear();
+}
+
+void sdl_backend::log(const std::string& line) {
+  if (m_log)
+    m_log(line);
+  else
+    m_early_log.push_back(line);
+}
+
+letterbox sdl_backend::window_box() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(m_window, &w, &h);
+  return letterbox::fit({static_cast<float>(w), static_cast<float>(h)});
+}
+
+letterbox sdl_backend::drawable_box(int& width, int& height) const {
+  SDL_GL_GetDrawableSize(m_window, &width, &height);
+  return letterbox::fit({static_cast<float>(width), static_cast<float>(height)});
+}
+
+glm::vec2 sdl_backend::window_to_canvas(glm::vec2 p) const { return window_box().window_to_canvas(p); }
+
+glm::vec2 sdl_backend::canvas_to_window(glm::vec2 c) const { return window_box().canvas_to_window(c); }
+
+void sdl_backend::set_paused(engine& e, bool paused) {
+  if (paused == m_paused) return;
+  m_paused = paused;
+  e.set_application_paused(paused);
+}
+
+void sdl_backend::pointer_down(input_state& in, glm::vec2 p) {
+  in.pointer_pressed = true;
+  in.pointer_held = true;
+  pointer_move(in, p);
+}
+
+void sdl_backend::pointer_move(input_state& in, glm::vec2 p) {
+  in.pointer_screen = p;
+  in.pointer_position = window_to_canvas(p);
+}
+
+void sdl_backend::pointer_up(input_state& in, glm::vec2 p) {
+  if (in.pointer_pressed) {
+    m_pending_release = p;
+    return;
+  }
+  in.pointer_released = true;
+  in.pointer_held = false;
+  pointer_move(in, p);
+}
+
+bool sdl_backend::poll(engine& e, input_state& in) {
+  if (m_pending_release) {
+    pointer_up(in, *m_pending_release);
+    m_pending_release.reset();
+  }
+  bool open = true;
+  SDL_Event ev;
+  // Events after a press wait for the next frame when the press's release is already
+  // held back, so that a later press cannot overtake it.
+  while (!m_pending_release && SDL_PollEvent(&ev)) {
+    switch (ev.type) {
+      case SDL_QUIT:
+        open = false;
+        break;
+      case SDL_KEYDOWN:
+        if (!ev.key.repeat &&
+            (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK))
+          in.back_pressed = true;
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT)
+          pointer_down(in, {static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)});
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT)
+          pointer_up(in, {static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)});
+        break;
+      case SDL_MOUSEMOTION:
+        if (ev.motion.which != SDL_TOUCH_MOUSEID)
+          pointer_move(in, {static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)});
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        // Finger positions are fractions of the window.
+        int w = 0, h = 0;
+        SDL_GetWindowSize(m_window, &w, &h);
+        const glm::vec2 p{ev.tfinger.x * w, ev.tfinger.y * h};
+        const long long id = static_cast<long long>(ev.tfinger.fingerId);
+        if (ev.type == SDL_FINGERDOWN && !m_finger) {
+          m_finger = id;
+          pointer_down(in, p);
+        } else if (m_finger == id) {
+          if (ev.type == SDL_FINGERUP) {
+            m_finger.reset();
+            pointer_up(in, p);
+          } else {
+            pointer_move(in, p);
+          }
+        }
+        break;
+      }
+      case SDL_WINDOWEVENT:
+        switch (ev.window.event) {
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            m_needs_redraw = true;
+            break;
+          case SDL_WINDOWEVENT_MINIMIZED:
+            m_minimised = true;
+            set_paused(e, true);
+            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+          case SDL_WINDOWEVENT_HIDDEN:
+            set_paused(e, true);
+            break;
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_SHOWN:
+            m_minimised = false;
+            m_needs_redraw = true;
+            set_paused(e, false);
+            break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            set_paused(e, false);
+            break;
+          default:
+            break;
+        }
+        break;
+      case SDL_APP_WILLENTERBACKGROUND:
+        set_paused(e, true);
+        break;
+      case SDL_APP_DIDENTERFOREGROUND:
+        set_paused(e, false);
+        break;
+      default:
+        break;
+    }
+  }
+  return open;
+}
+
+bool sdl_backend::draw(engine& e, bool only_if_changed) {
+  int w = 0, h = 0;
+  const letterbox box = drawable_box(w, h);
+  const bool changed = m_ui->prepare(e, box) || m_world_pass || m_needs_redraw;
+  if (only_if_changed && !changed) return false;
+  m_needs_redraw = false;
+  gl::Viewport(0, 0, w, h);
+  gl::ClearColor(bar_grey, bar_grey, bar_grey, 1.0f);
+  gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // GL counts y upward from the bottom; the letterbox offset is from the top.
+  const int x = static_cast<int>(box.offset.x);
+  const int y = h - static_cast<int>(box.offset.y + box.extent.y);
+  gl::Viewport(x, y, static_cast<int>(box.extent.x), static_cast<int>(box.extent.y));
+  gl::Enable(GL_SCISSOR_TEST);
+  gl::Scissor(x, y, static_cast<int>(box.extent.x), static_cast<int>(box.extent.y));
+  gl::ClearColor(canvas_clear[0], canvas_clear[1], canvas_clear[2], 1.0f);
+  gl::Clear(GL_COLOR_BUFFER_BIT);
+  if (m_world_pass) m_world_pass(e, box);
+  m_ui->submit();
+  gl::Disable(GL_SCISSOR_TEST);
+  return true;
+}
+
+void sdl_backend::present() {
+  SDL_GL_SwapWindow(m_window);
+  if (!m_first_frame_reported) {
+    m_first_frame_reported = true;
+    // For the start-up measurement: the wall clock when the first frame went to the
+    // screen, which a script compares with the time it started the game.
+    if (std::getenv("LUDO_REPORT_FIRST_FRAME")) {
+      const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+      std::fprintf(stderr, "first frame presented at %lld ns\n", static_cast<long long>(ns));
+    }
+  }
+}
+
+void sdl_backend::render(engine& e) {
+  // A minimised window shows nothing; drawing into it would only burn the battery.
+  if (m_minimised) return;
+  // When the frame would be the same picture as the one on screen, it is not drawn again:
+  // a still screen then costs the game almost no time.
+  if (draw(e, true)) present();
+}
+
+std::optional<std::string> sdl_backend::screenshot(engine& e, const std::string& file) {
+  draw(e, false);
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(m_window, &w, &h);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!s) return std::string("screenshot: ") + SDL_GetError();
+  std::vector<Uint8> rows(static_cast<std::size_t>(w) * h * 4);
+  gl::PixelStorei(GL_PACK_ALIGNMENT, 1);
+  gl::ReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+  present();
+  // GL hands the rows bottom first; a picture file starts at the top.
+  auto* out = static_cast<Uint8*>(s->pixels);
+  for (int y = 0; y < h; ++y) {
+    Uint8* dst = out + y * s->pitch;
+    std::memcpy(dst, rows.data() + static_cast<std::size_t>(h - 1 - y) * w * 4,
+                static_cast<std::size_t>(w) * 4);
+    for (int x = 0; x < w; ++x) dst[x * 4 + 3] = 255;
+  }
+  const int rc = IMG_SavePNG(s, file.c_str());
+  SDL_FreeSurface(s);
+  if (rc != 0) return "screenshot: cannot write " + file + ": " + IMG_GetError();
+  return std::nullopt;
+}
+
+sdl_backend::render_timing sdl_backend::time_rendering(engine& e, int frames) {
+  render_timing t;
+  SDL_GL_GetDrawableSize(m_window, &t.width, &t.height);
+  // Whatever the display's sync, both loops run unthrottled, so the ratio is the cost of
+  // the drawing itself.
+  SDL_GL_SetSwapInterval(0);
+  const auto bare = [&] {
+    gl::Viewport(0, 0, t.width, t.height);
+    gl::ClearColor(bar_grey, bar_grey, bar_grey, 1.0f);
+    gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    SDL_GL_SwapWindow(m_window);
+    gl::Finish();
+  };
+  const auto full = [&] {
+    draw(e, false);
+    SDL_GL_SwapWindow(m_window);
+    gl::Finish();
+  };
+  const auto time = [&](const auto& frame) {
+    const Uint64 start = SDL_GetPerformanceCounter();
+    for (int i = 0; i < frames; ++i) frame();
+    const Uint64 end = SDL_GetPerformanceCounter();
+    return static_cast<double>(end - start) * 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency()) / frames;
+  };
+  // A first round fills the caches and wakes the driver; the timed rounds follow.
+  for (int i = 0; i < 10; ++i) {
+    bare();
+    full();
+  }
+  t.bare_ms = time(bare);
+  t.scene_ms = time(full);
+  SDL_GL_SetSwapInterval(1);
+  return t;
+}
+
+int sdl_backend::play_sound(std::string_view clip) { return m_audio->play(clip); }
+
+void sdl_backend::stop_sound(int channel) { m_audio->stop(channel); }
+
+void sdl_backend::open_url(std::string_view url) {
+  const std::string u(url);
+  if (SDL_OpenURL(u.c_str()) != 0) log("The address " + u + " couldn't be opened: " + SDL_GetError());
+}
+
+}  // namespace platform

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/backend.hpp"
+#include "platform/sdl/letterbox.hpp"
+
+struct SDL_Window;
+typedef void* SDL_GLContext;
+
+namespace platform {
+
+class sdl_audio;
+class ui_renderer;
+
+// The real machine: a resizable window with an OpenGL ES 3.0 context, the mouse and touch
+// as the pointer, the keyboard's Escape and the Android back key, sound through the mixer
+// and the system's browser.
+class sdl_backend final : public backend {
+ public:
+  // Draws the 3D world under the UI; the viewport is the canvas rectangle and already
+  // cleared.
+  using world_pass = std::function<void(engine&, const letterbox&)>;
+  using log_fn = std::function<void(const std::string&)>;
+
+  // Times of the rendering benchmark, in milliseconds a frame.
+  struct render_timing {
+    double scene_ms = 0;
+    double bare_ms = 0;
+    int width = 0;
+    int height = 0;
+  };
+
+  // Opens the window (720 x 1280, or smaller to fit the screen). Returns nullptr and the
+  // reason in `error` when there is no display or no usable GL.
+  static std::unique_ptr<sdl_backend> open(std::string& error);
+  sdl_backend(const sdl_backend&) = delete;
+  sdl_backend& operator=(const sdl_backend&) = delete;
+  ~sdl_backend() override;
+
+  // Where log lines go; lines from before the call are handed over at once.
+  void set_log(log_fn log);
+  void set_world_pass(world_pass pass) { m_world_pass = std::move(pass); }
+
+  bool poll(engine& e, input_state& in) override;
+  void render(engine& e) override;
+  int play_sound(std::string_view clip) override;
+  void stop_sound(int channel) override;
+  void open_url(std::string_view url) override;
+  glm::vec2 window_to_canvas(glm::vec2 window_point) const override;
+  glm::vec2 canvas_to_window(glm::vec2 canvas_point) const override;
+
+  // Writes the frame on screen to a PNG file; returns an error text on failure. The scene
+  // is drawn again in its current state and read back before it is presented, because
+  // the contents of a presented buffer are gone.
+  std::optional<std::string> screenshot(engine& e, const std::string& file);
+  // Times `frames` frames of drawing the current scene against as many frames that only
+  // clear and present, both at the window's size.
+  render_timing time_rendering(engine& e, int frames);
+
+ private:
+  sdl_backend() = default;
+  void log(const std::string& line);
+  letterbox window_box() const;
+  letterbox drawable_box(int& width, int& height) const;
+  // Draws a frame into the back buffer; with only_if_changed, only when it would differ
+  // from the frame on screen. Returns whether it drew.
+  bool draw(engine& e, bool only_if_changed);
+  void present();
+  void set_paused(engine& e, bool paused);
+  void pointer_down(input_state& in, glm::vec2 window_point);
+  void pointer_move(input_state& in, glm::vec2 window_point);
+  void pointer_up(input_state& in, glm::vec2 window_point);
+
+  SDL_Window* m_window = nullptr;
+  SDL_GLContext m_context = nullptr;
+  std::unique_ptr<ui_renderer> m_ui;
+  std::unique_ptr<sdl_audio> m_audio;
+  world_pass m_world_pass;
+  log_fn m_log;
+  std::vector<std::string> m_early_log;
+  // The window lost its picture or changed size: the next frame is drawn whatever it shows.
+  bool m_needs_redraw = true;
+  bool m_paused = false;
+  bool m_minimised = false;
+  bool m_first_frame_reported = false;
+  // A release that came in the same frame as its press waits for the next frame, so the
+  // game sees the press first, as it would from a finger.
+  std::optional<glm::vec2> m_pending_release;
+  // The finger that acts as the pointer, while one is down.
+  std::optional<long long> m_finger;
+};
+
+}  // namespace platform

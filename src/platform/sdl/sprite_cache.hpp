@@ -1,0 +1,36 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "platform/sdl/gl_texture.hpp"
+
+namespace platform {
+
+// The sprites by name, each loaded from `<assets>/<name>.png` the first time it is drawn and
+// kept for the run. A sprite that cannot be loaded is reported once and then drawn as
+// nothing.
+class sprite_cache {
+ public:
+  using log_fn = std::function<void(const std::string&)>;
+  sprite_cache(std::filesystem::path asset_dir, log_fn log);
+  sprite_cache(const sprite_cache&) = delete;
+  sprite_cache& operator=(const sprite_cache&) = delete;
+  ~sprite_cache();
+
+  // The texture, or nullptr when the sprite is missing.
+  const gl_texture* get(std::string_view name);
+  // A 1 x 1 white texture, for images without a sprite (plain coloured rectangles).
+  const gl_texture& white();
+
+ private:
+  std::filesystem::path m_dir;
+  log_fn m_log;
+  std::map<std::string, gl_texture, std::less<>> m_textures;
+  gl_texture m_white;
+};
+
+}  // namespace platform

@@ -1,0 +1,95 @@
+#include "platform/sdl/text_cache.hpp"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include "platform/ui.hpp"
+
+namespace platform {
+
+namespace {
+// Frames a text may go undrawn before its texture is released (five seconds at 60 fps).
+constexpr std::int64_t keep_frames = 300;
+}  // namespace
+
+text_cache::text_cache(std::filesystem::path asset_dir, log_fn log)
+    : m_dir(std::move(asset_dir)), m_log(std::move(log)) {}
+
+text_cache::~text_cache() {
+  for (auto& [k, e] : m_entries) release_texture(e.texture);
+  for (auto& [k, f] : m_fonts)
+    if (f) TTF_CloseFont(f);
+}
+
+TTF_Font* text_cache::font(int pixel_size, bool bold) {
+  const auto k = std::make_pair(pixel_size, bold);
+  auto it = m_fonts.find(k);
+  if (it != m_fonts.end()) return it->second;
+  const auto file = m_dir / (bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf");
+  TTF_Font* f = TTF_OpenFont(file.c_str(), pixel_size);
+  if (!f && !m_font_reported) {
+    m_font_reported = true;
+    m_log("Font " + file.string() + " couldn't be opened: " + TTF_GetError());
+  }
+  m_fonts.emplace(k, f);
+  return f;
+}
+
+const gl_texture* text_cache::get(const std::string& text, int pixel_size, bool bold,
+                                  int outline_px, text_align align) {
+  if (text.empty() || pixel_size <= 0) return nullptr;
+  key k{text, pixel_size, bold, outline_px, static_cast<int>(align)};
+  auto it = m_entries.find(k);
+  if (it != m_entries.end()) {
+    it->second.last_used = m_frame;
+    return it->second.texture.id ? &it->second.texture : nullptr;
+  }
+
+  entry e;
+  e.last_used = m_frame;
+  if (TTF_Font* f = font(pixel_size, bold)) {
+    TTF_SetFontWrappedAlign(f, align == text_align::left    ? TTF_WRAPPED_ALIGN_LEFT
+                               : align == text_align::right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                            : TTF_WRAPPED_ALIGN_CENTER);
+    // A wrap length of 0 breaks lines only at the text's own line breaks.
+    const auto render = [&](SDL_Color c) { return TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), c, 0); };
+    SDL_Surface* fill = render({255, 255, 255, 255});
+    if (fill && outline_px > 0) {
+      TTF_SetFontOutline(f, outline_px);
+      SDL_Surface* outline = render({0, 0, 0, 255});
+      TTF_SetFontOutline(f, 0);
+      if (outline) {
+        // The outlined glyphs are larger by the outline on every side; the plain ones go
+        // on top, centred.
+        SDL_SetSurfaceBlendMode(fill, SDL_BLENDMODE_BLEND);
+        SDL_Rect at{outline_px, outline_px, fill->w, fill->h};
+        SDL_BlitSurface(fill, nullptr, outline, &at);
+        SDL_FreeSurface(fill);
+        fill = outline;
+      }
+    }
+    if (fill) {
+      e.texture = upload_texture(fill, false);
+      SDL_FreeSurface(fill);
+    } else {
+      m_log("Text '" + text + "' couldn't be drawn: " + TTF_GetError());
+    }
+  }
+  it = m_entries.emplace(std::move(k), e).first;
+  return it->second.texture.id ? &it->second.texture : nullptr;
+}
+
+void text_cache::end_frame() {
+  ++m_frame;
+  if (m_frame % keep_frames) return;
+  for (auto it = m_entries.begin(); it != m_entries.end();) {
+    if (m_frame - it->second.last_used > keep_frames) {
+      release_texture(it->second.texture);
+      it = m_entries.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace platform

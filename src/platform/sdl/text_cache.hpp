@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <tuple>
+
+#include "platform/sdl/gl_texture.hpp"
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace platform {
+
+enum class text_align;
+
+// Rendered texts, one texture per text, pixel size, weight, outline and alignment. Texts are
+// drawn white (with a black outline when they have one), so the label's colour is a tint
+// and does not need a texture of its own. A text not drawn for a while is let go, so that
+// a running clock does not pile up textures.
+class text_cache {
+ public:
+  using log_fn = std::function<void(const std::string&)>;
+  text_cache(std::filesystem::path asset_dir, log_fn log);
+  text_cache(const text_cache&) = delete;
+  text_cache& operator=(const text_cache&) = delete;
+  ~text_cache();
+
+  // The texture of a text at a pixel size, or nullptr (empty text, font missing).
+  const gl_texture* get(const std::string& text, int pixel_size, bool bold, int outline_px,
+                        text_align align);
+  // Called once a frame: releases the texts unused for a few seconds.
+  void end_frame();
+
+ private:
+  struct entry {
+    gl_texture texture;
+    std::int64_t last_used = 0;
+  };
+  using key = std::tuple<std::string, int, bool, int, int>;
+
+  TTF_Font* font(int pixel_size, bool bold);
+
+  std::filesystem::path m_dir;
+  log_fn m_log;
+  std::map<std::pair<int, bool>, TTF_Font*> m_fonts;
+  std::map<key, entry> m_entries;
+  std::int64_t m_frame = 0;
+  bool m_font_reported = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,179 @@
+#include "scenes/start_scene.hpp"
+
+#include <string>
+
+#include "ads/ad_services.hpp"
+#include "frontend/loading_game.hpp"
+#include "frontend/quiz.hpp"
+#include "scenes/ui_kit.hpp"
+
+namespace ludo {
+
+namespace {
+
+constexpr glm::vec4 ink{0x26 / 255.0f, 0x32 / 255.0f, 0x38 / 255.0f, 1.0f};
+constexpr glm::vec4 white{1.0f};
+
+platform::object& obj(platform::button& b) { return b.game_object(); }
+
+// A line of dark text on a panel's cream body.
+void body_text(platform::scene& s, const std::string& name, platform::object* parent,
+               const std::string& text, glm::vec2 pos, float size = 30.0f) {
+  ui::label(s, name, parent, text, pos, {560, size * 1.4f}, size, ink);
+}
+
+// White title letters on a panel's coloured band.
+void title_text(platform::scene& s, const std::string& name, platform::object* parent,
+                const std::string& text, glm::vec2 pos) {
+  auto& t = ui::label(s, name, parent, text, pos, {480, 64}, 44, white);
+  t.get<platform::text_label>()->outline = 2.0f;
+}
+
+// A round icon button with a small caption under it; the caption belongs to the button, so
+// it disappears with it.
+platform::button& icon_button(platform::scene& s, const std::string& name,
+                              const std::string& sprite, const std::string& caption,
+                              glm::vec2 pos) {
+  auto& b = ui::button(s, name, nullptr, sprite, pos, {96, 96});
+  auto& t = ui::label(s, name + "_caption", &obj(b), caption, {0, -70}, {150, 36}, 26, white);
+  t.get<platform::text_label>()->outline = 2.0f;
+  return b;
+}
+
+// A panel root: hidden, with a cover that keeps taps from what lies under it, and a card.
+platform::object& panel_root(platform::scene& s, const std::string& name,
+                             const std::string& card_sprite, glm::vec2 card_size,
+                             platform::object*& card) {
+  auto& root = ui::group(s, name, nullptr);
+  ui::cover(s, name + "_cover", &root, 0.75f);
+  card = &ui::picture(s, name + "_card", &root, card_sprite, ui::screen_centre, card_size, true);
+  root.set_active(false);
+  return root;
+}
+
+}  // namespace
+
+void build_start_scene(platform::scene& s) {
+  // The ad services are made here, the first scene of every run; the copies made when the
+  // launcher is loaded again remove themselves.
+  add_ad_services(s);
+  ui::picture(s, "background", nullptr, "bg_launcher", ui::screen_centre, ui::screen_size);
+  // The top 100 units belong to the banner ad, so the title stays below them.
+  ui::picture(s, "logo", nullptr, "logo", {360, 1020}, {580, 300});
+
+  auto& launcher = s.create("launcher");
+  loading_game* lg = &launcher.add<loading_game>();
+
+  // The way to the 2D game comes first: it is what most players are here for.
+  auto& offline = ui::button(s, "ludo_offline_button", nullptr, "btn_green", {360, 760}, {460, 138},
+                             "Ludo Offline", 46);
+  offline.on_click([lg] { lg->ludo_offline_btn_clicked(); });
+
+  auto& heading =
+      ui::label(s, "ludo_3d_heading", nullptr, "3D Ludo", {360, 630}, {400, 56}, 38, white);
+  heading.get<platform::text_label>()->outline = 2.0f;
+  auto& one = ui::button(s, "one_player_button", nullptr, "btn_orange", {360, 530}, {440, 132},
+                         "vs Computer", 42);
+  one.on_click([lg] { lg->One_player(); });
+  auto& pnp = ui::button(s, "pass_n_play_button", nullptr, "btn_blue", {360, 390}, {440, 132},
+                         "Pass & Play", 42);
+  pnp.on_click([lg] { lg->pass_n_play_btn_clicked(); });
+
+  icon_button(s, "privacy_button", "btn_privacy", "Privacy", {150, 170}).on_click([lg] {
+    lg->privacy_btn_clicked();
+  });
+  auto& consent_setting =
+      icon_button(s, "consent_setting_button", "btn_settings", "Ads", {290, 170});
+  consent_setting.on_click([lg] { lg->consent_setting_btn_clicked(); });
+  icon_button(s, "quiz_button", "btn_quiz", "Quiz", {430, 170}).on_click([lg] {
+    lg->quiz_btn_clicked();
+  });
+  // The quiz panel doubles as the quit question, as it does for the back key.
+  icon_button(s, "quit_button", "btn_quit", "Quit", {570, 170}).on_click([lg] {
+    lg->quiz_btn_clicked();
+  });
+
+  // The 3D match for several humans on one device: choose how many, then start.
+  platform::object* card = nullptr;
+  auto& pnp_panel = panel_root(s, "pass_n_play_panel", "panel", {600, 800}, card);
+  title_text(s, "pass_n_play_title", card, "3D Pass & Play", {0, 344});
+  auto& close_pnp =
+      ui::button(s, "pass_n_play_close_button", card, "btn_close", {244, 344}, {80, 80});
+  close_pnp.on_click([lg] { lg->close_pass_n_play(); });
+  body_text(s, "pass_n_play_question", card, "How many players?", {0, 220}, 36);
+  const char* counts[] = {"2", "3", "4"};
+  for (int i = 0; i < 3; ++i) {
+    const std::string name = std::string("players") + counts[i] + "_button";
+    auto& b = ui::button(s, name, card, "btn_choice", {-170.0f + 170.0f * i, 70}, {120, 120},
+                         counts[i], 60);
+    auto& marker = ui::picture(s, std::string("players") + counts[i] + "_marker", &obj(b),
+                               "select_ring", {0, 0}, {144, 144});
+    lg->btn_img_obj.push_back(obj(b).get<platform::image>());
+    lg->selected_img_obj.push_back(&marker);
+    const int p = i + 2;
+    b.on_click([lg, p] { lg->num_of_player_btn_clicked(p); });
+  }
+  body_text(s, "pass_n_play_hint", card, "Take turns on this device.", {0, -60});
+  auto& start =
+      ui::button(s, "start_game_button", card, "btn_green", {0, -230}, {400, 120}, "Start", 46);
+  start.on_click([lg] { lg->start_game(); });
+
+  // The quiz, which is also where the player confirms leaving the game.
+  auto& quiz_panel = panel_root(s, "quiz_panel", "panel_quiz", {600, 720}, card);
+  title_text(s, "quiz_title", card, "Fancy a quiz?", {0, 304});
+  auto& take = ui::button(s, "take_quiz_button", card, "quiz_1", {0, 120}, {400, 250});
+  quiz* qz = &obj(take).add<quiz>();
+  qz->quizSprite = {"quiz_1", "quiz_2", "quiz_3"};
+  qz->quizBtnImg = obj(take).get<platform::image>();
+  take.on_click([qz] { qz->take_quiz_btn_clicked(); });
+  body_text(s, "quiz_hint", card, "Tap the picture to take the quiz.", {0, -40}, 28);
+  body_text(s, "quit_question", card, "Leaving the game?", {0, -130}, 36);
+  auto& quit_yes =
+      ui::button(s, "quit_yes_button", card, "btn_red", {-135, -250}, {250, 84}, "Quit", 38);
+  quit_yes.on_click([lg] { lg->yes_quit_btn_clicked(); });
+  auto& stay =
+      ui::button(s, "quiz_close_button", card, "btn_green", {135, -250}, {250, 84}, "Stay", 38);
+  stay.on_click([lg] { lg->quiz_close_btn_clicked(); });
+
+  // Advertising consent, asked on the first run and whenever the player asks for it.
+  auto& consent_panel = panel_root(s, "consent_panel", "panel_consent", {620, 720}, card);
+  title_text(s, "consent_title", card, "Your privacy", {0, 304});
+  // A paragraph reads better in the regular weight; bold is kept for titles and buttons.
+  const char* lines[] = {"We show ads to keep this game free.", "May our ad partners use data from",
+                         "this device to pick ads for you?",    "",
+                         "You can change your answer at any",   "time with the Ads button."};
+  for (int i = 0; i < 6; ++i) {
+    if (!*lines[i]) continue;
+    const std::string name = "consent_text" + std::to_string(i);
+    body_text(s, name, card, lines[i], {0, 200.0f - 46.0f * i}, 29);
+    s.find_object(name)->get<platform::text_label>()->bold = false;
+  }
+  auto& yes = ui::button(s, "consent_yes_button", card, "btn_green", {0, -150}, {380, 104},
+                         "Yes, I agree", 38);
+  yes.on_click([lg] { lg->yes_consent_btn_clicked(); });
+  auto& no =
+      ui::button(s, "consent_no_button", card, "btn_blue", {0, -270}, {380, 104}, "No, thanks", 38);
+  no.on_click([lg] { lg->no_consent_btn_clicked(); });
+
+  // The loading screen lies over everything and takes every tap while a match loads.
+  auto& loading = ui::group(s, "loading_screen", nullptr);
+  ui::picture(s, "loading_background", &loading, "bg_loading", ui::screen_centre, ui::screen_size,
+              true);
+  auto& loading_text =
+      ui::label(s, "loading_text", &loading, "Loading...", {360, 350}, {500, 64}, 44, white);
+  loading_text.get<platform::text_label>()->outline = 2.0f;
+  auto& slider = ui::bar(s, "loading_slider", &loading, {360, 280}, {560, 32});
+  loading.set_active(false);
+
+  lg->quiz_panel = &quiz_panel;
+  lg->consent_panel = &consent_panel;
+  lg->consent_setting_btn_obj = &obj(consent_setting);
+  lg->pas_n_play_panel = &pnp_panel;
+  lg->highlight_sprite = "btn_choice_selected";
+  lg->nornal_sprite = "btn_choice";
+  lg->Click_audio = &ui::sound(s, "click_audio", &launcher, "button_click");
+  lg->loadingScreen = &loading;
+  lg->slider = &slider;
+}
+
+}  // namespace ludo

@@ -1,0 +1,25 @@
+# End-to-end tests: the real game in a real window on a virtual X display, driven with
+# xdotool and checked with ImageMagick. They are left out where those tools are missing.
+find_package(X11)
+find_program(LUDO_XVFB_RUN xvfb-run)
+find_program(LUDO_XDOTOOL xdotool)
+find_program(LUDO_IMPORT import)
+
+if(X11_FOUND AND LUDO_XVFB_RUN AND LUDO_XDOTOOL AND LUDO_IMPORT AND EXISTS /usr/bin/convert)
+  add_executable(e2e_close_window ${CMAKE_CURRENT_LIST_DIR}/close_window.cpp)
+  target_link_libraries(e2e_close_window PRIVATE X11::X11)
+
+  # ludo_e2e_test(NAME SCRIPT): runs a bash test that sources harness.sh. The ctest name
+  # is e2e_NAME.
+  function(ludo_e2e_test name script)
+    add_test(NAME e2e_${name} COMMAND bash ${script})
+    set_tests_properties(e2e_${name} PROPERTIES
+      TIMEOUT 180
+      ENVIRONMENT "LUDO_BINARY=$<TARGET_FILE:ludo>;E2E_CLOSE_WINDOW=$<TARGET_FILE:e2e_close_window>;LUDO_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  endfunction()
+
+  ludo_e2e_test(window ${CMAKE_CURRENT_LIST_DIR}/window_test.sh)
+  ludo_e2e_test(frontend ${CMAKE_CURRENT_LIST_DIR}/frontend_e2e.sh)
+else()
+  message(STATUS "e2e tests skipped: they need libx11-dev, xvfb, xdotool and imagemagick")
+endif()
