@@ -66,7 +66,7 @@ void house_ad_sdk::attach(platform::engine& e) {
   m_overlay->add<platform::button>().on_click([this] { click_overlay(); });
   m_countdown = &text(s, "ad_countdown", m_overlay, countdown_offset, {600.0f, 120.0f}, "", 64.0f);
   m_countdown_obj = &m_countdown->game_object();
-  m_caption = &text(s, "ad_caption", m_overlay, caption_offset, {600.0f, 90.0f}, "", 40.0f);
+  m_caption = &text(s, "ad_caption", m_overlay, caption_offset, {600.0f, 90.0f}, "", 34.0f);
   platform::object& close = make(s, "ad_close_button", m_overlay, close_offset, close_size);
   close.add<platform::image>("btn_close");
   close.add<platform::button>().on_click([this] { close_overlay(); });
@@ -112,7 +112,7 @@ void house_ad_sdk::show_rewarded_video() {
   open_overlay("ad_rewarded");
   m_countdown_obj->set_active(true);
   show_countdown();
-  m_caption->text = "Watch to the end to earn your reward";
+  m_caption->text = "Watch to the end to earn it";
   post(platform::ad_notice::rewarded_opened);
   post(platform::ad_notice::rewarded_started);
   post_availability(false);
@@ -180,7 +180,7 @@ void house_ad_sdk::tick(float seconds) {
       // Watched to the end: the reward is earned now; closing the ad only ends it.
       m_video_done = true;
       m_countdown->text = "Reward earned!";
-      m_caption->text = "Close the video to collect it";
+      m_caption->text = "Reward earned! Close it";
       post(platform::ad_notice::rewarded_ended);
       post_placement(platform::ad_notice::rewarded_reward, platform::ad_placement{});
     } else {

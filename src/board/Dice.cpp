@@ -51,7 +51,10 @@ void Dice::set_dice_value() {
   // The draw is made even when a reward value replaces it, so that the random sequence does
   // not depend on whether a reward was used.
   int value = random().range(1, 7);
-  if (gc_script->is_reward_user) {
+  // The reward belongs to the human who watched the video: a value picked late, while a bot
+  // is on turn, waits for the human's next roll instead of going to the bot.
+  const bool bot_rolls = dice_num >= 0 && dice_num < 4 && gv_script->is_player_is_bot[dice_num];
+  if (gc_script->is_reward_user && !bot_rolls) {
     value = gc_script->reward_value;
     gc_script->is_reward_user = false;
   }

@@ -32,7 +32,8 @@ void change_to_player::check_real_player() {
 
 void change_to_player::deactivate_non_playing_player() {
   for (int s = 0; s < 4 && s < static_cast<int>(change_to_player_btn.size()); ++s)
-    if (change_to_player_btn[s]) change_to_player_btn[s]->set_active(gv_script->is_player_playing[s]);
+    if (change_to_player_btn[s])
+      change_to_player_btn[s]->set_active(gv_script->is_player_playing[s]);
 }
 
 void change_to_player::change_to_player_btn_clicked() {

@@ -60,9 +60,9 @@ std::vector<object*> row_avatar(platform::scene& s, const std::string& name, obj
                                 bool frames_take_taps) {
   std::vector<object*> frames;
   for (int c = 0; c < 4; ++c) {
-    object& frame = hidden(ui::picture(s, numbered(name + "_frame", c), &row,
-                                       std::string("avatar_frame_") + colour_names[c], {-194, 0},
-                                       {112, 112}));
+    object& frame =
+        hidden(ui::picture(s, numbered(name + "_frame", c), &row,
+                           std::string("avatar_frame_") + colour_names[c], {-194, 0}, {112, 112}));
     frame.local_scale = {0.82f, 0.82f, 1.0f};
     if (frames_take_taps) frame.add<platform::button>();
     ui::picture(s, numbered(name + "_picture", c), &frame, "avatar_human", {0, 1}, {96, 96});
@@ -113,8 +113,8 @@ pause_panel_parts build_pause_panel(platform::scene& s) {
   p.card = &ui::picture(s, "pause_card", p.panel, "panel_pause", {0, 0}, {560, 780}, true);
   p.card->set_world_position({panel_centre, 0.0f});
   title(s, "pause_title", *p.card, "Paused", 334, 48);
-  p.resume = &ui::button(s, "resume_panel_button", p.card, "btn_green", {0, 200}, {320, 96},
-                         "Resume", 32);
+  p.resume =
+      &ui::button(s, "resume_panel_button", p.card, "btn_green", {0, 200}, {320, 96}, "Resume", 32);
   p.remove_open = &ui::button(s, "remove_open_button", p.card, "btn_orange", {0, 80}, {320, 96},
                               "Remove player", 30);
   p.to_bot_open = &ui::button(s, "to_bot_open_button", p.card, "btn_blue", {0, -40}, {320, 96},
@@ -141,8 +141,7 @@ void build_remove_panel(platform::scene& s, object& pause_panel, const pause_pan
   rp.player_obj = pieces.pawns;
   for (int seat = 0; seat < 4; ++seat) {
     const std::string name = numbered("remove_row", seat);
-    platform::button& bg =
-        ui::button(s, name, &card, "row_remove", {0, row_y[seat]}, {520, 112});
+    platform::button& bg = ui::button(s, name, &card, "row_remove", {0, row_y[seat]}, {520, 112});
     object& row = bg.game_object();
     auto& ui_row = row.add<remove_player_ui>();
     ui_row.avatar_num = seat;
@@ -151,13 +150,13 @@ void build_remove_panel(platform::scene& s, object& pause_panel, const pause_pan
     object& who = caption(s, name + "_name", row, numbered("Player ", seat + 1), {-50, 0},
                           {180, 50}, 30, platform::text_align::left);
     ui_row.remove_player_panel_btn = &who.add<platform::button>();
-    platform::button& remove =
-        ui::button(s, numbered("remove_row_button", seat), &row, "btn_round_red", {190, 0},
-                   {80, 80});
-    ui::picture(s, numbered("remove_row_icon", seat), &remove.game_object(), "icon_close",
-                {0, 1}, {54, 54});
+    platform::button& remove = ui::button(s, numbered("remove_row_button", seat), &row,
+                                          "btn_round_red", {190, 0}, {80, 80});
+    ui::picture(s, numbered("remove_row_icon", seat), &remove.game_object(), "icon_close", {0, 1},
+                {54, 54});
     ui_row.remove_btn = &remove;
-    if (seat < static_cast<int>(pieces.dice.size())) ui_row.dice_objects_to_hide.push_back(pieces.dice[seat]);
+    if (seat < static_cast<int>(pieces.dice.size()))
+      ui_row.dice_objects_to_hide.push_back(pieces.dice[seat]);
     if (seat < static_cast<int>(pieces.dice_bg.size()))
       ui_row.dice_objects_to_hide.push_back(pieces.dice_bg[seat]);
     rp.remove_player_obj.push_back(&row);
@@ -194,8 +193,7 @@ struct switch_panel_parts {
 
 template <class row_t>
 switch_panel_parts<row_t> build_switch_panel(platform::scene& s, object& pause_panel,
-                                             const std::string& prefix,
-                                             const std::string& heading,
+                                             const std::string& prefix, const std::string& heading,
                                              const std::string& row_sprite,
                                              const std::string& action) {
   switch_panel_parts<row_t> out;
@@ -212,11 +210,11 @@ switch_panel_parts<row_t> build_switch_panel(platform::scene& s, object& pause_p
     auto& ui_row = row.add<row_t>();
     ui_row.avatar_num = seat;
     ui_row.avatar_img_obj = row_avatar(s, row.name() + "_avatar", face, false);
-    caption(s, row.name() + "_name", face, numbered("Player ", seat + 1), {-50, 0}, {180, 50},
-            30, platform::text_align::left);
+    caption(s, row.name() + "_name", face, numbered("Player ", seat + 1), {-50, 0}, {180, 50}, 30,
+            platform::text_align::left);
     caption(s, row.name() + "_action", face, action, {150, 0}, {160, 50}, 22);
-    object& cover = hidden(ui::picture(s, numbered(prefix + "_row_cover", seat), &row,
-                                       "row_cover", {0, 0}, {520, 112}, true));
+    object& cover = hidden(ui::picture(s, numbered(prefix + "_row_cover", seat), &row, "row_cover",
+                                       {0, 0}, {520, 112}, true));
     ui_row.overlap_obj = &cover;
     out.rows.push_back(&row);
     out.covers.push_back(&cover);
@@ -227,9 +225,8 @@ switch_panel_parts<row_t> build_switch_panel(platform::scene& s, object& pause_p
 }
 
 void build_to_bot_panel(platform::scene& s, object& pause_panel, const pause_panel_parts& pp) {
-  auto parts = build_switch_panel<change_player_to_bot_UI>(s, pause_panel, "to_bot",
-                                                           "Switch to bot", "row_to_bot",
-                                                           "Make bot");
+  auto parts = build_switch_panel<change_player_to_bot_UI>(
+      s, pause_panel, "to_bot", "Switch to bot", "row_to_bot", "Make bot");
   auto& panel = s.create("change_player_to_bot").add<change_player_to_bot>();
   panel.overlap_obj = parts.covers;
   panel.change_bot_btn = parts.rows;
@@ -242,9 +239,8 @@ void build_to_bot_panel(platform::scene& s, object& pause_panel, const pause_pan
 }
 
 void build_to_human_panel(platform::scene& s, object& pause_panel, const pause_panel_parts& pp) {
-  auto parts = build_switch_panel<change_to_player_UI>(s, pause_panel, "to_human",
-                                                       "Switch to human", "row_to_human",
-                                                       "Make human");
+  auto parts = build_switch_panel<change_to_player_UI>(
+      s, pause_panel, "to_human", "Switch to human", "row_to_human", "Make human");
   auto& panel = s.create("change_to_player").add<change_to_player>();
   panel.overlap_obj = parts.covers;
   panel.change_to_player_btn = parts.rows;
@@ -277,17 +273,18 @@ void build_reward_panel(platform::scene& s, rewarded_ad& ra) {
   for (int v = 1; v <= 6; ++v) {
     const float x = -160.0f + 160.0f * static_cast<float>((v - 1) % 3);
     const float y = v <= 3 ? 10.0f : -160.0f;
-    platform::button& b = ui::button(s, numbered("reward_value_button", v), &card, "btn_choice",
-                                     {x, y}, {120, 120});
-    ui::picture(s, numbered("reward_value_face", v), &b.game_object(), numbered("dice_", v),
-                {0, 2}, {80, 80});
+    platform::button& b =
+        ui::button(s, numbered("reward_value_button", v), &card, "btn_choice", {x, y}, {120, 120});
+    ui::picture(s, numbered("reward_value_face", v), &b.game_object(), numbered("dice_", v), {0, 2},
+                {80, 80});
     b.on_click([&ra, v] { ra.reward_dice_clicked(v); });
   }
   ra.reward_user_panel_congratulation = &panel;
 }
 
 void build_message_box(platform::scene& s, rewarded_ad& ra) {
-  object& box = hidden(ui::picture(s, "message_box", nullptr, "message_box", {360, 330}, {600, 120}));
+  object& box =
+      hidden(ui::picture(s, "message_box", nullptr, "message_box", {360, 330}, {600, 120}));
   object& text = ui::label(s, "message_text", &box, "", {0, 0}, {580, 60}, 20);
   ra.message_obj = &box;
   ra.messege_txt = text.get<platform::text_label>();

@@ -150,8 +150,13 @@ seat_pieces build_seats(platform::scene& s, int my_color) {
     const std::string colour = colour_names[static_cast<std::size_t>(seat_color(seat, my_color))];
     const glm::vec2 dice_at = dice_position(seat);
 
-    out.dice_bg.push_back(&ui::picture(s, numbered("dice_bg", seat), &seats, "dice_bg_" + colour,
-                                       dice_at, {120, 120}));
+    object& tile = ui::picture(s, numbered("dice_bg", seat), &seats, "dice_bg_" + colour, dice_at,
+                               {120, 120});
+    // A faint dice marks the tile as the seat's dice place while another seat is on turn.
+    ui::picture(s, numbered("dice_bg", seat) + "_mark", &tile, "dice_6", {0, -2}, {80, 80})
+        .get<platform::image>()
+        ->color.a = 0.3f;
+    out.dice_bg.push_back(&tile);
 
     object& avatar = ui::group(s, numbered("avatar", seat), &seats, avatar_position(seat),
                                {112, 112});
@@ -205,7 +210,9 @@ pawn_pieces build_pawns(platform::scene& s) {
     auto& anim = pawn.add<player_animation_controller>();
 
     object& ring = ui::group(s, name + "_ring", &pawn);
+    // The star peeks out behind the body; full size it would bristle around every pawn.
     object& star = ui::group(s, name + "_star", &pawn, {0, 6});
+    star.local_scale = {0.85f, 0.85f, 1.0f};
     for (int c = 0; c < 4; ++c) {
       const std::string colour = colour_names[static_cast<std::size_t>(c)];
       anim.ring_color.push_back(&hidden(ui::picture(s, numbered(name + "_ring", c), &ring,

@@ -135,5 +135,23 @@ TEST(dice, bot_rolls_by_itself_one_second_after_the_offer) {
   EXPECT_EQ(m.gv->dice_Value, 5);
 }
 
+// A reward picked late, while a bot is on turn, is the human's: the bot rolls at random and
+// the value waits for the next human roll.
+TEST(dice, a_pending_reward_is_not_given_to_a_bot) {
+  seats s;
+  s.bot = {true, false, false, false};
+  board_fixture m(s);
+  m.gc->is_reward_user = true;
+  m.gc->reward_value = 6;
+  m.t.random.queue(5);
+  m.t.run_for(1.1f);
+  EXPECT_EQ(m.gv->dice_Value, 5);
+  EXPECT_TRUE(m.gc->is_reward_user);
+  ASSERT_TRUE(m.run_until([&] { return m.gv->turn == 1; }));
+  m.roll(2);
+  EXPECT_EQ(m.gv->dice_Value, 6);
+  EXPECT_FALSE(m.gc->is_reward_user);
+}
+
 }  // namespace
 }  // namespace board_test

@@ -67,9 +67,9 @@ TEST(pause_menu, back_key_closes_sub_panels_in_order_when_several_flags_are_up) 
   m.pm().remove_player_panel_open = true;
   m.pm().is_change_to_bot_open = true;
   m.pm().is_change_to_player_open = true;
-  for (bool ludo::pause_menu::*flag : {&ludo::pause_menu::remove_player_panel_open,
-                                       &ludo::pause_menu::is_change_to_bot_open,
-                                       &ludo::pause_menu::is_change_to_player_open}) {
+  for (bool ludo::pause_menu::*flag :
+       {&ludo::pause_menu::remove_player_panel_open, &ludo::pause_menu::is_change_to_bot_open,
+        &ludo::pause_menu::is_change_to_player_open}) {
     m.t.back_key();
     EXPECT_FALSE(m.pm().*flag);
     expect_paused(m, true);
@@ -120,8 +120,8 @@ TEST(pause_menu, home_and_replay_load_at_once_with_or_without_an_ad) {
     const char* scene;
   };
   const leave_case cases[] = {
-      {"home_button", false, "Main Menu"},   {"home_button", true, "Main Menu"},
-      {"replay_button", false, "Ludo"},      {"replay_button", true, "Ludo"},
+      {"home_button", false, "Main Menu"},       {"home_button", true, "Main Menu"},
+      {"replay_button", false, "Ludo"},          {"replay_button", true, "Ludo"},
       {"winner_home_button", true, "Main Menu"}, {"winner_replay_button", false, "Ludo"},
   };
   for (const leave_case& c : cases) {
