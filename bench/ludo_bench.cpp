@@ -39,8 +39,7 @@ void build_scene(benchmark::State& state) {
   bench_match m({0, 1, 1, 1});
   for (auto _ : state) m.eng.load_first_scene("Ludo");
   state.counters["objects"] = static_cast<double>(m.eng.current_scene().object_count());
-  state.counters["components"] =
-      static_cast<double>(m.eng.current_scene().components().size());
+  state.counters["components"] = static_cast<double>(m.eng.current_scene().components().size());
 }
 BENCHMARK(build_scene)->Unit(benchmark::kMicrosecond);
 

@@ -9,8 +9,9 @@ namespace platform {
 // Plays one clip, by name of a sound made at build time.
 class audio_source : public component {
  public:
-  audio_source() = default;
-  explicit audio_source(std::string clip_name) : clip(std::move(clip_name)) {}
+  audio_source() : component(true) {}
+  explicit audio_source(std::string clip_name)
+      : component(true), clip(std::move(clip_name)) {}
   std::string clip;
 
   void play();

@@ -48,6 +48,9 @@ class component {
   engine& eng() const;
   bool started() const { return m_started; }
   std::uint64_t creation_index() const { return m_creation_index; }
+  // A passive component (a picture, a label, a button, a sound) has no steps of its own, so
+  // the frame loop does not visit it.
+  bool passive() const { return m_passive; }
 
   // The first component of type T in the current scene or among the persistent objects,
   // in creation order.
@@ -69,11 +72,15 @@ class component {
   random_source& random() const;
   void log(std::string_view line) const;
 
+ protected:
+  explicit component(bool is_passive) : m_passive(is_passive) {}
+
  private:
   friend class object;
   friend class scene;
   friend class engine;
   object* m_object = nullptr;
+  bool m_passive = false;
   std::uint64_t m_creation_index = 0;
   bool m_awoken = false;
   bool m_started = false;

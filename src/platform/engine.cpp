@@ -82,15 +82,15 @@ void engine::build_scene(const std::string& name) {
 
   // Creation for every component in the order it was added, then start-up in execution
   // order. A component added during either step is handled the same way afterwards.
+  // New components land at the end of the scene's list, so only its tail needs a look.
   std::vector<component*> all = m_current->components();
+  std::size_t known = all.size();
   for (std::size_t i = 0; i < all.size(); ++i) {
     component* c = all[i];
     c->m_awoken = true;
     c->awake();
     const auto& now = m_current->components();
-    for (component* added : now)
-      if (!added->m_awoken && std::find(all.begin(), all.end(), added) == all.end())
-        all.push_back(added);
+    for (; known < now.size(); ++known) all.push_back(now[known]);
   }
   m_in_scene_setup = false;
   std::stable_sort(all.begin(), all.end(), [](const component* a, const component* b) {
@@ -131,9 +131,10 @@ void engine::component_removed(component& c) {
 
 const std::vector<component*>& engine::update_order() {
   if (m_order_dirty) {
-    m_order = m_current->components();
-    const auto& keep = m_persistent->components();
-    m_order.insert(m_order.end(), keep.begin(), keep.end());
+    m_order.clear();
+    for (const auto* list : {&m_current->components(), &m_persistent->components()})
+      for (component* c : *list)
+        if (!c->passive()) m_order.push_back(c);
     std::stable_sort(m_order.begin(), m_order.end(), [](const component* a, const component* b) {
       if (a->execution_order() != b->execution_order())
         return a->execution_order() < b->execution_order();
@@ -279,9 +280,15 @@ void engine::run_updates() {
     if (c->m_started && runs(c)) c->update();
 }
 
-void engine::destroy(object& o) { o.m_destroy_pending = true; }
+void engine::destroy(object& o) {
+  o.m_destroy_pending = true;
+  m_destroy_pending = true;
+}
 
 void engine::collect_destroyed() {
+  // Most frames destroy nothing; walking every object to find that out is not free.
+  if (!m_destroy_pending) return;
+  m_destroy_pending = false;
   const bool a = m_current->collect_destroyed();
   const bool b = m_persistent->collect_destroyed();
   if (a || b) m_order_dirty = true;

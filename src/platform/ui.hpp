@@ -13,9 +13,9 @@ namespace platform {
 // taps, so a full-screen image works as a cover over the controls under it.
 class image : public component {
  public:
-  image() = default;
+  image() : component(true) {}
   explicit image(std::string sprite_name, bool takes_pointer = true)
-      : sprite(std::move(sprite_name)), raycast_target(takes_pointer) {}
+      : component(true), sprite(std::move(sprite_name)), raycast_target(takes_pointer) {}
   std::string sprite;
   glm::vec4 color{1.0f};
   bool raycast_target = true;
@@ -27,9 +27,9 @@ enum class text_align { left, center, right };
 
 class text_label : public component {
  public:
-  text_label() = default;
+  text_label() : component(true) {}
   text_label(std::string t, float size_px, glm::vec4 c = glm::vec4(1.0f))
-      : text(std::move(t)), font_size(size_px), color(c) {}
+      : component(true), text(std::move(t)), font_size(size_px), color(c) {}
   std::string text;
   float font_size = 32.0f;
   glm::vec4 color{1.0f};
@@ -42,6 +42,7 @@ class text_label : public component {
 // A control that fires its operations when the pointer is released over it, while enabled.
 class button : public component {
  public:
+  button() : component(true) {}
   void on_click(std::function<void()> fn) { m_listeners.push_back(std::move(fn)); }
   void remove_all_listeners() { m_listeners.clear(); }
   void set_enabled(bool e) { m_interactable = e; }
@@ -57,6 +58,7 @@ class button : public component {
 // A horizontal bar; the value is clamped to [min_value, max_value].
 class progress_bar : public component {
  public:
+  progress_bar() : component(true) {}
   float min_value = 0.0f;
   float max_value = 1.0f;
   void set_value(float v);

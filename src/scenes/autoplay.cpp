@@ -104,8 +104,7 @@ class autoplayer::view final : public platform::engine_observer {
       const int pick = m_pc->AI_player_click();
       std::vector<std::pair<int, int>> rest;
       for (int p = 0; p < 16; ++p)
-        if (p != pick && m_gv->player_have_move[p])
-          rest.push_back({-m_pc->get_player_score(p), p});
+        if (p != pick && m_gv->player_have_move[p]) rest.push_back({-m_pc->get_player_score(p), p});
       std::sort(rest.begin(), rest.end());
       std::vector<int> order{pick};
       for (const auto& entry : rest) order.push_back(entry.second);
@@ -163,8 +162,7 @@ void add_autoplay_command(platform::script_runner& runner) {
         if (!s || *s < 0 || *s > 1e6) return "'" + a[0] + "' is not a number of seconds";
         platform::engine& e = runner.eng();
         autoplayer player(e);
-        const long long frames =
-            static_cast<long long>(std::ceil(*s / runner.frame_time() - 1e-6));
+        const long long frames = static_cast<long long>(std::ceil(*s / runner.frame_time() - 1e-6));
         for (long long i = 0; i < frames && !e.quit_requested(); ++i) {
           if (player.winner_shown()) break;
           player.play();

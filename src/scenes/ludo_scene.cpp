@@ -47,12 +47,14 @@ constexpr std::array<grid, 52> track = {{
 
 // The four yard spots of each seat, in pawn order, in half squares so that the spots
 // between grid lines stay exact.
+// clang-format off
 constexpr std::array<std::array<int, 2>, 16> yard_half_squares = {{
-    {3, 7}, {7, 7}, {3, 3}, {7, 3},          // seat 0, bottom left
-    {7, 25}, {7, 21}, {3, 25}, {3, 21},      // seat 1, top left
+    {3, 7},   {7, 7},   {3, 3},   {7, 3},    // seat 0, bottom left
+    {7, 25},  {7, 21},  {3, 25},  {3, 21},   // seat 1, top left
     {25, 21}, {21, 21}, {25, 25}, {21, 25},  // seat 2, top right
-    {21, 3}, {21, 7}, {25, 3}, {25, 7},      // seat 3, bottom right
+    {21, 3},  {21, 7},  {25, 3},  {25, 7},   // seat 3, bottom right
 }};
+// clang-format on
 
 glm::vec2 at(float col, float row) { return {(col - 7.0f) * square, (row - 7.0f) * square}; }
 
@@ -69,10 +71,14 @@ glm::vec2 cube_offset(int cube) {
   const int seat = (cube - 53) / 6;
   const float k = static_cast<float>((cube - 53) % 6);
   switch (seat) {
-    case 0: return at(7.0f, 1.0f + k);
-    case 1: return at(1.0f + k, 7.0f);
-    case 2: return at(7.0f, 13.0f - k);
-    default: return at(13.0f - k, 7.0f);
+    case 0:
+      return at(7.0f, 1.0f + k);
+    case 1:
+      return at(1.0f + k, 7.0f);
+    case 2:
+      return at(7.0f, 13.0f - k);
+    default:
+      return at(13.0f - k, 7.0f);
   }
 }
 
@@ -129,9 +135,9 @@ std::vector<object*> avatar_frames(platform::scene& s, const std::string& name, 
                                    glm::vec2 pos, float scale) {
   std::vector<object*> frames;
   for (int c = 0; c < 4; ++c) {
-    object& frame = hidden(ui::picture(s, numbered(name + "_frame", c), &parent,
-                                       std::string("avatar_frame_") + colour_names[c], pos,
-                                       {112, 112}));
+    object& frame =
+        hidden(ui::picture(s, numbered(name + "_frame", c), &parent,
+                           std::string("avatar_frame_") + colour_names[c], pos, {112, 112}));
     frame.local_scale = {scale, scale, 1.0f};
     ui::picture(s, numbered(name + "_picture", c), &frame, "avatar_human", {0, 1}, {96, 96});
     frames.push_back(&frame);
@@ -150,16 +156,16 @@ seat_pieces build_seats(platform::scene& s, int my_color) {
     const std::string colour = colour_names[static_cast<std::size_t>(seat_color(seat, my_color))];
     const glm::vec2 dice_at = dice_position(seat);
 
-    object& tile = ui::picture(s, numbered("dice_bg", seat), &seats, "dice_bg_" + colour, dice_at,
-                               {120, 120});
+    object& tile =
+        ui::picture(s, numbered("dice_bg", seat), &seats, "dice_bg_" + colour, dice_at, {120, 120});
     // A faint dice marks the tile as the seat's dice place while another seat is on turn.
     ui::picture(s, numbered("dice_bg", seat) + "_mark", &tile, "dice_6", {0, -2}, {80, 80})
         .get<platform::image>()
         ->color.a = 0.3f;
     out.dice_bg.push_back(&tile);
 
-    object& avatar = ui::group(s, numbered("avatar", seat), &seats, avatar_position(seat),
-                               {112, 112});
+    object& avatar =
+        ui::group(s, numbered("avatar", seat), &seats, avatar_position(seat), {112, 112});
     auto& a = avatar.add<avatar_img>();
     a.avatar_img_obj = avatar_frames(s, numbered("avatar", seat), avatar, {0, 0}, 1.0f);
     a.avatar_num = seat;
@@ -176,8 +182,8 @@ seat_pieces build_seats(platform::scene& s, int my_color) {
       if (v != 0) face.set_active(false);
       d.dice_value_obj.push_back(&face);
     }
-    object& rolling = hidden(
-        ui::picture(s, dice.name() + "_rolling", &dice, "dice_roll_1", {0, -2}, {80, 80}));
+    object& rolling =
+        hidden(ui::picture(s, dice.name() + "_rolling", &dice, "dice_roll_1", {0, -2}, {80, 80}));
     rolling.add<ludo_dice_roll>().frames = {"dice_roll_1", "dice_roll_2", "dice_roll_3",
                                             "dice_roll_4"};
     d.dice_anim_obj = &rolling;
@@ -215,18 +221,18 @@ pawn_pieces build_pawns(platform::scene& s) {
     star.local_scale = {0.85f, 0.85f, 1.0f};
     for (int c = 0; c < 4; ++c) {
       const std::string colour = colour_names[static_cast<std::size_t>(c)];
-      anim.ring_color.push_back(&hidden(ui::picture(s, numbered(name + "_ring", c), &ring,
-                                                    "ring_" + colour, {0, 0}, {64, 64})));
-      anim.star_color.push_back(&hidden(ui::picture(s, numbered(name + "_star", c), &star,
-                                                    "star_" + colour, {0, 0}, {56, 56})));
+      anim.ring_color.push_back(&hidden(
+          ui::picture(s, numbered(name + "_ring", c), &ring, "ring_" + colour, {0, 0}, {64, 64})));
+      anim.star_color.push_back(&hidden(
+          ui::picture(s, numbered(name + "_star", c), &star, "star_" + colour, {0, 0}, {56, 56})));
     }
     for (int c = 0; c < 4; ++c) {
       // The body is raised so that its base stands on the square's centre; it takes the
       // taps for its pawn's control.
-      anim.main_color.push_back(&hidden(ui::picture(
-          s, numbered(name + "_body", c), &pawn,
-          std::string("pawn_") + colour_names[static_cast<std::size_t>(c)], {0, 8}, {40, 48},
-          true)));
+      anim.main_color.push_back(
+          &hidden(ui::picture(s, numbered(name + "_body", c), &pawn,
+                              std::string("pawn_") + colour_names[static_cast<std::size_t>(c)],
+                              {0, 8}, {40, 48}, true)));
     }
     ring.set_active(false);
     anim.star_obj = &star;
@@ -258,12 +264,11 @@ std::vector<object*> build_rank_badges(platform::scene& s) {
 object& build_winner_panel(platform::scene& s) {
   object& panel = ui::group(s, "winner_panel", nullptr, ui::screen_centre, ui::screen_size);
   ui::cover(s, "winner_cover", &panel, 1.0f);
-  object& card =
-      ui::picture(s, "winner_card", &panel, "panel_winner", {0, 0}, {640, 920}, true);
+  object& card = ui::picture(s, "winner_card", &panel, "panel_winner", {0, 0}, {640, 920}, true);
   auto& title = ui::label(s, "winner_title", &card, "Game Over", {0, 392}, {600, 100}, 54);
   title.get<platform::text_label>()->outline = 3.0f;
-  ui::picture(s, "winner_trophy", &card, "trophy", {0, 258}, {160, 160}).local_scale = {
-      0.8f, 0.8f, 1.0f};
+  ui::picture(s, "winner_trophy", &card, "trophy", {0, 258}, {160, 160}).local_scale = {0.8f, 0.8f,
+                                                                                        1.0f};
 
   for (int seat = 0; seat < 4; ++seat) {
     const std::string name = numbered("winner_row", seat);
@@ -275,12 +280,12 @@ object& build_winner_panel(platform::scene& s) {
     auto& who = ui::label(s, name + "_name", &row, numbered("Player ", seat + 1), {-50, 0},
                           {180, 50}, 30, ink);
     who.get<platform::text_label>()->align = platform::text_align::left;
-    w.rank_txt =
-        ui::label(s, name + "_rank", &row, "0", {104, 0}, {80, 80}, 56, ink).get<platform::text_label>();
+    w.rank_txt = ui::label(s, name + "_rank", &row, "0", {104, 0}, {80, 80}, 56, ink)
+                     .get<platform::text_label>();
     for (int k = 0; k < 5; ++k) {
-      object& icon = hidden(ui::picture(s, numbered(name + "_icon", k), &row,
-                                        k < 4 ? numbered("rank_", k + 1) : "rank_none",
-                                        {190, 0}, {64, 64}));
+      object& icon =
+          hidden(ui::picture(s, numbered(name + "_icon", k), &row,
+                             k < 4 ? numbered("rank_", k + 1) : "rank_none", {190, 0}, {64, 64}));
       icon.local_scale = {1.2f, 1.2f, 1.0f};
       w.icon_img_obj.push_back(&icon);
     }
@@ -343,7 +348,8 @@ void build_ludo_scene(platform::scene& s) {
   chooser.player_btn = pawns.buttons;
   chooser.player_obj = pawns.pawns;
   for (int p = 0; p < 16; ++p)
-    pawns.buttons[static_cast<std::size_t>(p)]->on_click([&chooser, p] { chooser.player_clicked(p); });
+    pawns.buttons[static_cast<std::size_t>(p)]->on_click(
+        [&chooser, p] { chooser.player_clicked(p); });
 
   auto& hand_over = s.create("dice_controller").add<dice_controller>();
   hand_over.dice_obj = seats.dice;

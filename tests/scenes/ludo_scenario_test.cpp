@@ -24,15 +24,14 @@ struct run_result {
 // Runs the game headless with `script` and collects its JSON output lines.
 run_result run_ludo(const std::string& script, int seed) {
   const fs::path dir = fs::temp_directory_path() /
-                       ("ludo_scenario_" + std::to_string(::getpid()) + "_" +
-                        std::to_string(seed));
+                       ("ludo_scenario_" + std::to_string(::getpid()) + "_" + std::to_string(seed));
   fs::remove_all(dir);
   fs::create_directories(dir);
   const fs::path script_file = dir / "script.txt";
   std::ofstream(script_file) << script;
-  const std::string cmd = std::string(LUDO_BINARY) + " --headless --seed " +
-                          std::to_string(seed) + " --data-dir " + (dir / "data").string() +
-                          " --script " + script_file.string();
+  const std::string cmd = std::string(LUDO_BINARY) + " --headless --seed " + std::to_string(seed) +
+                          " --data-dir " + (dir / "data").string() + " --script " +
+                          script_file.string();
   run_result r;
   FILE* p = ::popen(cmd.c_str(), "r");
   if (!p) return r;
@@ -107,7 +106,8 @@ TEST(ludo_scenario, autoplayed_matches_end_with_every_rank_given_once) {
     if (c.humans == 4) {
       EXPECT_EQ(home_ranks.size(), 3u);
     } else {
-      const bool human_home = std::all_of(pos.begin(), pos.begin() + 4, [](int p) { return p == 57; });
+      const bool human_home =
+          std::all_of(pos.begin(), pos.begin() + 4, [](int p) { return p == 57; });
       EXPECT_TRUE(human_home || home_ranks.size() == 3u);
     }
     EXPECT_TRUE(state.contains("players_controller"));

@@ -1,5 +1,7 @@
 // The 2D match scene: its named objects, the board geometry that the route rule relies on,
 // the colour orientation, and the wiring of taps, stacking and the winner panel.
+#include "scenes/ludo_scene.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +14,6 @@
 #include "board/path.hpp"
 #include "board/winner.hpp"
 #include "platform/ui.hpp"
-#include "scenes/ludo_scene.hpp"
 #include "support/test_engine.hpp"
 
 namespace {
@@ -138,8 +139,7 @@ TEST(ludo_scene, colour_choice_turns_the_board_and_recolours_the_seats_only) {
     const char* seat0;  // the colour of seat 0's pieces
     const char* seat1;
   };
-  for (const expectation e : {expectation{0, 0, "red", "green"},
-                              expectation{3, 270, "blue", "red"},
+  for (const expectation e : {expectation{0, 0, "red", "green"}, expectation{3, 270, "blue", "red"},
                               expectation{1, 90, "green", "yellow"}}) {
     SCOPED_TRACE(e.my_color);
     match m(e.my_color);

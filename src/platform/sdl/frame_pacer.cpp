@@ -23,7 +23,8 @@ float frame_pacer::wait() {
     // Far behind (a long load, a stopped debugger): start a new grid instead of racing.
     m_deadline = now;
   }
-  const float dt = static_cast<float>(static_cast<double>(now - m_last) / static_cast<double>(m_frequency));
+  const float dt =
+      static_cast<float>(static_cast<double>(now - m_last) / static_cast<double>(m_frequency));
   m_last = now;
   return dt;
 }

@@ -23,7 +23,8 @@ struct letterbox {
     if (window_size.x <= 0 || window_size.y <= 0) return l;
     l.scale = std::min(window_size.x / canvas_width, window_size.y / canvas_height);
     l.extent = {std::round(canvas_width * l.scale), std::round(canvas_height * l.scale)};
-    l.offset = {std::floor((window_size.x - l.extent.x) / 2), std::floor((window_size.y - l.extent.y) / 2)};
+    l.offset = {std::floor((window_size.x - l.extent.x) / 2),
+                std::floor((window_size.y - l.extent.y) / 2)};
     return l;
   }
 

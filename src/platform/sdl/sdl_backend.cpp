@@ -42,8 +42,26 @@ std::unique_ptr<sdl_backend> sdl_backend::open(std::string& error) {
   // count every tap twice.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+#if defined(__linux__) && !defined(__ANDROID__)
+  // On a desktop without a display SDL would try every driver in turn and print their
+  // complaints; the one line below says it better.
+  if (!SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY") && !SDL_getenv("SDL_VIDEODRIVER")) {
+    error = "no display (DISPLAY and WAYLAND_DISPLAY are not set)";
+    return nullptr;
+  }
+#endif
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = std::string("no display (") + SDL_GetError() + ")";
+    return nullptr;
+  }
+  // With no display, SDL falls back on its offscreen driver: a window nobody can see. That
+  // is only wanted when asked for by name (for measurements and tests).
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* wanted = SDL_getenv("SDL_VIDEODRIVER");
+  if (driver && std::strcmp(driver, "offscreen") == 0 &&
+      !(wanted && std::strcmp(wanted, "offscreen") == 0)) {
+    SDL_Quit();
+    error = "no display (set DISPLAY, or SDL_VIDEODRIVER=offscreen for an invisible window)";
     return nullptr;
   }
   std::unique_ptr<sdl_backend> b(new sdl_backend());
@@ -57,8 +75,9 @@ std::unique_ptr<sdl_backend> sdl_backend::open(std::string& error) {
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
 
   const glm::ivec2 size = initial_window_size();
-  b->m_window = SDL_CreateWindow("Ludo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,
-                                 size.y, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+  b->m_window =
+      SDL_CreateWindow("Ludo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
+                       SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
   if (!b->m_window) {
     error = std::string("the window couldn't be opened (") + SDL_GetError() + ")";
     return nullptr;
@@ -130,9 +149,13 @@ letterbox sdl_backend::drawable_box(int& width, int& height) const {
   return letterbox::fit({static_cast<float>(width), static_cast<float>(height)});
 }
 
-glm::vec2 sdl_backend::window_to_canvas(glm::vec2 p) const { return window_box().window_to_canvas(p); }
+glm::vec2 sdl_backend::window_to_canvas(glm::vec2 p) const {
+  return window_box().window_to_canvas(p);
+}
 
-glm::vec2 sdl_backend::canvas_to_window(glm::vec2 c) const { return window_box().canvas_to_window(c); }
+glm::vec2 sdl_backend::canvas_to_window(glm::vec2 c) const {
+  return window_box().canvas_to_window(c);
+}
 
 void sdl_backend::set_paused(engine& e, bool paused) {
   if (paused == m_paused) return;
@@ -345,7 +368,8 @@ sdl_backend::render_timing sdl_backend::time_rendering(engine& e, int frames) {
     const Uint64 start = SDL_GetPerformanceCounter();
     for (int i = 0; i < frames; ++i) frame();
     const Uint64 end = SDL_GetPerformanceCounter();
-    return static_cast<double>(end - start) * 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency()) / frames;
+    return static_cast<double>(end - start) * 1000.0 /
+           static_cast<double>(SDL_GetPerformanceFrequency()) / frames;
   };
   // A first round fills the caches and wakes the driver; the timed rounds follow.
   for (int i = 0; i < 10; ++i) {
@@ -364,7 +388,8 @@ void sdl_backend::stop_sound(int channel) { m_audio->stop(channel); }
 
 void sdl_backend::open_url(std::string_view url) {
   const std::string u(url);
-  if (SDL_OpenURL(u.c_str()) != 0) log("The address " + u + " couldn't be opened: " + SDL_GetError());
+  if (SDL_OpenURL(u.c_str()) != 0)
+    log("The address " + u + " couldn't be opened: " + SDL_GetError());
 }
 
 }  // namespace platform

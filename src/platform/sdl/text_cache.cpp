@@ -52,7 +52,9 @@ const gl_texture* text_cache::get(const std::string& text, int pixel_size, bool 
                                : align == text_align::right ? TTF_WRAPPED_ALIGN_RIGHT
                                                             : TTF_WRAPPED_ALIGN_CENTER);
     // A wrap length of 0 breaks lines only at the text's own line breaks.
-    const auto render = [&](SDL_Color c) { return TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), c, 0); };
+    const auto render = [&](SDL_Color c) {
+      return TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), c, 0);
+    };
     SDL_Surface* fill = render({255, 255, 255, 255});
     if (fill && outline_px > 0) {
       TTF_SetFontOutline(f, outline_px);

@@ -98,10 +98,12 @@ ui_renderer::ui_renderer(const std::filesystem::path& asset_dir, log_fn log)
   gl::GenBuffers(1, &m_vbo);
   gl::BindBuffer(GL_ARRAY_BUFFER, m_vbo);
   const auto at = [](std::size_t offset) { return reinterpret_cast<const void*>(offset); };
-  gl::VertexAttribPointer(a_position, 2, GL_FLOAT, GL_FALSE, sizeof(vertex), at(offsetof(vertex, x)));
+  gl::VertexAttribPointer(a_position, 2, GL_FLOAT, GL_FALSE, sizeof(vertex),
+                          at(offsetof(vertex, x)));
   gl::VertexAttribPointer(a_uv, 2, GL_FLOAT, GL_FALSE, sizeof(vertex), at(offsetof(vertex, u)));
   gl::VertexAttribPointer(a_color, 4, GL_FLOAT, GL_FALSE, sizeof(vertex), at(offsetof(vertex, r)));
-  gl::VertexAttribPointer(a_grey, 1, GL_FLOAT, GL_FALSE, sizeof(vertex), at(offsetof(vertex, grey)));
+  gl::VertexAttribPointer(a_grey, 1, GL_FLOAT, GL_FALSE, sizeof(vertex),
+                          at(offsetof(vertex, grey)));
   for (GLuint a : {a_position, a_uv, a_color, a_grey}) gl::EnableVertexAttribArray(a);
   gl::BindVertexArray(0);
 }
@@ -181,7 +183,9 @@ void ui_renderer::draw_object(const object& o) {
     // Text is drawn at its own pixel size, so one texture pixel lands on one window pixel.
     const int px = static_cast<int>(std::lround(label->font_size * m_box.scale));
     const int outline =
-        label->outline > 0 ? std::max(1, static_cast<int>(std::lround(label->outline * m_box.scale))) : 0;
+        label->outline > 0
+            ? std::max(1, static_cast<int>(std::lround(label->outline * m_box.scale)))
+            : 0;
     if (const gl_texture* t = m_texts.get(label->text, px, label->bold, outline, label->align)) {
       const glm::vec2 per_unit{m_box.extent.x / canvas_width, m_box.extent.y / canvas_height};
       const glm::vec2 extent = glm::vec2(t->width, t->height) / per_unit * glm::vec2(ws.x, ws.y);
@@ -213,7 +217,7 @@ void ui_renderer::quad(const gl_texture& t, glm::vec2 centre, float degrees, glm
   const float c = std::cos(r), s = std::sin(r);
   const auto corner = [&](float x, float y, float u, float v) {
     m_vertices.push_back({centre.x + c * x - s * y, centre.y + s * x + c * y, u, v, color.r,
-                       color.g, color.b, color.a, grey});
+                          color.g, color.b, color.a, grey});
   };
   // Texture v runs down the picture; canvas y runs up, so the top edge takes uv_hi.y.
   corner(lo.x, lo.y, uv_lo.x, uv_lo.y);
