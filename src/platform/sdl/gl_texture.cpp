@@ -9,10 +9,12 @@ gl_texture upload_texture(SDL_Surface* surface, bool mipmaps) {
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
   if (!rgba) return t;
   auto* bytes = static_cast<Uint8*>(rgba->pixels);
+  bool opaque = true;
   for (int y = 0; y < rgba->h; ++y) {
     Uint8* p = bytes + y * rgba->pitch;
     for (int x = 0; x < rgba->w; ++x, p += 4) {
       const unsigned a = p[3];
+      opaque = opaque && a == 255;
       p[0] = static_cast<Uint8>((p[0] * a + 127) / 255);
       p[1] = static_cast<Uint8>((p[1] * a + 127) / 255);
       p[2] = static_cast<Uint8>((p[2] * a + 127) / 255);
@@ -35,6 +37,7 @@ gl_texture upload_texture(SDL_Surface* surface, bool mipmaps) {
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   }
   t.width = rgba->w;
+  t.opaque = opaque;
   t.height = rgba->h;
   SDL_FreeSurface(rgba);
   return t;

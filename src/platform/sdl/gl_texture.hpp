@@ -12,6 +12,8 @@ struct gl_texture {
   GLuint id = 0;
   int width = 0;
   int height = 0;
+  // Every texel is fully opaque: the picture can be drawn without blending.
+  bool opaque = false;
 };
 
 // Uploads a surface of any format. With mipmaps the picture stays smooth when the window

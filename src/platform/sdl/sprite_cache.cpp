@@ -19,7 +19,7 @@ const gl_texture* sprite_cache::get(std::string_view name) {
     gl_texture t;
     const std::filesystem::path file = m_dir / (std::string(name) + ".png");
     if (SDL_Surface* s = IMG_Load(file.c_str())) {
-      t = upload_texture(s, true);
+      t = upload_texture(s, m_minified);
       SDL_FreeSurface(s);
     }
     if (!t.id)
@@ -28,6 +28,13 @@ const gl_texture* sprite_cache::get(std::string_view name) {
     it = m_textures.emplace(std::string(name), t).first;
   }
   return it->second.id ? &it->second : nullptr;
+}
+
+void sprite_cache::set_minified(bool minified) {
+  if (minified == m_minified) return;
+  m_minified = minified;
+  for (auto& [name, t] : m_textures) release_texture(t);
+  m_textures.clear();
 }
 
 const gl_texture& sprite_cache::white() {

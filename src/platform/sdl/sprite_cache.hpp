@@ -25,12 +25,17 @@ class sprite_cache {
   const gl_texture* get(std::string_view name);
   // A 1 x 1 white texture, for images without a sprite (plain coloured rectangles).
   const gl_texture& white();
+  // Whether pictures are drawn smaller than their own size (a window smaller than the
+  // canvas). Only then do they need mipmaps, which are slow to make on a software
+  // rasteriser; a change reloads the pictures as they are next drawn.
+  void set_minified(bool minified);
 
  private:
   std::filesystem::path m_dir;
   log_fn m_log;
   std::map<std::string, gl_texture, std::less<>> m_textures;
   gl_texture m_white;
+  bool m_minified = false;
 };
 
 }  // namespace platform

@@ -62,6 +62,9 @@ GLuint compile(GLenum kind, const char* source, const ui_renderer::log_fn& log) 
 
 enum attribute : GLuint { a_position, a_uv, a_color, a_grey };
 
+// Below this scale of the canvas to the window, pictures are drawn with mipmaps.
+constexpr float minified_below = 0.8f;
+
 }  // namespace
 
 ui_renderer::ui_renderer(const std::filesystem::path& asset_dir, log_fn log)
@@ -116,6 +119,7 @@ ui_renderer::~ui_renderer() {
 
 bool ui_renderer::prepare(engine& e, const letterbox& box) {
   m_box = box;
+  m_sprites.set_minified(box.scale < minified_below);
   m_previous_vertices.swap(m_vertices);
   m_previous_batches.swap(m_batches);
   m_vertices.clear();
@@ -136,11 +140,21 @@ void ui_renderer::submit() {
   gl::BufferData(GL_ARRAY_BUFFER, m_vertices.size() * sizeof(vertex), m_vertices.data(),
                  GL_STREAM_DRAW);
   gl::ActiveTexture(GL_TEXTURE0);
-  gl::Enable(GL_BLEND);
   gl::BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   gl::Disable(GL_DEPTH_TEST);
   gl::Disable(GL_CULL_FACE);
+  // Opaque pictures (the backgrounds) skip blending: on a software rasteriser reading back
+  // every pixel of a full-screen layer is a good part of the frame.
+  bool blending = false;
+  gl::Disable(GL_BLEND);
   for (const batch& b : m_batches) {
+    if (b.blend != blending) {
+      blending = b.blend;
+      if (blending)
+        gl::Enable(GL_BLEND);
+      else
+        gl::Disable(GL_BLEND);
+    }
     gl::BindTexture(GL_TEXTURE_2D, b.texture);
     gl::DrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
   }
@@ -210,8 +224,10 @@ void ui_renderer::quad(const gl_texture& t, glm::vec2 centre, float degrees, glm
                        glm::vec2 hi, glm::vec2 uv_lo, glm::vec2 uv_hi, glm::vec4 color,
                        float grey) {
   if (color.a <= 0.0f || hi.x <= lo.x || hi.y <= lo.y) return;
-  if (m_batches.empty() || m_batches.back().texture != t.id)
-    m_batches.push_back({t.id, m_vertices.size(), 0});
+  // A greyed control changes its colours but not its alpha, so it may skip blending too.
+  const bool blend = !t.opaque || color.a < 1.0f;
+  if (m_batches.empty() || m_batches.back().texture != t.id || m_batches.back().blend != blend)
+    m_batches.push_back({t.id, m_vertices.size(), 0, blend});
   m_batches.back().count += 6;
   const float r = glm::radians(degrees);
   const float c = std::cos(r), s = std::sin(r);

@@ -58,6 +58,7 @@ class ui_renderer {
     GLuint texture;
     std::size_t first;
     std::size_t count;
+    bool blend;
     bool operator==(const batch&) const = default;
   };
 
