@@ -1,5 +1,6 @@
 ludo_test_program(platform_tests
   platform/engine_test.cpp
+  platform/letterbox_test.cpp
   platform/script_runner_test.cpp
   platform/settings_store_test.cpp
 )
