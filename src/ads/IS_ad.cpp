@@ -1,5 +1,6 @@
 #include "ads/IS_ad.hpp"
 
+#include "ads/run_singleton.hpp"
 #include "platform/engine.hpp"
 
 namespace ludo {
@@ -11,14 +12,8 @@ IS_ad::~IS_ad() {
 }
 
 void IS_ad::awake() {
-  // The launcher that holds this object is loaded again and again; only the first copy may
-  // live, or the flags would split between two instances.
-  if (singleton && singleton != this) {
-    eng().destroy(game_object());
-    return;
-  }
-  singleton = this;
-  eng().dont_destroy_on_load(game_object());
+  // Only the first copy may live, or the flags would split between two instances.
+  claim_run_singleton(*this, singleton);
 }
 
 void IS_ad::start() {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ads/ad_config.hpp"
+#include "ads/run_singleton.hpp"
 #include "platform/engine.hpp"
 
 namespace ludo {
@@ -15,12 +16,7 @@ banner_ad::~banner_ad() {
 
 void banner_ad::awake() {
   // A second copy would start the SDK twice and ask for a second banner.
-  if (singleton && singleton != this) {
-    eng().destroy(game_object());
-    return;
-  }
-  singleton = this;
-  eng().dont_destroy_on_load(game_object());
+  if (!claim_run_singleton(*this, singleton)) return;
 
   platform::ad_sdk& sdk = eng().ads();
   sdk.on_banner_loaded([this] { BannerAdLoadedEvent(); });

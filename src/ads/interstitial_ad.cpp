@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "ads/run_singleton.hpp"
 #include "platform/engine.hpp"
 
 namespace ludo {
@@ -22,12 +23,7 @@ interstitial_ad::~interstitial_ad() {
 }
 
 void interstitial_ad::awake() {
-  if (singleton && singleton != this) {
-    eng().destroy(game_object());
-    return;
-  }
-  singleton = this;
-  eng().dont_destroy_on_load(game_object());
+  if (!claim_run_singleton(*this, singleton)) return;
 
   platform::ad_sdk& sdk = eng().ads();
   sdk.on_interstitial_ready([this] { InterstitialAdReadyEvent(); });
