@@ -57,7 +57,8 @@ std::shared_ptr<const load_handle> engine::load_scene_async(std::string_view nam
 
 void engine::load_first_scene(std::string_view name) {
   if (!has_scene(name)) {
-    log("Scene '" + std::string(name) + "' couldn't be loaded: no scene of that name is registered.");
+    log("Scene '" + std::string(name) +
+        "' couldn't be loaded: no scene of that name is registered.");
     return;
   }
   build_scene(std::string(name));
@@ -197,19 +198,11 @@ void engine::read_input() {
 }
 
 namespace {
-// The button that takes a tap on this object: its own, or the nearest parent's.
-button* button_of(object* o) {
-  for (; o; o = o->parent())
-    if (button* b = o->get<button>(); b && b->enabled) return b;
-  return nullptr;
-}
-
 bool contains(const object& o, glm::vec2 p) {
   const glm::vec3 c = o.world_position();
   const glm::vec3 s = glm::abs(o.world_scale());
   const glm::vec2 half = o.size * glm::vec2(s.x, s.y) * 0.5f;
-  return p.x >= c.x - half.x && p.x <= c.x + half.x && p.y >= c.y - half.y &&
-         p.y <= c.y + half.y;
+  return p.x >= c.x - half.x && p.x <= c.x + half.x && p.y >= c.y - half.y && p.y <= c.y + half.y;
 }
 
 bool takes_pointer(const object& o) {
@@ -228,6 +221,12 @@ object* topmost(const std::vector<object*>& list, glm::vec2 p) {
   return nullptr;
 }
 }  // namespace
+
+button* engine::button_of(object* o) {
+  for (; o; o = o->parent())
+    if (button* b = o->get<button>(); b && b->enabled) return b;
+  return nullptr;
+}
 
 object* engine::hit_test(glm::vec2 canvas_point) const {
   if (object* o = topmost(m_persistent->roots(), canvas_point)) return o;

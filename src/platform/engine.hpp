@@ -20,6 +20,7 @@
 namespace platform {
 
 class ad_sdk;
+class button;
 
 using scene_builder = std::function<void(scene&)>;
 
@@ -111,6 +112,8 @@ class engine {
   void dont_destroy_on_load(object& o);
   // The topmost visible pointer target under a canvas point, or nullptr.
   object* hit_test(glm::vec2 canvas_point) const;
+  // The button that takes a tap on this object: its own, or the nearest parent's.
+  static button* button_of(object* o);
 
   // Automation: pointer and back-key events applied one per frame, in order.
   void inject_pointer(glm::vec2 canvas_point, bool down);

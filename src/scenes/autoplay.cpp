@@ -20,13 +20,6 @@ namespace ludo {
 
 namespace {
 
-// The object whose button a tap on `o` reaches: its own, or its nearest parent's.
-const platform::object* tapped_control(const platform::object* o) {
-  for (; o; o = o->parent())
-    if (o->get<platform::button>()) return o;
-  return nullptr;
-}
-
 // A point where a tap reaches `target`'s control, trying its centre first and then the rest
 // of its rectangle, as a person taps the visible part of a pawn half hidden by another.
 std::optional<glm::vec2> reachable_point(const platform::engine& e,
@@ -40,25 +33,16 @@ std::optional<glm::vec2> reachable_point(const platform::engine& e,
                                                       {0.8f, 0.8f},
                                                       {-0.8f, -0.8f},
                                                       {0.8f, -0.8f}}};
+  const platform::button* control = target.get<platform::button>();
+  if (!control) return std::nullopt;
   const glm::vec3 c = target.world_position();
   const glm::vec3 scale = target.world_scale();
   const glm::vec2 half = target.size * glm::vec2(scale.x, scale.y) * 0.5f;
   for (const glm::vec2 f : spots) {
     const glm::vec2 p{c.x + f.x * half.x, c.y + f.y * half.y};
-    if (tapped_control(e.hit_test(p)) == &target) return p;
+    if (platform::engine::button_of(e.hit_test(p)) == control) return p;
   }
   return std::nullopt;
-}
-
-std::optional<double> parse_seconds(const std::string& s) {
-  try {
-    std::size_t used = 0;
-    const double v = std::stod(s, &used);
-    if (used != s.size() || !std::isfinite(v)) return std::nullopt;
-    return v;
-  } catch (...) {
-    return std::nullopt;
-  }
 }
 
 }  // namespace
@@ -158,7 +142,7 @@ void add_autoplay_command(platform::script_runner& runner) {
   runner.add_command(
       "autoplay", [&runner](const std::vector<std::string>& a) -> std::optional<std::string> {
         if (a.size() != 1) return std::string("usage: autoplay SECONDS");
-        const auto s = parse_seconds(a[0]);
+        const auto s = platform::script_runner::parse_number(a[0]);
         if (!s || *s < 0 || *s > 1e6) return "'" + a[0] + "' is not a number of seconds";
         platform::engine& e = runner.eng();
         autoplayer player(e);

@@ -22,17 +22,6 @@ std::optional<long long> parse_int(const std::string& s) {
   return v;
 }
 
-std::optional<double> parse_number(const std::string& s) {
-  try {
-    std::size_t used = 0;
-    const double v = std::stod(s, &used);
-    if (used != s.size() || !std::isfinite(v)) return std::nullopt;
-    return v;
-  } catch (...) {
-    return std::nullopt;
-  }
-}
-
 json vec(const glm::vec3& v) { return json::array({v.x, v.y, v.z}); }
 
 std::optional<std::string> want_args(const std::vector<std::string>& a, std::size_t n,
@@ -68,9 +57,7 @@ void script_runner::add_command(std::string name, command handler) {
 
 void script_runner::emit(const std::string& json_line) { m_out << json_line << '\n'; }
 
-void script_runner::on_log(std::string_view line) {
-  emit(json{{"log", std::string(line)}}.dump());
-}
+void script_runner::on_log(std::string_view line) { emit(json{{"log", std::string(line)}}.dump()); }
 void script_runner::on_sound(std::string_view clip) {
   emit(json{{"sound", std::string(clip)}}.dump());
 }
@@ -81,6 +68,17 @@ void script_runner::on_url(std::string_view url) { emit(json{{"url", std::string
 void script_runner::on_quit() { emit(json{{"quit", true}}.dump()); }
 
 void script_runner::step() { m_engine.frame(m_frame_time); }
+
+std::optional<double> script_runner::parse_number(const std::string& s) {
+  try {
+    std::size_t used = 0;
+    const double v = std::stod(s, &used);
+    if (used != s.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+  } catch (...) {
+    return std::nullopt;
+  }
+}
 
 std::optional<std::vector<std::string>> script_runner::split(const std::string& line) {
   std::vector<std::string> words;
@@ -218,8 +216,8 @@ void script_runner::add_builtin_commands() {
     const auto x = parse_number(a[0]);
     const auto y = parse_number(a[1]);
     if (!x || !y) return std::string("tap_at wants two numbers");
-    tap_at_canvas(m_engine.back().window_to_canvas(
-        {static_cast<float>(*x), static_cast<float>(*y)}));
+    tap_at_canvas(
+        m_engine.back().window_to_canvas({static_cast<float>(*x), static_cast<float>(*y)}));
     return std::nullopt;
   });
   add_command("back", [this](const auto& a) -> std::optional<std::string> {

@@ -39,6 +39,8 @@ class script_runner final : public engine_observer {
   void emit(const std::string& json_line);
   // Splits a line into words; double quotes group words with spaces; # starts a comment.
   static std::optional<std::vector<std::string>> split(const std::string& line);
+  // A finite number written in full (no trailing characters), for command arguments.
+  static std::optional<double> parse_number(const std::string& s);
 
   // engine_observer
   void on_log(std::string_view line) override;
