@@ -23,7 +23,6 @@ namespace {
 
 using platform::object;
 
-constexpr std::array<const char*, 4> colour_names = {"red", "green", "yellow", "blue"};
 const glm::vec4 ink{0x26 / 255.0f, 0x32 / 255.0f, 0x38 / 255.0f, 1.0f};
 
 // The panels stand a little below the canvas centre, so that the resume button, which
@@ -60,9 +59,9 @@ std::vector<object*> row_avatar(platform::scene& s, const std::string& name, obj
                                 bool frames_take_taps) {
   std::vector<object*> frames;
   for (int c = 0; c < 4; ++c) {
-    object& frame =
-        hidden(ui::picture(s, numbered(name + "_frame", c), &row,
-                           std::string("avatar_frame_") + colour_names[c], {-194, 0}, {112, 112}));
+    object& frame = hidden(ui::picture(s, numbered(name + "_frame", c), &row,
+                                       std::string("avatar_frame_") + ui::colour_names[c],
+                                       {-194, 0}, {112, 112}));
     frame.local_scale = {0.82f, 0.82f, 1.0f};
     if (frames_take_taps) frame.add<platform::button>();
     ui::picture(s, numbered(name + "_picture", c), &frame, "avatar_human", {0, 1}, {96, 96});

@@ -110,9 +110,6 @@ namespace {
 using platform::object;
 using namespace ludo_layout;
 
-// Colour index 0 to 3, as the pictures name them.
-constexpr std::array<const char*, 4> colour_names = {"red", "green", "yellow", "blue"};
-
 const glm::vec4 ink{0x26 / 255.0f, 0x32 / 255.0f, 0x38 / 255.0f, 1.0f};
 
 std::string numbered(const std::string& name, int n) { return name + std::to_string(n); }
@@ -137,7 +134,7 @@ std::vector<object*> avatar_frames(platform::scene& s, const std::string& name, 
   for (int c = 0; c < 4; ++c) {
     object& frame =
         hidden(ui::picture(s, numbered(name + "_frame", c), &parent,
-                           std::string("avatar_frame_") + colour_names[c], pos, {112, 112}));
+                           std::string("avatar_frame_") + ui::colour_names[c], pos, {112, 112}));
     frame.local_scale = {scale, scale, 1.0f};
     ui::picture(s, numbered(name + "_picture", c), &frame, "avatar_human", {0, 1}, {96, 96});
     frames.push_back(&frame);
@@ -153,7 +150,8 @@ seat_pieces build_seats(platform::scene& s, int my_color) {
   seat_pieces out;
   object& seats = ui::group(s, "seats", nullptr);
   for (int seat = 0; seat < 4; ++seat) {
-    const std::string colour = colour_names[static_cast<std::size_t>(seat_color(seat, my_color))];
+    const std::string colour =
+        ui::colour_names[static_cast<std::size_t>(seat_color(seat, my_color))];
     const glm::vec2 dice_at = dice_position(seat);
 
     object& tile =
@@ -220,7 +218,7 @@ pawn_pieces build_pawns(platform::scene& s) {
     object& star = ui::group(s, name + "_star", &pawn, {0, 6});
     star.local_scale = {0.85f, 0.85f, 1.0f};
     for (int c = 0; c < 4; ++c) {
-      const std::string colour = colour_names[static_cast<std::size_t>(c)];
+      const std::string colour = ui::colour_names[static_cast<std::size_t>(c)];
       anim.ring_color.push_back(&hidden(
           ui::picture(s, numbered(name + "_ring", c), &ring, "ring_" + colour, {0, 0}, {64, 64})));
       anim.star_color.push_back(&hidden(
@@ -231,7 +229,7 @@ pawn_pieces build_pawns(platform::scene& s) {
       // taps for its pawn's control.
       anim.main_color.push_back(
           &hidden(ui::picture(s, numbered(name + "_body", c), &pawn,
-                              std::string("pawn_") + colour_names[static_cast<std::size_t>(c)],
+                              std::string("pawn_") + ui::colour_names[static_cast<std::size_t>(c)],
                               {0, 8}, {40, 48}, true)));
     }
     ring.set_active(false);

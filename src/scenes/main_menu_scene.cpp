@@ -14,9 +14,6 @@ namespace {
 constexpr glm::vec4 ink{0x26 / 255.0f, 0x32 / 255.0f, 0x38 / 255.0f, 1.0f};
 constexpr glm::vec4 white{1.0f};
 
-// Colour index 0 to 3 in the board's order.
-const char* const colour_names[] = {"red", "green", "yellow", "blue"};
-
 // Positions of the seat preview and of the colour buttons across a panel.
 constexpr float column_x[] = {-225, -75, 75, 225};
 
@@ -44,7 +41,7 @@ struct panel_parts {
 // A human's avatar in colour c: the coloured frame with the face over it.
 platform::object& human_avatar(platform::scene& s, const std::string& name,
                                platform::object* parent, int c) {
-  auto& frame = ui::picture(s, name, parent, std::string("avatar_frame_") + colour_names[c],
+  auto& frame = ui::picture(s, name, parent, std::string("avatar_frame_") + ui::colour_names[c],
                             {0, 86}, {112, 112});
   ui::picture(s, name + "_face", &frame, "avatar_human", {0, 0}, {96, 96});
   return frame;
@@ -81,7 +78,7 @@ panel_parts setup_panel(platform::scene& s, const std::string& prefix, const std
     const std::string n = std::to_string(c);
     auto& b = ui::button(s, prefix + "color_button" + n, p.card, "btn_choice", {column_x[c], 30},
                          {120, 120});
-    ui::picture(s, prefix + "color_pawn" + n, &obj(b), std::string("pawn_") + colour_names[c],
+    ui::picture(s, prefix + "color_pawn" + n, &obj(b), std::string("pawn_") + ui::colour_names[c],
                 {0, 4}, {60, 72});
     auto& marker =
         ui::picture(s, prefix + "color_marker" + n, &obj(b), "select_ring", {0, 0}, {144, 144});

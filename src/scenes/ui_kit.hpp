@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 
@@ -43,6 +44,9 @@ platform::progress_bar& bar(platform::scene& s, std::string name, platform::obje
 // An audio source on its own object.
 platform::audio_source& sound(platform::scene& s, std::string name, platform::object* parent,
                               std::string clip);
+
+// The sprite-name suffixes of the four colours, by colour index: "pawn_" + colour_names[c].
+inline constexpr std::array<const char*, 4> colour_names = {"red", "green", "yellow", "blue"};
 
 // Canvas centre, for full-screen pictures.
 inline constexpr glm::vec2 screen_centre{platform::canvas_width / 2, platform::canvas_height / 2};
