@@ -113,11 +113,8 @@ void engine::component_added(component& c) {
   c.m_creation_index = next_creation++;
   c.game_object().owner().register_component(&c);
   m_order_dirty = true;
-  if (m_in_scene_setup && !m_building) {
-    // Added by an awake or start of the scene being set up: build_scene picks it up.
-    return;
-  }
-  if (m_building) return;
+  // Added while a scene is built or its components are created: build_scene takes it up.
+  if (m_building || m_in_scene_setup) return;
   c.m_awoken = true;
   c.awake();
   m_pending_start.push_back(&c);
