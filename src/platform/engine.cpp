@@ -162,6 +162,7 @@ void engine::frame(float real_delta) {
   run_fixed_steps();
   start_pending();
   run_updates();
+  m_current->update_services(m_delta);
   m_sched.run_due();
   collect_destroyed();
   m_backend.render(*this);

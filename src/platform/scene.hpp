@@ -11,6 +11,14 @@
 namespace platform {
 
 // The objects of one loaded scene (or of the persistent set that lives for the run).
+// A per-scene service (the navigation world, the collision world): made on first use, kept
+// for the life of the scene, stepped once a frame after the components' per-frame steps.
+class scene_service {
+ public:
+  virtual ~scene_service() = default;
+  virtual void update(float /*delta*/) {}
+};
+
 class scene {
  public:
   scene(engine& e, std::string name);
@@ -38,6 +46,24 @@ class scene {
       if (auto* t = dynamic_cast<T*>(c); t && !c->game_object().destroy_pending()) return t;
     return nullptr;
   }
+  // The scene's service of type T, made on first use with T(scene&).
+  template <class T>
+  T& service() {
+    for (const auto& s : m_services)
+      if (auto* t = dynamic_cast<T*>(s.get())) return *t;
+    m_services.push_back(std::make_unique<T>(*this));
+    return static_cast<T&>(*m_services.back());
+  }
+  template <class T>
+  T* find_service() const {
+    for (const auto& s : m_services)
+      if (auto* t = dynamic_cast<T*>(s.get())) return t;
+    return nullptr;
+  }
+  void update_services(float delta) {
+    for (std::size_t i = 0; i < m_services.size(); ++i) m_services[i]->update(delta);
+  }
+
   template <class T>
   std::vector<T*> find_all() const {
     std::vector<T*> out;
@@ -60,6 +86,8 @@ class scene {
 
   engine* m_engine;
   std::string m_name;
+  // Declared before the objects so that the services outlive every component.
+  std::vector<std::unique_ptr<scene_service>> m_services;
   std::vector<std::unique_ptr<object>> m_objects;
   std::vector<object*> m_roots;
   std::vector<component*> m_components;

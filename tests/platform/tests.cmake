@@ -11,3 +11,13 @@ add_dependencies(platform_tests ludo settings_kill_child)
 
 add_executable(settings_kill_child platform/settings_kill_child.cpp)
 target_link_libraries(settings_kill_child PRIVATE ludo_platform)
+
+# The 3D services: camera, ray casts, animators, particles, navigation.
+ludo_test_program(world3d_tests
+  platform/world3d_test.cpp
+)
+target_link_libraries(world3d_tests PRIVATE ludo_platform)
+ludo_test_program(navigation_tests
+  platform/navigation_test.cpp
+)
+target_link_libraries(navigation_tests PRIVATE ludo_platform)

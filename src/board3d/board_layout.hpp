@@ -1,0 +1,34 @@
+#pragma once
+
+#include <array>
+#include <glm/glm.hpp>
+
+// The 3D board's squares and yards, in world units with the board's centre at the origin
+// and y up. The rules (Player_movement, move) and the art (the board mesh, the navigation
+// mesh) read the same tables, so what is drawn is where the characters walk.
+namespace ludo::board3d_layout {
+
+inline constexpr int cube_count = 76;
+inline constexpr float square_size = 3.0f;
+// The board is 15 x 15 squares: its edges lie at +-22.5.
+inline constexpr float board_half_extent = 22.5f;
+
+// x and z of cube c (1 to 76) at index c - 1.
+extern const std::array<float, cube_count> cube_x;
+extern const std::array<float, cube_count> cube_z;
+
+inline constexpr std::array<int, 8> safe_cubes{1, 9, 14, 22, 27, 35, 40, 48};
+bool is_safe_cube(int cube);
+
+// Per pawn 0 to 15: its spot in its yard and its facing (degrees about y) when put back.
+struct yard_spot {
+  float x;
+  float z;
+  float facing;
+};
+extern const std::array<yard_spot, 16> yard_spots;
+
+// The world point of cube c (1 to 76), height 0; (0, 0, 0) for any other number.
+glm::vec3 cube_position(int cube);
+
+}  // namespace ludo::board3d_layout

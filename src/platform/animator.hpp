@@ -1,0 +1,110 @@
+#pragma once
+
+#include <glm/glm.hpp>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/component.hpp"
+
+namespace platform {
+
+// One key of a part's local transform. Rotation is Euler degrees as on objects.
+struct transform_key {
+  float time = 0.0f;
+  glm::vec3 position{0.0f};
+  glm::vec3 rotation{0.0f};
+  glm::vec3 scale{1.0f};
+};
+
+// Keys of one named part of a model (found among the animated object's descendants, or the
+// object itself when the name is empty). Keys are sorted by time; between keys the
+// transform is interpolated linearly (rotation per angle).
+struct part_track {
+  std::string part;
+  std::vector<transform_key> keys;
+};
+
+struct animation_clip {
+  std::string name;
+  float duration = 1.0f;
+  bool loop = true;
+  std::vector<part_track> tracks;
+};
+
+// A condition of a transition: the boolean parameter must have this value.
+struct transition_condition {
+  std::string parameter;
+  bool value = true;
+};
+
+struct animator_transition {
+  // The state it leaves; empty = from any state other than `to`.
+  std::string from;
+  std::string to;
+  // All must hold. With none, the transition is taken once `from`'s clip has played to its
+  // end (for clips that do not loop).
+  std::vector<transition_condition> conditions;
+  float fade_seconds = 0.15f;
+};
+
+struct animator_state {
+  std::string name;
+  std::shared_ptr<const animation_clip> clip;
+  float speed = 1.0f;
+};
+
+// States, parameters and transitions; shared by every character of a kind.
+struct animator_controller {
+  std::vector<animator_state> states;
+  std::vector<animator_transition> transitions;
+  std::vector<std::string> parameters;
+  // The state entered when the animator starts.
+  std::string entry;
+};
+
+// Plays a controller on its object's parts. Switched off (enabled = false) it gets no
+// per-frame step, so the pose stays as it was.
+class animator : public component {
+ public:
+  animator() = default;
+  explicit animator(std::shared_ptr<const animator_controller> c) : controller(std::move(c)) {}
+
+  std::shared_ptr<const animator_controller> controller;
+
+  void set_bool(std::string_view parameter, bool value);
+  bool get_bool(std::string_view parameter) const;
+  const std::map<std::string, bool, std::less<>>& parameters() const { return m_params; }
+  // The state now playing (the target of a cross-fade under way), or empty.
+  const std::string& state() const { return m_state; }
+  // Seconds into the current state's clip.
+  float state_time() const { return m_time; }
+
+  void start() override;
+  void update() override;
+  // Poses the parts at `seconds` of the current state, without advancing time.
+  void evaluate();
+
+ private:
+  struct bound_track {
+    object* part = nullptr;
+    const part_track* track = nullptr;
+  };
+  const animator_state* find_state(std::string_view name) const;
+  void enter(const std::string& name, float fade);
+  void bind();
+
+  std::map<std::string, bool, std::less<>> m_params;
+  std::string m_state;
+  float m_time = 0.0f;
+  std::string m_previous;
+  float m_previous_time = 0.0f;
+  float m_fade = 0.0f;
+  float m_fade_total = 0.0f;
+  std::map<std::string, object*, std::less<>> m_parts;
+  bool m_bound = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/component.hpp"
+
+namespace platform {
+
+struct mesh_vertex {
+  glm::vec3 position{0.0f};
+  glm::vec3 normal{0.0f, 1.0f, 0.0f};
+  glm::vec4 color{1.0f};
+  glm::vec2 uv{0.0f};
+};
+
+// Triangles in the object's local space. Shared between displays; the renderer uploads
+// each mesh once (keyed by its address, kept alive by the shared pointer).
+struct mesh_data {
+  std::vector<mesh_vertex> vertices;
+  std::vector<std::uint32_t> indices;
+  // Lowest and highest corner of the vertices, for colliders and culling.
+  glm::vec3 bounds_min{0.0f};
+  glm::vec3 bounds_max{0.0f};
+  void compute_bounds();
+};
+
+struct material {
+  // Multiplies the vertex colours.
+  glm::vec4 tint{1.0f};
+  // A texture made at build time (a sprite name, as for UI images); empty for none.
+  std::string texture;
+  // Lit by the scene's light, or drawn in its own colours (glows, gems, sky).
+  bool lit = true;
+  bool casts_shadow = true;
+  // Blended over what is behind it by its alpha (glows, shadows under markers).
+  bool transparent = false;
+  // Light that the surface gives off itself, added after lighting (0 = none).
+  float emission = 0.0f;
+};
+
+// Draws a mesh with the object's world transform. Switched off through `enabled`, without
+// touching the object's active flag.
+class mesh_display : public component {
+ public:
+  mesh_display() : component(true) {}
+  mesh_display(std::shared_ptr<const mesh_data> m, material mat)
+      : component(true), mesh(std::move(m)), mat(std::move(mat)) {}
+  std::shared_ptr<const mesh_data> mesh;
+  material mat;
+};
+
+// The scene's one directional light, with a sky/ground ambient. Without one the renderer
+// uses a soft light from above.
+class directional_light : public component {
+ public:
+  directional_light() : component(true) {}
+  // The direction the light travels, in world space.
+  glm::vec3 direction{-0.3f, -1.0f, 0.4f};
+  glm::vec3 color{1.0f, 0.97f, 0.9f};
+  float intensity = 1.0f;
+  glm::vec3 sky_ambient{0.45f, 0.5f, 0.6f};
+  glm::vec3 ground_ambient{0.25f, 0.22f, 0.2f};
+  bool shadows = true;
+  // The shadow map covers a box of this half size around `shadow_centre`.
+  float shadow_extent = 30.0f;
+  glm::vec3 shadow_centre{0.0f};
+};
+
+}  // namespace platform

@@ -1,0 +1,1 @@
+#include "scenes/art3d/art3d.hpp"
