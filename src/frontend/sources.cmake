@@ -4,6 +4,7 @@ add_library(ludo_frontend STATIC
   ${CMAKE_CURRENT_LIST_DIR}/loading_game.cpp
   ${CMAKE_CURRENT_LIST_DIR}/match_setup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pass_n_play.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pass_n_play_preview.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Play_with_bots.cpp
   ${CMAKE_CURRENT_LIST_DIR}/quiz.cpp
 )

@@ -4,6 +4,7 @@
 
 #include "ads/ad_services.hpp"
 #include "frontend/loading_game.hpp"
+#include "frontend/pass_n_play_preview.hpp"
 #include "frontend/quiz.hpp"
 #include "scenes/ui_kit.hpp"
 
@@ -113,9 +114,24 @@ void build_start_scene(platform::scene& s) {
     const int p = i + 2;
     b.on_click([lg, p] { lg->num_of_player_btn_clicked(p); });
   }
-  body_text(s, "pass_n_play_hint", card, "Take turns on this device.", {0, -60});
+  body_text(s, "pass_n_play_hint", card, "Take turns on this device.", {0, -20}, 28);
+  // Who plays which character: each seat's portrait and name, for the players chosen.
+  auto& preview = card->add<pass_n_play_preview>();
+  preview.launcher = lg;
+  const char* heroes[] = {"hero_arthur", "hero_chaos", "hero_ekard", "hero_berserk"};
+  const char* hero_names[] = {"Red Knight", "Green Warrior", "Yellow Mage", "Blue Barbarian"};
+  for (int seat = 0; seat < 4; ++seat) {
+    auto& spot = ui::group(s, "pass_n_play_seat" + std::to_string(seat), card,
+                           {-210.0f + 140.0f * seat, -110});
+    ui::picture(s, "pass_n_play_seat" + std::to_string(seat) + "_portrait", &spot, heroes[seat],
+                {0, 0}, {96, 96});
+    auto& name = ui::label(s, "pass_n_play_seat" + std::to_string(seat) + "_name", &spot,
+                           hero_names[seat], {0, -66}, {140, 30}, 20, ink);
+    name.get<platform::text_label>()->bold = true;
+    preview.seat_obj[seat] = &spot;
+  }
   auto& start =
-      ui::button(s, "start_game_button", card, "btn_green", {0, -230}, {400, 120}, "Start", 46);
+      ui::button(s, "start_game_button", card, "btn_green", {0, -270}, {400, 110}, "Start", 46);
   start.on_click([lg] { lg->start_game(); });
 
   // The quiz, which is also where the player confirms leaving the game.
