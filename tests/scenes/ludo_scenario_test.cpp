@@ -11,48 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "support/run_ludo.hpp"
+
 namespace {
 
-namespace fs = std::filesystem;
 using json = nlohmann::json;
-
-struct run_result {
-  int status = -1;
-  std::vector<json> lines;
-};
-
-// Runs the game headless with `script` and collects its JSON output lines.
-run_result run_ludo(const std::string& script, int seed) {
-  const fs::path dir = fs::temp_directory_path() /
-                       ("ludo_scenario_" + std::to_string(::getpid()) + "_" + std::to_string(seed));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  const fs::path script_file = dir / "script.txt";
-  std::ofstream(script_file) << script;
-  const std::string cmd = std::string(LUDO_BINARY) + " --headless --seed " + std::to_string(seed) +
-                          " --data-dir " + (dir / "data").string() + " --script " +
-                          script_file.string();
-  run_result r;
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p) return r;
-  std::string out;
-  char buf[65536];
-  std::size_t n = 0;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  const int raw = ::pclose(p);
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  std::istringstream lines(out);
-  for (std::string line; std::getline(lines, line);)
-    if (!line.empty()) r.lines.push_back(json::parse(line, nullptr, false));
-  fs::remove_all(dir);
-  return r;
-}
-
-const json* last_with(const run_result& r, const char* key) {
-  for (auto it = r.lines.rbegin(); it != r.lines.rend(); ++it)
-    if (it->is_object() && it->contains(key)) return &*it;
-  return nullptr;
-}
+using ludo_test::last_with;
+using ludo_test::run_ludo;
+using ludo_test::run_result;
 
 std::string seats_script(const std::array<int, 4>& bots) {
   std::string s;
