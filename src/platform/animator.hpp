@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <map>
 #include <memory>
@@ -88,11 +89,8 @@ class animator : public component {
   void evaluate();
 
  private:
-  struct bound_track {
-    object* part = nullptr;
-    const part_track* track = nullptr;
-  };
   const animator_state* find_state(std::string_view name) const;
+  const animator_transition* due_transition() const;
   void enter(const std::string& name, float fade);
   void bind();
 
@@ -104,7 +102,13 @@ class animator : public component {
   float m_fade = 0.0f;
   float m_fade_total = 0.0f;
   std::map<std::string, object*, std::less<>> m_parts;
+  // Each part's local transform when the current state began: what a part without a track
+  // in the state keeps, and what a cross-fade blends from where the old state had no track.
+  std::map<object*, transform_key> m_entry_pose;
   bool m_bound = false;
+  // The frame of the last per-frame step, so that a parameter set after it still shows in
+  // the same frame's state.
+  std::int64_t m_stepped_frame = -1;
 };
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <glm/glm.hpp>
+#include <random>
 #include <vector>
 
 #include "platform/component.hpp"
@@ -41,12 +42,19 @@ class particle_emitter : public component {
   std::size_t max_particles = 1200;
 
   const std::vector<particle>& particles() const { return m_particles; }
+  // A particle's colour at its present age: its burst's colour, fading to transparent.
+  static glm::vec4 color_of(const particle& p);
   void burst();
   void update() override;
 
  private:
+  float uniform(float min, float max);
+
   std::vector<particle> m_particles;
   float m_until_burst = 0.0f;
+  // Fireworks draw from their own generator: the game's random source is queued by tests
+  // and scripts for dice and bots, and a burst must not take those values.
+  std::minstd_rand m_rng{20240611u};
 };
 
 }  // namespace platform

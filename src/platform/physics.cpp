@@ -1,1 +1,157 @@
 #include "platform/physics.hpp"
+
+#include <btBulletCollisionCommon.h>
+
+#include <cassert>
+#include <glm/gtc/type_ptr.hpp>
+#include <vector>
+
+#include "platform/engine.hpp"
+
+namespace platform {
+
+namespace {
+
+btVector3 to_bt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
+glm::vec3 to_glm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+
+}  // namespace
+
+struct collision_world::impl {
+  // One registered collider with its Bullet object. The shape is remade only when the box's
+  // world size changes, which for board pieces is almost never.
+  struct slot {
+    box_collider* owner = nullptr;
+    std::unique_ptr<btBoxShape> shape;
+    std::unique_ptr<btCollisionObject> body;
+    glm::vec3 half_extents{-1.0f};
+    bool in_world = false;
+  };
+
+  btDefaultCollisionConfiguration configuration;
+  btCollisionDispatcher dispatcher{&configuration};
+  btDbvtBroadphase broadphase;
+  btCollisionWorld world{&dispatcher, &broadphase, &configuration};
+  std::vector<slot> slots;
+  std::vector<int> free_slots;
+
+  static bool wanted(const box_collider& c) {
+    const object& o = c.game_object();
+    return c.enabled && !o.destroy_pending() && o.active_in_hierarchy();
+  }
+
+  void place(slot& s) {
+    const box_collider& c = *s.owner;
+    const object& o = c.game_object();
+    const glm::mat4 m = o.world_matrix();
+    const glm::vec3 half = glm::abs(c.size * o.world_scale()) * 0.5f;
+    if (half != s.half_extents) {
+      const bool was_in = s.in_world;
+      if (was_in) world.removeCollisionObject(s.body.get());
+      s.shape = std::make_unique<btBoxShape>(to_bt(half));
+      // Bullet keeps the margin inside the box; a thin board square may be thinner than the
+      // default margin, so the margin shrinks with the box.
+      s.shape->setMargin(std::min(0.04f, 0.25f * std::min({half.x, half.y, half.z})));
+      s.body->setCollisionShape(s.shape.get());
+      s.half_extents = half;
+      if (was_in) world.addCollisionObject(s.body.get());
+    }
+    btMatrix3x3 basis;
+    glm::mat3 rotation(m);
+    for (int i = 0; i < 3; ++i) rotation[i] = glm::normalize(rotation[i]);
+    // btMatrix3x3 is stored by rows, glm by columns.
+    basis.setValue(rotation[0].x, rotation[1].x, rotation[2].x, rotation[0].y, rotation[1].y,
+                   rotation[2].y, rotation[0].z, rotation[1].z, rotation[2].z);
+    const glm::vec3 centre = glm::vec3(m * glm::vec4(c.center, 1.0f));
+    s.body->setWorldTransform(btTransform(basis, to_bt(centre)));
+  }
+};
+
+collision_world::collision_world(scene& s) : m_scene(s), m_impl(std::make_unique<impl>()) {}
+
+collision_world::~collision_world() {
+  for (impl::slot& s : m_impl->slots) {
+    if (s.in_world) m_impl->world.removeCollisionObject(s.body.get());
+    // A collider that outlives the scene (moved to the persistent objects) must not reach
+    // back into this world.
+    if (s.owner) s.owner->m_world = nullptr;
+  }
+}
+
+void collision_world::add(box_collider& c) {
+  assert(c.m_slot < 0);
+  int index;
+  if (!m_impl->free_slots.empty()) {
+    index = m_impl->free_slots.back();
+    m_impl->free_slots.pop_back();
+  } else {
+    index = static_cast<int>(m_impl->slots.size());
+    m_impl->slots.emplace_back();
+  }
+  impl::slot& s = m_impl->slots[static_cast<std::size_t>(index)];
+  s.owner = &c;
+  s.body = std::make_unique<btCollisionObject>();
+  s.body->setUserPointer(&c);
+  s.half_extents = glm::vec3(-1.0f);
+  s.in_world = false;
+  c.m_world = this;
+  c.m_slot = index;
+}
+
+void collision_world::remove(box_collider& c) {
+  if (c.m_slot < 0) return;
+  impl::slot& s = m_impl->slots[static_cast<std::size_t>(c.m_slot)];
+  if (s.in_world) m_impl->world.removeCollisionObject(s.body.get());
+  s = impl::slot{};
+  m_impl->free_slots.push_back(c.m_slot);
+  c.m_slot = -1;
+  c.m_world = nullptr;
+}
+
+void collision_world::sync() {
+  for (impl::slot& s : m_impl->slots) {
+    if (!s.owner) continue;
+    const bool want = impl::wanted(*s.owner);
+    if (want) {
+      m_impl->place(s);
+      if (!s.in_world) m_impl->world.addCollisionObject(s.body.get());
+    } else if (s.in_world) {
+      m_impl->world.removeCollisionObject(s.body.get());
+    }
+    s.in_world = want;
+  }
+  m_impl->world.updateAabbs();
+}
+
+std::optional<ray_hit> collision_world::raycast(const ray& r, float max_distance) {
+  sync();
+  const btVector3 from = to_bt(r.origin);
+  const btVector3 to = to_bt(r.origin + r.direction * max_distance);
+  btCollisionWorld::ClosestRayResultCallback result(from, to);
+  m_impl->world.rayTest(from, to, result);
+  if (!result.hasHit() || !result.m_collisionObject) return std::nullopt;
+  const auto* c = static_cast<const box_collider*>(result.m_collisionObject->getUserPointer());
+  ray_hit hit;
+  hit.hit = &c->game_object();
+  hit.point = to_glm(result.m_hitPointWorld);
+  hit.distance = result.m_closestHitFraction * max_distance;
+  return hit;
+}
+
+box_collider::~box_collider() {
+  if (m_world) m_world->remove(*this);
+}
+
+void box_collider::awake() {
+  if (!m_world) game_object().owner().service<collision_world>().add(*this);
+}
+
+std::optional<ray_hit> raycast_from_main_camera(engine& e, glm::vec2 canvas_point) {
+  const camera* cam = camera::main_camera(e);
+  if (!cam) return std::nullopt;
+  const std::optional<ray> r = cam->ray_through_canvas(canvas_point);
+  if (!r) return std::nullopt;
+  return e.current_scene().service<collision_world>().raycast(*r, cam->far_plane);
+}
+
+}  // namespace platform
