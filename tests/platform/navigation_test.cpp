@@ -33,12 +33,12 @@ class navigation_test : public ::testing::Test {
                   [geometry](platform::scene& s) { geometry(s.service<navigation_world>()); });
   }
   navigation_world& world() { return t.eng.current_scene().service<navigation_world>(); }
-  // A started agent standing at `at` (joined to the crowd unless switched off).
-  nav_agent& add_agent(const std::string& name, const glm::vec3& at, bool on = true) {
-    platform::object& o = t.eng.current_scene().create(name);
-    o.local_position = at;
+  // A started agent joined to the crowd where it stands, at `at` in the world.
+  nav_agent& add_agent(const std::string& name, const glm::vec3& at,
+                       platform::object* parent = nullptr) {
+    platform::object& o = t.eng.current_scene().create(name, parent);
+    o.set_world_position(at);
     nav_agent& a = o.add<nav_agent>();
-    a.enabled = on;
     t.step();
     return a;
   }
@@ -102,7 +102,10 @@ TEST_F(navigation_test, first_read_is_the_length_of_the_path_round_a_corner) {
     nav.add_walkable_rect({0.0f, 0.0f}, {20.0f, 4.0f});
     nav.add_walkable_rect({16.0f, 4.0f}, {20.0f, 20.0f});
   });
-  nav_agent& a = add_agent("walker", {2.0f, 0.0f, 2.0f});
+  // The walker hangs under a moved parent: the world writes world positions.
+  platform::object& holder = t.eng.current_scene().create("holder");
+  holder.local_position = {-7.0f, 0.0f, 3.0f};
+  nav_agent& a = add_agent("walker", {2.0f, 0.0f, 2.0f}, &holder);
   const glm::vec3 goal{18.0f, 0.0f, 18.0f};
   a.set_destination(goal);
   // Round the eroded corner at about (16.5, 3.5): twice sqrt(14.5^2 + 1.5^2).
