@@ -11,6 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/animator.hpp"
+#include "platform/camera.hpp"
+#include "platform/mesh.hpp"
+#include "platform/navigation.hpp"
+#include "platform/physics.hpp"
 #include "platform/ui.hpp"
 #include "support/test_engine.hpp"
 
@@ -76,22 +81,22 @@ struct runner_fixture : ::testing::Test {
 };
 
 TEST_F(runner_fixture, a_script_using_each_command) {
-  const int status = run(
-      "# comment line\n"
-      "set my_color 3\n"
-      "get my_color\n"
-      "get never_written   # reads its default\n"
-      "random 5 2\n"
-      "tap dice\n"
-      "tap_at 200 980\n"
-      "app_pause true\n"
-      "back\n"
-      "frames 3\n"
-      "wait 0.5\n"
-      "dump\n"
-      "dump_object \"dice\"\n"
-      "load other\n"
-      "frames 3\n");
+  const int status =
+      run("# comment line\n"
+          "set my_color 3\n"
+          "get my_color\n"
+          "get never_written   # reads its default\n"
+          "random 5 2\n"
+          "tap dice\n"
+          "tap_at 200 980\n"
+          "app_pause true\n"
+          "back\n"
+          "frames 3\n"
+          "wait 0.5\n"
+          "dump\n"
+          "dump_object \"dice\"\n"
+          "load other\n"
+          "frames 3\n");
   ASSERT_EQ(status, 0) << out.str();
   const auto lines = lines_of(out.str());
   std::vector<json> settings, logs, dumps, objects, sounds, urls, scenes;
@@ -156,6 +161,112 @@ TEST_F(runner_fixture, an_out_of_range_random_value_is_an_error_at_the_draw) {
   const auto lines = lines_of(out.str());
   EXPECT_EQ(lines.back()["line"], 2);  // the line that queued the 7
   EXPECT_NE(lines.back()["error"].get<std::string>().find("7"), std::string::npos);
+}
+
+// Says which world object a press went to, through the real ray cast from the main camera.
+class world_clicker : public component {
+ public:
+  void update() override {
+    if (!input().pointer_pressed) return;
+    const auto hit = platform::raycast_from_main_camera(eng(), input().pointer_position);
+    log("pressed " + (hit ? hit->hit->name() : std::string("nothing")));
+  }
+};
+
+// A board seen by the match camera: a pawn with a collider high above its feet, a pawn whose
+// collider sits on a child, and two models the camera cannot see.
+struct world_runner_fixture : runner_fixture {
+  void SetUp() override {
+    t.start_scene("board", [](scene& s) {
+      platform::object& cam = s.create("match_camera");
+      cam.local_position = {0, 40, -30};
+      cam.local_rotation = {53.13f, 0, 0};
+      cam.add<platform::camera>().viewport = {0, 0, 1, 1180.0f / 1280.0f};
+      s.create("input").add<world_clicker>();
+
+      platform::object& pawn = s.create("pawn");
+      pawn.local_position = {6, 0, 3};
+      pawn.add<platform::mesh_display>();
+      // The collider floats above the pawn's origin, so a tap at the origin would miss it.
+      pawn.add<platform::box_collider>(glm::vec3(0, 3, 0), glm::vec3(1, 2, 1));
+      auto controller = std::make_shared<platform::animator_controller>();
+      controller->states = {{"idle", nullptr, 1.0f}, {"walk", nullptr, 1.0f}};
+      controller->parameters = {"walking", "jumping"};
+      controller->transitions = {{"idle", "walk", {{"walking", true}}, 0.1f}};
+      controller->entry = "idle";
+      pawn.add<platform::animator>(controller);
+
+      platform::object& walker = s.create("walker");
+      walker.local_position = {-6, 0, -3};
+      auto& agent = walker.add<platform::nav_agent>();
+      agent.stopping_distance = 0.25f;
+      agent.set_enabled(false);
+      platform::object& body = s.create("body", &walker);
+      body.add<platform::box_collider>();
+      body.add<platform::mesh_display>();
+
+      s.create("behind_camera").local_position = {0, 40, -40};
+      s.find_object("behind_camera")->add<platform::mesh_display>();
+      s.create("above_view").local_position = {0, 40, 0};
+      s.find_object("above_view")->add<platform::mesh_display>();
+    });
+  }
+  std::vector<json> lines_with(const char* key) {
+    std::vector<json> v;
+    for (const json& l : lines_of(out.str()))
+      if (l.contains(key)) v.push_back(l[key]);
+    return v;
+  }
+};
+
+TEST_F(world_runner_fixture, a_tap_on_a_world_object_goes_through_the_camera) {
+  ASSERT_EQ(run("tap pawn\ntap walker\n"), 0) << out.str();
+  const auto logs = lines_with("log");
+  ASSERT_EQ(logs.size(), 2u) << out.str();
+  EXPECT_EQ(logs[0], "pressed pawn");
+  // Without a collider of its own the walker is tapped at its origin, where its body is.
+  EXPECT_EQ(logs[1], "pressed body");
+  EXPECT_EQ(t.eng.frame_count(), 4);
+
+  for (const char* name : {"behind_camera", "above_view"}) {
+    out.str("");
+    EXPECT_EQ(run(std::string("frames 1\ntap ") + name + "\n"), 2);
+    const auto errors = lines_with("error");
+    ASSERT_EQ(errors.size(), 1u) << name;
+    EXPECT_EQ(errors[0], std::string("object ") + name + " is not on screen");
+  }
+}
+
+TEST_F(world_runner_fixture, dump_object_adds_the_world_components) {
+  auto* pawn = t.eng.find_object("pawn");
+  ASSERT_EQ(run("dump_object pawn\n"), 0);
+  pawn->get<platform::animator>()->set_bool("walking", true);
+  pawn->get<platform::box_collider>()->enabled = false;
+  pawn->get<platform::mesh_display>()->enabled = false;
+  ASSERT_EQ(run("frames 1\ndump_object pawn\ndump_object walker\n"), 0);
+  const auto objects = lines_with("object");
+  ASSERT_EQ(objects.size(), 3u);
+  EXPECT_EQ(objects[0], json::parse(R"({"name":"pawn","active_self":true,"active":true,
+      "position":[6.0,0.0,3.0],"scale":[1.0,1.0,1.0],"rotation":[0.0,0.0,0.0],
+      "sprite":null,"text":null,"enabled":null,
+      "animator":{"enabled":true,"state":"idle","walking":false,"jumping":false},
+      "collider":{"enabled":true},"mesh":{"enabled":true}})"));
+  EXPECT_EQ(objects[1]["animator"],
+            json::parse(R"({"enabled":true,"state":"walk","walking":true,"jumping":false})"));
+  EXPECT_EQ(objects[1]["collider"]["enabled"], false);
+  EXPECT_EQ(objects[1]["mesh"]["enabled"], false);
+  EXPECT_FALSE(objects[1].contains("agent"));
+
+  const json& walker = objects[2];
+  ASSERT_TRUE(walker.contains("agent"));
+  EXPECT_EQ(walker["agent"]["enabled"], false);
+  EXPECT_EQ(walker["agent"]["destination"], json::array({0.0, 0.0, 0.0}));
+  EXPECT_EQ(walker["agent"]["remaining_distance"], 0.0);
+  EXPECT_NEAR(walker["agent"]["stopping_distance"].get<double>(), 0.25, 1e-6);
+  // The walker's parts are on its child, not on itself.
+  EXPECT_FALSE(walker.contains("collider"));
+  EXPECT_FALSE(walker.contains("mesh"));
+  EXPECT_EQ(walker["position"], json::array({-6.0, 0.0, -3.0}));
 }
 
 // Runs the real binary with the script on its standard input, one command at a time, and

@@ -6,6 +6,11 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
+#include "platform/animator.hpp"
+#include "platform/camera.hpp"
+#include "platform/mesh.hpp"
+#include "platform/navigation.hpp"
+#include "platform/physics.hpp"
 #include "platform/ui.hpp"
 
 namespace platform {
@@ -28,6 +33,37 @@ std::optional<std::string> want_args(const std::vector<std::string>& a, std::siz
                                      const char* usage) {
   if (a.size() != n) return std::string("usage: ") + usage;
   return std::nullopt;
+}
+
+bool is_ui_element(const object& o) {
+  return o.get<image>() || o.get<text_label>() || o.get<button>() || o.get<progress_bar>();
+}
+
+bool has_3d_part(const object& o) {
+  if (o.get<mesh_display>() || o.get<box_collider>() || o.get<nav_agent>() || o.get<animator>())
+    return true;
+  for (const object* c : o.children())
+    if (has_3d_part(*c)) return true;
+  return false;
+}
+
+// An object of the 3D world, as opposed to a UI element on the canvas: taps go through the
+// camera for it, and its dump carries its 3D components.
+bool is_world_object(const object& o) { return !is_ui_element(o) && has_3d_part(o); }
+
+// Where a tap on a world object lands: the centre of its collider (what a ray cast hits),
+// else its origin, seen through the main camera; nothing when that is not on screen.
+std::optional<glm::vec2> on_screen(const engine& e, const object& o) {
+  const camera* cam = camera::main_camera(e);
+  if (!cam) return std::nullopt;
+  glm::vec3 centre = o.world_position();
+  if (const box_collider* c = o.get<box_collider>())
+    centre = glm::vec3(o.world_matrix() * glm::vec4(c->center, 1.0f));
+  const std::optional<glm::vec2> p = cam->project_to_canvas(centre);
+  if (!p) return std::nullopt;
+  const glm::vec4 v = cam->viewport_canvas();
+  if (p->x < v.x || p->x > v.x + v.z || p->y < v.y || p->y > v.y + v.w) return std::nullopt;
+  return p;
 }
 
 }  // namespace
@@ -207,6 +243,12 @@ void script_runner::add_builtin_commands() {
     if (auto e = want_args(a, 1, "tap NAME")) return e;
     object* o = m_engine.find_object(a[0]);
     if (!o) return "no object named '" + a[0] + "'";
+    if (is_world_object(*o)) {
+      const std::optional<glm::vec2> p = on_screen(m_engine, *o);
+      if (!p) return "object " + a[0] + " is not on screen";
+      tap_at_canvas(*p);
+      return std::nullopt;
+    }
     const glm::vec3 p = o->world_position();
     tap_at_canvas({p.x, p.y});
     return std::nullopt;
@@ -287,6 +329,23 @@ std::optional<std::string> script_runner::dump_object(const std::string& name) {
   if (const image* im = o->get<image>()) j["sprite"] = im->sprite;
   if (const text_label* t = o->get<text_label>()) j["text"] = t->text;
   if (const button* b = o->get<button>()) j["enabled"] = b->is_enabled();
+  if (is_world_object(*o)) {
+    if (const nav_agent* n = o->get<nav_agent>())
+      j["agent"] = {{"enabled", n->is_enabled()},
+                    {"destination", vec(n->destination())},
+                    {"remaining_distance", n->remaining_distance()},
+                    {"stopping_distance", n->stopping_distance}};
+    if (const animator* an = o->get<animator>()) {
+      // Parameters sit beside the state, so that a script reads `animator.walking` directly.
+      json fields = json::object();
+      for (const auto& [parameter, value] : an->parameters()) fields[parameter] = value;
+      fields["enabled"] = an->enabled;
+      fields["state"] = an->state();
+      j["animator"] = std::move(fields);
+    }
+    if (const box_collider* c = o->get<box_collider>()) j["collider"] = {{"enabled", c->enabled}};
+    if (const mesh_display* m = o->get<mesh_display>()) j["mesh"] = {{"enabled", m->enabled}};
+  }
   emit(json{{"object", std::move(j)}}.dump());
   return std::nullopt;
 }
