@@ -78,7 +78,8 @@ class navigation_world final : public scene_service {
 // Walks its object over the scene's navigation mesh. Switched off (set_enabled(false)) it
 // leaves the crowd, ends its walk, and its object may be placed anywhere; switched on it joins
 // the crowd at the nearest point of the mesh to where its object stands (moving the object
-// there). While it is in the crowd the world writes its object's world position every frame.
+// there). While it is in the crowd the world writes its object's world position every frame
+// in which game time passes.
 //
 // A destination that cannot be reached (no mesh, off the mesh, on another island) is found
 // out inside set_destination: the agent is placed there at once, with one log line, and the
@@ -118,7 +119,8 @@ class nav_agent : public component {
   friend class navigation_world;
   friend struct navigation_world::impl;
   navigation_world* world();
-  // The world whose crowd the agent is in; the scene's services outlive its components.
+  // The scene's world, once the agent has used it; the scene's services outlive its
+  // components, so the destructor can still leave the crowd.
   navigation_world* m_world = nullptr;
   int m_crowd_index = -1;
   // Still on its way: cleared on arrival, on being placed, and on leaving the crowd.
