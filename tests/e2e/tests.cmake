@@ -25,3 +25,16 @@ if(X11_FOUND AND LUDO_XVFB_RUN AND LUDO_XDOTOOL AND LUDO_IMPORT AND EXISTS /usr/
 else()
   message(STATUS "e2e tests skipped: they need libx11-dev, xvfb, xdotool and imagemagick")
 endif()
+
+# The 3D renderer's probe: draws one view built in code in the real window and writes a
+# screenshot (or times it). Artists use it to look at their models; the e2e test below and
+# scripts/measure-render3d use it too.
+add_executable(render3d_probe ${CMAKE_CURRENT_LIST_DIR}/render3d_probe.cpp)
+target_link_libraries(render3d_probe PRIVATE ludo_sdl ludo_art3d ludo_board3d)
+set_target_properties(render3d_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/e2e)
+if(LUDO_XVFB_RUN AND EXISTS /usr/bin/convert)
+  add_test(NAME e2e_render3d COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/render3d_e2e.sh)
+  set_tests_properties(e2e_render3d PROPERTIES
+    TIMEOUT 120
+    ENVIRONMENT "RENDER3D_PROBE=$<TARGET_FILE:render3d_probe>")
+endif()

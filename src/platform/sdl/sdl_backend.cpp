@@ -4,16 +4,20 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <numeric>
 
 #include "platform/engine.hpp"
 #include "platform/sdl/asset_dir.hpp"
 #include "platform/sdl/gl_api.hpp"
 #include "platform/sdl/sdl_audio.hpp"
 #include "platform/sdl/ui_renderer.hpp"
+#include "platform/sdl/world_renderer.hpp"
 
 namespace platform {
 
@@ -23,6 +27,9 @@ namespace {
 constexpr float bar_grey = 0.0f;
 // The canvas behind everything, seen only where a scene leaves it uncovered.
 constexpr float canvas_clear[3] = {0.06f, 0.08f, 0.10f};
+// Samples a pixel of the multisampled window. Four is what phones resolve for free and
+// what the software rasteriser of the test machines still draws in time.
+constexpr int msaa_samples = 4;
 
 glm::ivec2 initial_window_size() {
   glm::ivec2 size{static_cast<int>(canvas_width), static_cast<int>(canvas_height)};
@@ -74,19 +81,27 @@ std::unique_ptr<sdl_backend> sdl_backend::open(std::string& error) {
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
 
+  // The 3D world wants smooth edges: a multisampled window first, and a plain one where
+  // the display or the driver has no such kind.
   const glm::ivec2 size = initial_window_size();
-  b->m_window =
-      SDL_CreateWindow("Ludo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
-                       SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
-  if (!b->m_window) {
-    error = std::string("the window couldn't be opened (") + SDL_GetError() + ")";
-    return nullptr;
-  }
-  b->m_context = SDL_GL_CreateContext(b->m_window);
-  if (!b->m_context) {
+  for (const int samples : {msaa_samples, 0}) {
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+    b->m_window =
+        SDL_CreateWindow("Ludo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
+                         SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+    if (!b->m_window) {
+      error = std::string("the window couldn't be opened (") + SDL_GetError() + ")";
+      continue;
+    }
+    b->m_context = SDL_GL_CreateContext(b->m_window);
+    if (b->m_context) break;
     error = std::string("no OpenGL ES 3.0 context (") + SDL_GetError() + ")";
-    return nullptr;
+    SDL_DestroyWindow(b->m_window);
+    b->m_window = nullptr;
   }
+  if (!b->m_context) return nullptr;
+  error.clear();
   if (const std::string missing = gl::load(); !missing.empty()) {
     error = "the OpenGL ES driver lacks " + missing;
     return nullptr;
@@ -95,7 +110,10 @@ std::unique_ptr<sdl_backend> sdl_backend::open(std::string& error) {
     const auto* t = reinterpret_cast<const char*>(gl::GetString(what));
     return std::string(t ? t : "?");
   };
-  b->log("Window open: " + gl_text(GL_VERSION) + " on " + gl_text(GL_RENDERER));
+  GLint samples = 0;
+  gl::GetIntegerv(GL_SAMPLES, &samples);
+  b->log("Window open: " + gl_text(GL_VERSION) + " on " + gl_text(GL_RENDERER) + ", " +
+         (samples > 1 ? std::to_string(samples) + "x multisampling" : "no multisampling"));
   // Vertical sync where the display has it; the frame cap does the pacing either way.
   SDL_GL_SetSwapInterval(1);
 
@@ -110,12 +128,16 @@ std::unique_ptr<sdl_backend> sdl_backend::open(std::string& error) {
     error = "the UI shaders couldn't be built";
     return nullptr;
   }
+  b->m_world = std::make_unique<world_renderer>(assets, to_log);
+  // Without the 3D shaders the 2D screens still work; a 3D scene then shows its UI alone.
+  if (!b->m_world->ready()) b->log("The 3D world can't be drawn: its shaders couldn't be built");
   b->m_audio = std::make_unique<sdl_audio>(assets, to_log);
   return b;
 }
 
 sdl_backend::~sdl_backend() {
   // The GL objects go while their context is still current.
+  m_world.reset();
   m_ui.reset();
   m_audio.reset();
   if (m_context) SDL_GL_DeleteContext(m_context);
@@ -279,7 +301,10 @@ bool sdl_backend::poll(engine& e, input_state& in) {
 bool sdl_backend::draw(engine& e, bool only_if_changed) {
   int w = 0, h = 0;
   const letterbox box = drawable_box(w, h);
-  const bool changed = m_ui->prepare(e, box) || m_world_pass || m_needs_redraw;
+  // Both are laid out every frame: each compares its layout with its previous one.
+  const bool ui_changed = m_ui->prepare(e, box);
+  const bool world_changed = m_world->prepare(e, box, h);
+  const bool changed = ui_changed || world_changed || m_world_pass || m_needs_redraw;
   if (only_if_changed && !changed) return false;
   m_needs_redraw = false;
   gl::Viewport(0, 0, w, h);
@@ -293,6 +318,7 @@ bool sdl_backend::draw(engine& e, bool only_if_changed) {
   gl::Scissor(x, y, static_cast<int>(box.extent.x), static_cast<int>(box.extent.y));
   gl::ClearColor(canvas_clear[0], canvas_clear[1], canvas_clear[2], 1.0f);
   gl::Clear(GL_COLOR_BUFFER_BIT);
+  m_world->submit();
   if (m_world_pass) m_world_pass(e, box);
   m_ui->submit();
   gl::Disable(GL_SCISSOR_TEST);
@@ -330,7 +356,7 @@ std::optional<std::string> sdl_backend::screenshot(engine& e, const std::string&
   if (!s) return std::string("screenshot: ") + SDL_GetError();
   std::vector<Uint8> rows(static_cast<std::size_t>(w) * h * 4);
   gl::PixelStorei(GL_PACK_ALIGNMENT, 1);
-  gl::ReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+  read_back(w, h, rows.data());
   present();
   // GL hands the rows bottom first; a picture file starts at the top.
   auto* out = static_cast<Uint8*>(s->pixels);
@@ -344,6 +370,45 @@ std::optional<std::string> sdl_backend::screenshot(engine& e, const std::string&
   SDL_FreeSurface(s);
   if (rc != 0) return "screenshot: cannot write " + file + ": " + IMG_GetError();
   return std::nullopt;
+}
+
+void sdl_backend::read_back(int w, int h, unsigned char* rgba) {
+  GLint samples = 0;
+  gl::GetIntegerv(GL_SAMPLES, &samples);
+  if (samples <= 1) {
+    gl::ReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return;
+  }
+  // Reading a multisampled window straight gives one sample a pixel on some drivers (Mesa's
+  // software one does), which loses the smoothing on every edge. Resolving it into a plain
+  // picture first gives what the screen shows.
+  GLuint fbo = 0, colour = 0;
+  gl::GenFramebuffers(1, &fbo);
+  gl::GenRenderbuffers(1, &colour);
+  // A resolve wants the window's own format, which GL does not name: with alpha or without.
+  bool resolved = false;
+  for (const GLenum format : {GL_RGBA8, GL_RGB8}) {
+    gl::BindRenderbuffer(GL_RENDERBUFFER, colour);
+    gl::RenderbufferStorage(GL_RENDERBUFFER, format, w, h);
+    gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+    gl::FramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    while (gl::GetError() != GL_NO_ERROR) {
+    }
+    gl::BlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    resolved = gl::GetError() == GL_NO_ERROR;
+    gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    if (resolved) break;
+  }
+  if (resolved) {
+    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    gl::ReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  } else {
+    log("Screenshot: the multisampled picture couldn't be resolved; its edges may be rough");
+    gl::ReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  }
+  gl::DeleteFramebuffers(1, &fbo);
+  gl::DeleteRenderbuffers(1, &colour);
 }
 
 sdl_backend::render_timing sdl_backend::time_rendering(engine& e, int frames) {
@@ -360,24 +425,32 @@ sdl_backend::render_timing sdl_backend::time_rendering(engine& e, int frames) {
     gl::Finish();
   };
   const auto full = [&] {
+    m_world->invalidate();
     draw(e, false);
     SDL_GL_SwapWindow(m_window);
     gl::Finish();
   };
-  const auto time = [&](const auto& frame) {
-    const Uint64 start = SDL_GetPerformanceCounter();
-    for (int i = 0; i < frames; ++i) frame();
-    const Uint64 end = SDL_GetPerformanceCounter();
-    return static_cast<double>(end - start) * 1000.0 /
-           static_cast<double>(SDL_GetPerformanceFrequency()) / frames;
+  // Each frame is timed on its own, up to its end on the card (the Finish), so that the
+  // slow frames show in the percentile.
+  const auto time = [&](const auto& frame, double& mean, double& p95) {
+    std::vector<double> ms(static_cast<std::size_t>(std::max(frames, 1)));
+    const double to_ms = 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency());
+    for (double& m : ms) {
+      const Uint64 start = SDL_GetPerformanceCounter();
+      frame();
+      m = static_cast<double>(SDL_GetPerformanceCounter() - start) * to_ms;
+    }
+    mean = std::accumulate(ms.begin(), ms.end(), 0.0) / static_cast<double>(ms.size());
+    std::sort(ms.begin(), ms.end());
+    p95 = ms[std::min(ms.size() - 1, static_cast<std::size_t>(std::ceil(ms.size() * 0.95)) - 1)];
   };
   // A first round fills the caches and wakes the driver; the timed rounds follow.
   for (int i = 0; i < 10; ++i) {
     bare();
     full();
   }
-  t.bare_ms = time(bare);
-  t.scene_ms = time(full);
+  time(bare, t.bare_ms, t.bare_p95_ms);
+  time(full, t.scene_ms, t.scene_p95_ms);
   SDL_GL_SetSwapInterval(1);
   return t;
 }

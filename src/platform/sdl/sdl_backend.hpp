@@ -16,21 +16,25 @@ namespace platform {
 
 class sdl_audio;
 class ui_renderer;
+class world_renderer;
 
 // The real machine: a resizable window with an OpenGL ES 3.0 context, the mouse and touch
 // as the pointer, the keyboard's Escape and the Android back key, sound through the mixer
 // and the system's browser.
 class sdl_backend final : public backend {
  public:
-  // Draws the 3D world under the UI; the viewport is the canvas rectangle and already
-  // cleared.
+  // Draws extra pictures between the 3D world of the scene's main camera and the UI; the
+  // viewport is the canvas rectangle.
   using world_pass = std::function<void(engine&, const letterbox&)>;
   using log_fn = std::function<void(const std::string&)>;
 
-  // Times of the rendering benchmark, in milliseconds a frame.
+  // Times of the rendering benchmark, in milliseconds a frame: the mean and the 95th
+  // percentile.
   struct render_timing {
     double scene_ms = 0;
     double bare_ms = 0;
+    double scene_p95_ms = 0;
+    double bare_p95_ms = 0;
     int width = 0;
     int height = 0;
   };
@@ -59,7 +63,8 @@ class sdl_backend final : public backend {
   // the contents of a presented buffer are gone.
   std::optional<std::string> screenshot(engine& e, const std::string& file);
   // Times `frames` frames of drawing the current scene against as many frames that only
-  // clear and present, both at the window's size.
+  // clear and present, both at the window's size. Every frame is drawn in full, the 3D
+  // world's shadow map included, as in a frame where everything moves.
   render_timing time_rendering(engine& e, int frames);
 
  private:
@@ -71,6 +76,8 @@ class sdl_backend final : public backend {
   // from the frame on screen. Returns whether it drew.
   bool draw(engine& e, bool only_if_changed);
   void present();
+  // Reads the back buffer's pixels, rows bottom first, into `rgba` (w * h * 4 bytes).
+  void read_back(int w, int h, unsigned char* rgba);
   void set_paused(engine& e, bool paused);
   void pointer_down(input_state& in, glm::vec2 window_point);
   void pointer_move(input_state& in, glm::vec2 window_point);
@@ -79,6 +86,7 @@ class sdl_backend final : public backend {
   SDL_Window* m_window = nullptr;
   SDL_GLContext m_context = nullptr;
   std::unique_ptr<ui_renderer> m_ui;
+  std::unique_ptr<world_renderer> m_world;
   std::unique_ptr<sdl_audio> m_audio;
   world_pass m_world_pass;
   log_fn m_log;

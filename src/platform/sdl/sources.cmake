@@ -11,6 +11,7 @@ add_library(ludo_sdl STATIC
   ${CMAKE_CURRENT_LIST_DIR}/sprite_cache.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text_cache.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui_renderer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/world_renderer.cpp
 )
 target_include_directories(ludo_sdl PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(ludo_sdl PUBLIC ludo_platform PkgConfig::SDL2)

@@ -1,0 +1,608 @@
+#include "platform/sdl/world_renderer.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <numeric>
+
+#include "platform/camera.hpp"
+#include "platform/engine.hpp"
+#include "platform/mesh.hpp"
+#include "platform/particles.hpp"
+
+namespace platform {
+
+namespace {
+
+// The shadow map's side in texels. Over the board's 60-unit box, 1024 texels give about
+// 0.06 units a texel; the filter below spreads an edge over a few of them, which reads as
+// a soft shadow at the match camera's distance and keeps the software rasteriser fast.
+constexpr int shadow_map_size = 1024;
+
+enum attribute : GLuint { a_position, a_normal, a_color, a_uv };
+
+const char* lit_vertex_shader = R"(#version 300 es
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec2 a_uv;
+uniform mat4 u_model;
+uniform mat3 u_normal_matrix;
+uniform mat4 u_view_proj;
+uniform mat4 u_shadow_matrix;
+uniform float u_normal_offset;
+out vec3 v_world;
+out vec3 v_normal;
+out vec4 v_color;
+out vec2 v_uv;
+out vec3 v_shadow;
+void main() {
+  vec4 world = u_model * vec4(a_position, 1.0);
+  vec3 n = normalize(u_normal_matrix * a_normal);
+  v_world = world.xyz;
+  v_normal = n;
+  v_color = a_color;
+  v_uv = a_uv;
+  // Looking the shadow up a little off the surface, along its normal, keeps a lit surface
+  // from shadowing itself (acne) without lifting shadows off their casters.
+  v_shadow = (u_shadow_matrix * vec4(world.xyz + n * u_normal_offset, 1.0)).xyz;
+  gl_Position = u_view_proj * world;
+}
+)";
+
+const char* lit_fragment_shader = R"(#version 300 es
+precision highp float;
+precision highp sampler2DShadow;
+uniform sampler2D u_texture;
+uniform sampler2DShadow u_shadow_map;
+uniform vec4 u_tint;
+uniform float u_emission;
+uniform bool u_lit;
+uniform bool u_textured;
+uniform bool u_transparent;
+uniform bool u_shadowed;
+// Towards the light, normalised; the colour already carries the intensity.
+uniform vec3 u_light_dir;
+uniform vec3 u_light_color;
+uniform vec3 u_sky;
+uniform vec3 u_ground;
+uniform vec3 u_eye;
+uniform vec2 u_shadow_texel;
+in vec3 v_world;
+in vec3 v_normal;
+in vec4 v_color;
+in vec2 v_uv;
+in vec3 v_shadow;
+out vec4 o_color;
+
+float sunlight(vec3 p) {
+  // Outside the map's box nothing was drawn into it: that ground is in the sun.
+  if (any(lessThan(p, vec3(0.0))) || any(greaterThan(p, vec3(1.0)))) return 1.0;
+  // Four bilinear comparisons around the point: each is itself a 2 x 2 filter in the
+  // hardware, so the edge fades over about four texels instead of stepping.
+  vec2 d = u_shadow_texel * 1.25;
+  float s = texture(u_shadow_map, vec3(p.xy + vec2(-d.x, -d.y * 0.4), p.z));
+  s += texture(u_shadow_map, vec3(p.xy + vec2(d.x, d.y * 0.4), p.z));
+  s += texture(u_shadow_map, vec3(p.xy + vec2(-d.x * 0.4, d.y), p.z));
+  s += texture(u_shadow_map, vec3(p.xy + vec2(d.x * 0.4, -d.y), p.z));
+  return s * 0.25;
+}
+
+void main() {
+  vec4 base = v_color * u_tint;
+  if (u_textured) {
+    // Textures hold premultiplied colours; lighting works on the plain ones.
+    vec4 t = texture(u_texture, v_uv);
+    base *= vec4(t.a > 0.0 ? t.rgb / t.a : vec3(0.0), t.a);
+  }
+  vec3 c = base.rgb;
+  if (u_lit) {
+    vec3 n = normalize(v_normal);
+    float facing = dot(n, u_light_dir);
+    float direct = max(facing, 0.0);
+    if (u_shadowed && facing > 0.0) direct *= sunlight(v_shadow);
+    vec3 ambient = mix(u_ground, u_sky, n.y * 0.5 + 0.5);
+    // A broad, faint highlight: enough to round the low-poly shapes, never a hard glint.
+    vec3 h = normalize(u_light_dir + normalize(u_eye - v_world));
+    float shine = pow(max(dot(n, h), 0.0), 24.0) * 0.2 * direct;
+    c = base.rgb * (ambient + u_light_color * direct) + u_light_color * shine;
+  }
+  c += base.rgb * u_emission;
+  o_color = u_transparent ? vec4(c * base.a, base.a) : vec4(c, 1.0);
+}
+)";
+
+const char* depth_vertex_shader = R"(#version 300 es
+layout(location = 0) in vec3 a_position;
+uniform mat4 u_mvp;
+void main() { gl_Position = u_mvp * vec4(a_position, 1.0); }
+)";
+
+const char* depth_fragment_shader = R"(#version 300 es
+precision mediump float;
+void main() {}
+)";
+
+const char* particle_vertex_shader = R"(#version 300 es
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec4 a_color;
+layout(location = 2) in vec2 a_corner;
+uniform mat4 u_view_proj;
+out vec4 v_color;
+out vec2 v_corner;
+void main() {
+  v_color = a_color;
+  v_corner = a_corner;
+  gl_Position = u_view_proj * vec4(a_position, 1.0);
+}
+)";
+
+const char* particle_fragment_shader = R"(#version 300 es
+precision mediump float;
+in vec4 v_color;
+in vec2 v_corner;
+out vec4 o_color;
+void main() {
+  // A round spark, bright in the middle and fading to nothing at its edge.
+  float f = max(1.0 - dot(v_corner, v_corner), 0.0);
+  o_color = vec4(v_color.rgb * v_color.a * f * f, 0.0);
+}
+)";
+
+GLuint compile(GLenum kind, const char* source, const world_renderer::log_fn& log) {
+  GLuint s = gl::CreateShader(kind);
+  gl::ShaderSource(s, 1, &source, nullptr);
+  gl::CompileShader(s);
+  GLint ok = 0;
+  gl::GetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char text[1024] = {};
+    gl::GetShaderInfoLog(s, sizeof text, nullptr, text);
+    log(std::string("A 3D shader didn't compile: ") + text);
+    gl::DeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+GLuint link(const char* vertex, const char* fragment, const world_renderer::log_fn& log) {
+  GLuint vs = compile(GL_VERTEX_SHADER, vertex, log);
+  GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, log);
+  if (!vs || !fs) {
+    if (vs) gl::DeleteShader(vs);
+    if (fs) gl::DeleteShader(fs);
+    return 0;
+  }
+  GLuint p = gl::CreateProgram();
+  gl::AttachShader(p, vs);
+  gl::AttachShader(p, fs);
+  gl::LinkProgram(p);
+  gl::DeleteShader(vs);
+  gl::DeleteShader(fs);
+  GLint ok = 0;
+  gl::GetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char text[1024] = {};
+    gl::GetProgramInfoLog(p, sizeof text, nullptr, text);
+    log(std::string("A 3D shader didn't link: ") + text);
+    gl::DeleteProgram(p);
+    return 0;
+  }
+  return p;
+}
+
+const void* at(std::size_t offset) { return reinterpret_cast<const void*>(offset); }
+
+glm::vec3 safe_normalise(const glm::vec3& v, const glm::vec3& fallback) {
+  const float l = glm::length(v);
+  return l > 1e-6f ? v / l : fallback;
+}
+
+}  // namespace
+
+world_renderer::world_renderer(const std::filesystem::path& asset_dir, log_fn log)
+    : m_log(std::move(log)), m_sprites(asset_dir, m_log) {
+  // A world texture is seen at every distance, so it always gets mipmaps.
+  m_sprites.set_minified(true);
+  if (!build_programs() || !build_shadow_map(shadow_map_size)) {
+    if (m_lit.id) gl::DeleteProgram(m_lit.id);
+    m_lit = {};
+  }
+}
+
+world_renderer::~world_renderer() {
+  for (auto& [key, m] : m_meshes) {
+    gl::DeleteVertexArrays(1, &m.vao);
+    gl::DeleteBuffers(1, &m.vbo);
+    gl::DeleteBuffers(1, &m.ibo);
+  }
+  if (m_particle_vbo) gl::DeleteBuffers(1, &m_particle_vbo);
+  if (m_particle_vao) gl::DeleteVertexArrays(1, &m_particle_vao);
+  if (m_shadow_fbo) gl::DeleteFramebuffers(1, &m_shadow_fbo);
+  if (m_shadow_texture) gl::DeleteTextures(1, &m_shadow_texture);
+  if (m_particle_program) gl::DeleteProgram(m_particle_program);
+  if (m_depth_program) gl::DeleteProgram(m_depth_program);
+  if (m_lit.id) gl::DeleteProgram(m_lit.id);
+}
+
+bool world_renderer::build_programs() {
+  m_lit.id = link(lit_vertex_shader, lit_fragment_shader, m_log);
+  m_depth_program = link(depth_vertex_shader, depth_fragment_shader, m_log);
+  m_particle_program = link(particle_vertex_shader, particle_fragment_shader, m_log);
+  if (!m_lit.id || !m_depth_program || !m_particle_program) return false;
+
+  const GLuint p = m_lit.id;
+  const auto u = [p](const char* name) { return gl::GetUniformLocation(p, name); };
+  m_lit.model = u("u_model");
+  m_lit.normal_matrix = u("u_normal_matrix");
+  m_lit.view_proj = u("u_view_proj");
+  m_lit.shadow_matrix = u("u_shadow_matrix");
+  m_lit.normal_offset = u("u_normal_offset");
+  m_lit.tint = u("u_tint");
+  m_lit.emission = u("u_emission");
+  m_lit.lit = u("u_lit");
+  m_lit.textured = u("u_textured");
+  m_lit.transparent = u("u_transparent");
+  m_lit.shadowed = u("u_shadowed");
+  m_lit.light_dir = u("u_light_dir");
+  m_lit.light_color = u("u_light_color");
+  m_lit.sky = u("u_sky");
+  m_lit.ground = u("u_ground");
+  m_lit.eye = u("u_eye");
+  m_lit.shadow_texel = u("u_shadow_texel");
+  gl::UseProgram(p);
+  gl::Uniform1i(u("u_texture"), 0);
+  gl::Uniform1i(u("u_shadow_map"), 1);
+
+  m_depth_mvp = gl::GetUniformLocation(m_depth_program, "u_mvp");
+  m_particle_view_proj = gl::GetUniformLocation(m_particle_program, "u_view_proj");
+
+  gl::GenVertexArrays(1, &m_particle_vao);
+  gl::BindVertexArray(m_particle_vao);
+  gl::GenBuffers(1, &m_particle_vbo);
+  gl::BindBuffer(GL_ARRAY_BUFFER, m_particle_vbo);
+  gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(particle_vertex),
+                          at(offsetof(particle_vertex, x)));
+  gl::VertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(particle_vertex),
+                          at(offsetof(particle_vertex, r)));
+  gl::VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(particle_vertex),
+                          at(offsetof(particle_vertex, u)));
+  for (GLuint a : {0u, 1u, 2u}) gl::EnableVertexAttribArray(a);
+  gl::BindVertexArray(0);
+  return true;
+}
+
+bool world_renderer::build_shadow_map(int size) {
+  gl::GenTextures(1, &m_shadow_texture);
+  gl::BindTexture(GL_TEXTURE_2D, m_shadow_texture);
+  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_SHORT, nullptr);
+  // Linear filtering of a comparison texture is the hardware's 2 x 2 percentage-closer
+  // filter: the first step towards a soft edge, at the price of one lookup.
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  gl::GenFramebuffers(1, &m_shadow_fbo);
+  gl::BindFramebuffer(GL_FRAMEBUFFER, m_shadow_fbo);
+  gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m_shadow_texture, 0);
+  const GLenum none = GL_NONE;
+  gl::DrawBuffers(1, &none);
+  gl::ReadBuffer(GL_NONE);
+  const GLenum status = gl::CheckFramebufferStatus(GL_FRAMEBUFFER);
+  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (status != GL_FRAMEBUFFER_COMPLETE) {
+    m_log("The shadow map couldn't be made (framebuffer status " + std::to_string(status) + ")");
+    return false;
+  }
+  m_shadow_size = size;
+  return true;
+}
+
+void world_renderer::invalidate() { m_invalidated = true; }
+
+const world_renderer::gpu_mesh* world_renderer::upload(const std::shared_ptr<const mesh_data>& m) {
+  auto [it, fresh] = m_meshes.try_emplace(m.get());
+  gpu_mesh& g = it->second;
+  if (!fresh && g.source.lock() == m) return &g;
+  // A new mesh, or a new one at the address of one that died since the last sweep.
+  if (!g.vao) {
+    gl::GenVertexArrays(1, &g.vao);
+    gl::GenBuffers(1, &g.vbo);
+    gl::GenBuffers(1, &g.ibo);
+  }
+  g.source = m;
+  g.generation = ++m_uploads;
+  g.index_count = static_cast<GLsizei>(m->indices.size());
+  gl::BindVertexArray(g.vao);
+  gl::BindBuffer(GL_ARRAY_BUFFER, g.vbo);
+  gl::BufferData(GL_ARRAY_BUFFER, m->vertices.size() * sizeof(mesh_vertex), m->vertices.data(),
+                 GL_STATIC_DRAW);
+  gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+  gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, m->indices.size() * sizeof(std::uint32_t),
+                 m->indices.data(), GL_STATIC_DRAW);
+  gl::VertexAttribPointer(a_position, 3, GL_FLOAT, GL_FALSE, sizeof(mesh_vertex),
+                          at(offsetof(mesh_vertex, position)));
+  gl::VertexAttribPointer(a_normal, 3, GL_FLOAT, GL_FALSE, sizeof(mesh_vertex),
+                          at(offsetof(mesh_vertex, normal)));
+  gl::VertexAttribPointer(a_color, 4, GL_FLOAT, GL_FALSE, sizeof(mesh_vertex),
+                          at(offsetof(mesh_vertex, color)));
+  gl::VertexAttribPointer(a_uv, 2, GL_FLOAT, GL_FALSE, sizeof(mesh_vertex),
+                          at(offsetof(mesh_vertex, uv)));
+  for (GLuint a : {a_position, a_normal, a_color, a_uv}) gl::EnableVertexAttribArray(a);
+  gl::BindVertexArray(0);
+  return &g;
+}
+
+void world_renderer::evict_dead_meshes() {
+  for (auto it = m_meshes.begin(); it != m_meshes.end();) {
+    if (it->second.source.expired()) {
+      gl::DeleteVertexArrays(1, &it->second.vao);
+      gl::DeleteBuffers(1, &it->second.vbo);
+      gl::DeleteBuffers(1, &it->second.ibo);
+      it = m_meshes.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void world_renderer::gather(const object& o, const glm::mat4& parent, bool& light_found) {
+  if (!o.active_self() || o.destroy_pending()) return;
+  // The same product as object::world_matrix, built once down the tree instead of once
+  // per object up its chain of parents.
+  const glm::mat4 world = parent * o.local_matrix();
+  for (const auto& c : o.components()) {
+    if (!c->enabled) continue;
+    if (const auto* d = dynamic_cast<const mesh_display*>(c.get())) {
+      if (!d->mesh || d->mesh->indices.empty()) continue;
+      const gpu_mesh* g = upload(d->mesh);
+      GLuint texture = 0;
+      if (!d->mat.texture.empty())
+        if (const gl_texture* t = m_sprites.get(d->mat.texture)) texture = t->id;
+      m_frame.items.push_back({g, g->generation, world, d->mat.tint, texture, d->mat.emission,
+                               d->mat.lit, d->mat.casts_shadow, d->mat.transparent});
+    } else if (const auto* p = dynamic_cast<const particle_emitter*>(c.get())) {
+      for (const auto& q : p->particles()) {
+        const glm::vec4 col = particle_emitter::color_of(q);
+        if (col.a <= 0.0f || q.size <= 0.0f) continue;
+        const glm::vec3 r = m_camera_right * q.size, u = m_camera_up * q.size;
+        const auto corner = [&](float x, float y) {
+          const glm::vec3 v = q.position + r * x + u * y;
+          m_particles.push_back({v.x, v.y, v.z, col.r, col.g, col.b, col.a, x, y});
+        };
+        corner(-1, -1);
+        corner(1, -1);
+        corner(1, 1);
+        corner(-1, -1);
+        corner(1, 1);
+        corner(-1, 1);
+      }
+    } else if (const auto* l = dynamic_cast<const directional_light*>(c.get()); l && !light_found) {
+      light_found = true;
+      light_state& s = m_frame.light;
+      s.direction = safe_normalise(l->direction, {0.0f, -1.0f, 0.0f});
+      s.color = l->color * l->intensity;
+      s.sky = l->sky_ambient;
+      s.ground = l->ground_ambient;
+      s.shadows = l->shadows && l->shadow_extent > 0.0f;
+      s.shadow_extent = l->shadow_extent;
+      s.shadow_centre = l->shadow_centre;
+    }
+  }
+  for (const object* child : o.children()) gather(*child, world, light_found);
+}
+
+bool world_renderer::prepare(engine& e, const letterbox& box, int drawable_height) {
+  std::swap(m_previous, m_frame);
+  m_frame.items.clear();
+  m_particles.clear();
+  m_frame.has_camera = false;
+  m_frame.light = {};
+  evict_dead_meshes();
+
+  const camera* cam = ready() ? camera::main_camera(e) : nullptr;
+  if (cam) {
+    m_frame.has_camera = true;
+    // GL counts y upward from the bottom; the letterbox offset is from the top.
+    const glm::vec2 origin{box.offset.x, drawable_height - box.offset.y - box.extent.y};
+    m_frame.canvas = {static_cast<int>(origin.x), static_cast<int>(origin.y),
+                      static_cast<int>(box.extent.x), static_cast<int>(box.extent.y)};
+    const glm::vec4 v = glm::clamp(cam->viewport, 0.0f, 1.0f);
+    const glm::vec2 lo = glm::round(origin + glm::vec2(v.x, v.y) * box.extent);
+    const glm::vec2 hi =
+        glm::round(origin + glm::min(glm::vec2(v.x + v.z, v.y + v.w), 1.0f) * box.extent);
+    m_frame.viewport = {static_cast<int>(lo.x), static_cast<int>(lo.y),
+                        static_cast<int>(hi.x - lo.x), static_cast<int>(hi.y - lo.y)};
+    m_frame.clear_color = cam->clear_color;
+    m_frame.view = cam->view_matrix();
+    m_frame.projection = cam->projection_matrix();
+    const glm::mat4 to_world = glm::inverse(m_frame.view);
+    m_camera_right = glm::vec3(to_world[0]);
+    m_camera_up = glm::vec3(to_world[1]);
+    m_eye = glm::vec3(to_world[3]);
+
+    bool light_found = false;
+    for (const object* root : e.current_scene().roots())
+      gather(*root, glm::mat4(1.0f), light_found);
+    for (const object* root : e.persistent_scene().roots())
+      gather(*root, glm::mat4(1.0f), light_found);
+    if (!light_found) {
+      // A soft light from above and a little behind the camera, without shadows.
+      m_frame.light.direction = glm::normalize(glm::vec3(0.3f, -1.0f, 0.2f));
+      m_frame.light.color = glm::vec3(0.8f);
+      m_frame.light.shadows = false;
+    }
+  }
+  // Live particles move every frame, so a frame with any is always new.
+  const bool changed = m_invalidated || !m_particles.empty() || !(m_frame == m_previous);
+  m_invalidated = false;
+  if (m_frame.has_camera && !m_frame.light.shadows) m_shadow_valid = false;
+  return changed;
+}
+
+void world_renderer::draw_shadow_map(const glm::mat4& light_view_proj) {
+  gl::BindFramebuffer(GL_FRAMEBUFFER, m_shadow_fbo);
+  gl::Viewport(0, 0, m_shadow_size, m_shadow_size);
+  gl::Disable(GL_SCISSOR_TEST);
+  gl::DepthMask(GL_TRUE);
+  gl::ClearDepthf(1.0f);
+  gl::Clear(GL_DEPTH_BUFFER_BIT);
+  gl::Enable(GL_DEPTH_TEST);
+  gl::DepthFunc(GL_LESS);
+  // Pushing the casters' depth back by their slope takes the remaining acne off surfaces
+  // that the light grazes.
+  gl::Enable(GL_POLYGON_OFFSET_FILL);
+  gl::PolygonOffset(1.5f, 2.0f);
+  gl::UseProgram(m_depth_program);
+  for (const draw_item& it : m_frame.items) {
+    if (!it.casts_shadow || it.transparent) continue;
+    const glm::mat4 mvp = light_view_proj * it.model;
+    gl::UniformMatrix4fv(m_depth_mvp, 1, GL_FALSE, glm::value_ptr(mvp));
+    gl::BindVertexArray(it.mesh->vao);
+    gl::DrawElements(GL_TRIANGLES, it.mesh->index_count, GL_UNSIGNED_INT, nullptr);
+  }
+  gl::Disable(GL_POLYGON_OFFSET_FILL);
+  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void world_renderer::draw_items(bool transparent, const glm::mat4& view_proj,
+                                const glm::mat4& shadow_matrix, const glm::vec3& eye,
+                                bool shadowed) {
+  std::vector<std::size_t> order;
+  std::vector<float> depth(m_frame.items.size());
+  for (std::size_t i = 0; i < m_frame.items.size(); ++i) {
+    const draw_item& it = m_frame.items[i];
+    if (it.transparent != transparent) continue;
+    order.push_back(i);
+    depth[i] = (m_frame.view * it.model[3]).z;
+  }
+  if (order.empty()) return;
+  // Opaque meshes go near to far, so the depth test spares the shading of what is hidden;
+  // transparent ones far to near, so each blends over what lies behind it.
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return transparent ? depth[a] > depth[b] : depth[a] < depth[b];
+  });
+
+  const light_state& l = m_frame.light;
+  gl::UseProgram(m_lit.id);
+  gl::UniformMatrix4fv(m_lit.view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
+  gl::UniformMatrix4fv(m_lit.shadow_matrix, 1, GL_FALSE, glm::value_ptr(shadow_matrix));
+  const glm::vec3 to_light = -l.direction;
+  gl::Uniform3f(m_lit.light_dir, to_light.x, to_light.y, to_light.z);
+  gl::Uniform3f(m_lit.light_color, l.color.r, l.color.g, l.color.b);
+  gl::Uniform3f(m_lit.sky, l.sky.r, l.sky.g, l.sky.b);
+  gl::Uniform3f(m_lit.ground, l.ground.r, l.ground.g, l.ground.b);
+  gl::Uniform3f(m_lit.eye, eye.x, eye.y, eye.z);
+  gl::Uniform1i(m_lit.shadowed, shadowed ? 1 : 0);
+  gl::Uniform1i(m_lit.transparent, transparent ? 1 : 0);
+  const float texel = 1.0f / static_cast<float>(std::max(m_shadow_size, 1));
+  gl::Uniform2f(m_lit.shadow_texel, texel, texel);
+  // Two texels of the map, in world units, along the normal.
+  gl::Uniform1f(m_lit.normal_offset, shadowed ? l.shadow_extent * 4.0f * texel : 0.0f);
+  gl::ActiveTexture(GL_TEXTURE1);
+  gl::BindTexture(GL_TEXTURE_2D, m_shadow_texture);
+  gl::ActiveTexture(GL_TEXTURE0);
+
+  GLuint bound_texture = ~0u;
+  for (std::size_t i : order) {
+    const draw_item& it = m_frame.items[i];
+    gl::UniformMatrix4fv(m_lit.model, 1, GL_FALSE, glm::value_ptr(it.model));
+    const glm::mat3 normal_matrix = glm::transpose(glm::inverse(glm::mat3(it.model)));
+    gl::UniformMatrix3fv(m_lit.normal_matrix, 1, GL_FALSE, glm::value_ptr(normal_matrix));
+    gl::Uniform4f(m_lit.tint, it.tint.r, it.tint.g, it.tint.b, it.tint.a);
+    gl::Uniform1f(m_lit.emission, it.emission);
+    gl::Uniform1i(m_lit.lit, it.lit ? 1 : 0);
+    gl::Uniform1i(m_lit.textured, it.texture ? 1 : 0);
+    if (it.texture && it.texture != bound_texture) {
+      gl::BindTexture(GL_TEXTURE_2D, it.texture);
+      bound_texture = it.texture;
+    }
+    gl::BindVertexArray(it.mesh->vao);
+    gl::DrawElements(GL_TRIANGLES, it.mesh->index_count, GL_UNSIGNED_INT, nullptr);
+  }
+}
+
+void world_renderer::draw_particles(const glm::mat4& view_proj) {
+  if (m_particles.empty()) return;
+  gl::UseProgram(m_particle_program);
+  gl::UniformMatrix4fv(m_particle_view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
+  gl::BindVertexArray(m_particle_vao);
+  gl::BindBuffer(GL_ARRAY_BUFFER, m_particle_vbo);
+  // A fresh store every frame, so the driver never waits for the previous frame's draws.
+  gl::BufferData(GL_ARRAY_BUFFER, m_particles.size() * sizeof(particle_vertex), m_particles.data(),
+                 GL_STREAM_DRAW);
+  gl::Enable(GL_BLEND);
+  gl::BlendFunc(GL_ONE, GL_ONE);
+  gl::DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(m_particles.size()));
+}
+
+void world_renderer::submit() {
+  if (!m_frame.has_camera) return;
+  const light_state& l = m_frame.light;
+  glm::mat4 shadow_matrix(1.0f);
+  if (l.shadows) {
+    // An orthographic box around the shadow centre, seen from the light.
+    const float e = l.shadow_extent;
+    const glm::vec3 up =
+        std::abs(l.direction.y) > 0.99f ? glm::vec3(0.0f, 0.0f, 1.0f) : glm::vec3(0.0f, 1.0f, 0.0f);
+    const glm::mat4 light_view =
+        glm::lookAtLH(l.shadow_centre - l.direction * (2.0f * e), l.shadow_centre, up);
+    const glm::mat4 light_proj = glm::orthoLH_NO(-e, e, -e, e, 0.0f, 4.0f * e);
+    const glm::mat4 light_view_proj = light_proj * light_view;
+    // Clip space -1..1 to the map's 0..1 texture and depth range.
+    const glm::mat4 to_texture =
+        glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)), glm::vec3(0.5f));
+    shadow_matrix = to_texture * light_view_proj;
+
+    std::vector<draw_item> casters;
+    for (const draw_item& it : m_frame.items)
+      if (it.casts_shadow && !it.transparent) casters.push_back(it);
+    if (!m_shadow_valid || casters != m_shadow_casters || !(l == m_shadow_light)) {
+      draw_shadow_map(light_view_proj);
+      m_shadow_casters = std::move(casters);
+      m_shadow_light = l;
+      m_shadow_valid = true;
+    }
+  }
+
+  const glm::ivec4& v = m_frame.viewport;
+  gl::Viewport(v.x, v.y, v.z, v.w);
+  gl::Enable(GL_SCISSOR_TEST);
+  gl::Scissor(v.x, v.y, v.z, v.w);
+  const glm::vec4& cc = m_frame.clear_color;
+  gl::ClearColor(cc.r, cc.g, cc.b, 1.0f);
+  gl::DepthMask(GL_TRUE);
+  gl::ClearDepthf(1.0f);
+  gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  gl::Enable(GL_DEPTH_TEST);
+  gl::DepthFunc(GL_LEQUAL);
+  // The view is left-handed and the meshes' winding is not promised, so both sides of
+  // every triangle are drawn; closed meshes hide their far sides by depth anyway.
+  gl::Disable(GL_CULL_FACE);
+  gl::Disable(GL_BLEND);
+
+  const glm::mat4 view_proj = m_frame.projection * m_frame.view;
+  draw_items(false, view_proj, shadow_matrix, m_eye, l.shadows);
+  gl::DepthMask(GL_FALSE);
+  gl::Enable(GL_BLEND);
+  gl::BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  draw_items(true, view_proj, shadow_matrix, m_eye, l.shadows);
+  draw_particles(view_proj);
+
+  // Back to what the UI expects: the canvas rectangle, no depth, depth writes on for the
+  // next frame's clear.
+  gl::BindVertexArray(0);
+  gl::DepthMask(GL_TRUE);
+  gl::Disable(GL_DEPTH_TEST);
+  gl::Disable(GL_BLEND);
+  const glm::ivec4& c = m_frame.canvas;
+  gl::Viewport(c.x, c.y, c.z, c.w);
+  gl::Scissor(c.x, c.y, c.z, c.w);
+}
+
+}  // namespace platform

@@ -1,0 +1,153 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <glm/glm.hpp>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/sdl/gl_api.hpp"
+#include "platform/sdl/letterbox.hpp"
+#include "platform/sdl/sprite_cache.hpp"
+
+namespace platform {
+
+class camera;
+class directional_light;
+class engine;
+class object;
+class scene;
+struct mesh_data;
+
+// Draws the 3D world of the current scene through its main camera: a shadow map from the
+// scene's directional light, the opaque meshes lit by that light and a sky/ground ambient,
+// the transparent ones back to front over them, then the particles as glowing billboards.
+//
+// Like the UI renderer, a frame is first gathered on the CPU (what is drawn where) and
+// then submitted, so that the caller can skip a frame that would show the same picture.
+class world_renderer {
+ public:
+  using log_fn = std::function<void(const std::string&)>;
+
+  world_renderer(const std::filesystem::path& asset_dir, log_fn log);
+  world_renderer(const world_renderer&) = delete;
+  world_renderer& operator=(const world_renderer&) = delete;
+  ~world_renderer();
+
+  // Whether the shaders and the shadow map were made (false means nothing can be drawn).
+  bool ready() const { return m_lit.id != 0; }
+  // Gathers the frame of the current scene for a drawable of this height with the canvas
+  // at `box`. Returns whether the picture differs from the previous frame's.
+  bool prepare(engine& e, const letterbox& box, int drawable_height);
+  // Whether the gathered frame has a camera, i.e. whether submit draws anything.
+  bool has_world() const { return m_frame.has_camera; }
+  // Draws the gathered frame into the camera's viewport inside the canvas; leaves the
+  // viewport and scissor on the canvas rectangle, as the UI expects them.
+  void submit();
+  // The next frame is drawn in full, the shadow map included, whatever it shows.
+  void invalidate();
+
+  // Figures of the last gathered frame, for measurements.
+  std::size_t drawn_meshes() const { return m_frame.items.size(); }
+  std::size_t drawn_particles() const { return m_particles.size(); }
+
+ private:
+  struct program {
+    GLuint id = 0;
+    GLint model = -1, normal_matrix = -1, view_proj = -1, shadow_matrix = -1;
+    GLint normal_offset = -1, tint = -1, emission = -1, lit = -1, textured = -1;
+    GLint transparent = -1, shadowed = -1, light_dir = -1, light_color = -1;
+    GLint sky = -1, ground = -1, eye = -1, shadow_texel = -1;
+  };
+  // One mesh on the card.
+  struct gpu_mesh {
+    std::weak_ptr<const mesh_data> source;
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei index_count = 0;
+    // Counts uploads at this address, so a new mesh where a dead one was is told apart.
+    std::uint32_t generation = 0;
+  };
+  // One mesh display to draw, as the frame saw it.
+  struct draw_item {
+    const gpu_mesh* mesh;
+    std::uint32_t generation;
+    glm::mat4 model;
+    glm::vec4 tint;
+    GLuint texture;
+    float emission;
+    bool lit, casts_shadow, transparent;
+    bool operator==(const draw_item& o) const {
+      return mesh == o.mesh && generation == o.generation && model == o.model && tint == o.tint &&
+             texture == o.texture && emission == o.emission && lit == o.lit &&
+             casts_shadow == o.casts_shadow && transparent == o.transparent;
+    }
+  };
+  struct light_state {
+    glm::vec3 direction{0.3f, -1.0f, 0.2f};
+    glm::vec3 color{1.0f};
+    glm::vec3 sky{0.45f, 0.5f, 0.6f};
+    glm::vec3 ground{0.25f, 0.22f, 0.2f};
+    bool shadows = false;
+    float shadow_extent = 30.0f;
+    glm::vec3 shadow_centre{0.0f};
+    bool operator==(const light_state&) const = default;
+  };
+  // Everything that decides the picture, compared with the previous frame's.
+  struct frame_state {
+    bool has_camera = false;
+    glm::ivec4 viewport{0};
+    glm::ivec4 canvas{0};
+    glm::vec4 clear_color{0.0f};
+    glm::mat4 view{1.0f};
+    glm::mat4 projection{1.0f};
+    light_state light;
+    std::vector<draw_item> items;
+    bool operator==(const frame_state&) const = default;
+  };
+  struct particle_vertex {
+    float x, y, z;
+    float r, g, b, a;
+    float u, v;
+  };
+
+  void gather(const object& o, const glm::mat4& parent, bool& light_found);
+  const gpu_mesh* upload(const std::shared_ptr<const mesh_data>& m);
+  void evict_dead_meshes();
+  bool build_programs();
+  bool build_shadow_map(int size);
+  void draw_shadow_map(const glm::mat4& light_view_proj);
+  void draw_items(bool transparent, const glm::mat4& view_proj, const glm::mat4& shadow_matrix,
+                  const glm::vec3& eye, bool shadowed);
+  void draw_particles(const glm::mat4& view_proj);
+
+  log_fn m_log;
+  sprite_cache m_sprites;
+  program m_lit;
+  GLuint m_depth_program = 0;
+  GLint m_depth_mvp = -1;
+  GLuint m_particle_program = 0;
+  GLint m_particle_view_proj = -1;
+  GLuint m_particle_vao = 0, m_particle_vbo = 0;
+  GLuint m_shadow_fbo = 0, m_shadow_texture = 0;
+  int m_shadow_size = 0;
+  std::unordered_map<const mesh_data*, gpu_mesh> m_meshes;
+  std::uint32_t m_uploads = 0;
+
+  frame_state m_frame;
+  frame_state m_previous;
+  std::vector<particle_vertex> m_particles;
+  glm::vec3 m_camera_right{1.0f, 0.0f, 0.0f};
+  glm::vec3 m_camera_up{0.0f, 1.0f, 0.0f};
+  glm::vec3 m_eye{0.0f};
+  // The shadow casters and light the shadow map was drawn for; a frame where only the
+  // camera moved keeps the map.
+  std::vector<draw_item> m_shadow_casters;
+  light_state m_shadow_light;
+  bool m_shadow_valid = false;
+  bool m_invalidated = true;
+};
+
+}  // namespace platform

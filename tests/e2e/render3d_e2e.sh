@@ -1,0 +1,67 @@
+#!/bin/bash
+# The 3D renderer in the real window: the probe's test view (boxes on a floor under a
+# directional light) must show the lit box in its own colour, a shadow on the floor that is
+# clearly darker than the sunlit floor, the camera's clear colour where nothing stands, the
+# canvas colour above the camera's viewport, and smooth (multisampled) edges.
+set -u
+if [ -z "${RENDER3D_UNDER_XVFB:-}" ]; then
+  RENDER3D_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 720x1280x24" bash "$0" "$@"
+fi
+: "${RENDER3D_PROBE:?set RENDER3D_PROBE to the render3d_probe executable}"
+work=$(mktemp -d "${TMPDIR:-/tmp}/render3d-e2e.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+export SDL_AUDIODRIVER=dummy
+
+fail() {
+  echo "FAIL: $*" >&2
+  echo "--- probe stderr:" >&2
+  cat "$work/stderr" >&2
+  exit 1
+}
+
+"$RENDER3D_PROBE" --view test --out "$work/test.png" >"$work/points" 2>"$work/stderr" ||
+  fail "the probe failed"
+[ -s "$work/test.png" ] || fail "no screenshot"
+
+# "r g b" of a window pixel.
+pixel() {
+  /usr/bin/convert "$work/test.png" -format \
+    "%[fx:int(255*p{$1,$2}.r)] %[fx:int(255*p{$1,$2}.g)] %[fx:int(255*p{$1,$2}.b)]\n" info:
+}
+# The pixel where the probe says a named world point shows.
+point() {
+  local line
+  line=$(grep "\"point\":\"$1\"" "$work/points") || fail "the probe did not place $1"
+  pixel "$(sed 's/.*"x":\([0-9]*\).*/\1/' <<<"$line")" "$(sed 's/.*"y":\([0-9]*\).*/\1/' <<<"$line")"
+}
+
+read -r r g b <<<"$(point red_box_top)"
+[ "$r" -gt 150 ] && [ "$r" -gt $((g * 3)) ] && [ "$r" -gt $((b * 3)) ] ||
+  fail "the lit top of the red box is $r,$g,$b, not a bright red"
+
+read -r sr sg sb <<<"$(point shadowed_ground)"
+read -r lr lg lb <<<"$(point sunlit_ground)"
+# The shadow keeps only the ambient light: well under the sunlit floor, yet not black.
+[ $((sr + sg + sb)) -lt $(((lr + lg + lb) * 3 / 4)) ] ||
+  fail "the floor in the box's shadow ($sr,$sg,$sb) is not darker than in the sun ($lr,$lg,$lb)"
+[ $((sr + sg + sb)) -gt 60 ] || fail "the shadow is black ($sr,$sg,$sb): the ambient light is missing"
+# In the sun the floor keeps its grey-green (the shadow takes the sky's blue, rightly).
+[ "$lg" -gt "$lb" ] && [ "$lg" -ge "$lr" ] || fail "the sunlit floor lost its colour: $lr,$lg,$lb"
+
+# The camera's clear colour (0.55, 0.7, 0.85) beyond the floor.
+read -r r g b <<<"$(point sky)"
+[ "$((r - 140))" -ge -3 ] && [ "$((r - 140))" -le 3 ] && [ "$((b - 216))" -ge -3 ] &&
+  [ "$((b - 216))" -le 3 ] || fail "the sky is $r,$g,$b, not the camera's clear colour"
+
+# Above the viewport (the top 100 of 1280 canvas units) the canvas shows, not the world.
+read -r r g b <<<"$(pixel 360 20)"
+[ $((r + g + b)) -lt 90 ] || fail "above the camera's viewport the picture is $r,$g,$b"
+
+# Multisampled edges: across the red box's unlit side and the shadowed floor behind it,
+# both flat colours, a multisampled edge adds the blends of the two.
+read -r x y <<<"$(grep '"point":"red_box_edge"' "$work/points" | sed 's/.*"x":\([0-9]*\),"y":\([0-9]*\).*/\1 \2/')"
+[ -n "$y" ] || fail "the probe did not place red_box_edge"
+colours=$(/usr/bin/convert "$work/test.png" -crop "24x20+$((x - 12))+$((y - 10))" +repage -format '%k' info:)
+[ "$colours" -ge 3 ] || fail "the box's edge shows only $colours colours: it is jagged"
+grep -q "multisampling" "$work/stderr" || fail "the probe did not say how its window samples"
+echo "render3d: lit box, shadow, sky and canvas colours as expected; $colours colours on an edge"

@@ -1,0 +1,334 @@
+// Opens the real window, builds one 3D view in code and writes a screenshot of it, or times
+// its drawing. For looking at the models while they are made, and for the e2e test and the
+// drawing-cost figures of the 3D renderer.
+//
+//   render3d_probe --out FILE.png --view test|board|characters|dice|stage|all
+//                  [--frames N] [--param NAME]... [--time N]
+//
+// --frames runs N frames of 1/60 s first (animations advance); --param switches a boolean
+// parameter on in every character's animator (walk, attack, killed); --time draws N frames
+// of the view against N bare clear-and-present frames and prints both.
+// For the test view it also prints, one JSON line each, the window pixels where known
+// things show, so a test can check their colours.
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <glm/glm.hpp>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "board3d/board_layout.hpp"
+#include "platform/animator.hpp"
+#include "platform/camera.hpp"
+#include "platform/engine.hpp"
+#include "platform/mesh.hpp"
+#include "platform/particles.hpp"
+#include "platform/random_source.hpp"
+#include "platform/sdl/sdl_backend.hpp"
+#include "platform/settings_store.hpp"
+#include "scenes/art3d/art3d.hpp"
+
+namespace {
+
+using platform::object;
+using platform::scene;
+namespace art = ludo::art3d;
+
+struct options {
+  std::string out;
+  std::string view = "test";
+  int frames = 1;
+  int time_frames = 0;
+  std::vector<std::string> params;
+};
+
+const std::vector<std::string_view> views{"test", "board", "characters", "dice", "stage", "all"};
+
+bool parse_int(std::string_view text, int& value) {
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size() && value >= 0;
+}
+
+std::optional<options> parse(int argc, char** argv) {
+  options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    const bool has_value = i + 1 < argc;
+    if (a == "--out" && has_value) {
+      o.out = argv[++i];
+    } else if (a == "--view" && has_value) {
+      o.view = argv[++i];
+    } else if (a == "--param" && has_value) {
+      o.params.emplace_back(argv[++i]);
+    } else if ((a == "--frames" || a == "--time") && has_value) {
+      if (!parse_int(argv[++i], a == "--frames" ? o.frames : o.time_frames)) {
+        std::cerr << "render3d_probe: " << a << " wants a whole number, not " << argv[i] << "\n";
+        return std::nullopt;
+      }
+    } else {
+      std::cerr << "render3d_probe: unknown argument " << a << "\n";
+      return std::nullopt;
+    }
+  }
+  bool known = false;
+  for (auto v : views) known = known || v == o.view;
+  if (!known) {
+    std::cerr << "render3d_probe: unknown view " << o.view
+              << " (test, board, characters, dice, stage or all)\n";
+    return std::nullopt;
+  }
+  if (o.out.empty() && o.time_frames == 0) {
+    std::cerr << "usage: render3d_probe --out FILE.png --view "
+                 "test|board|characters|dice|stage|all [--frames N] [--param NAME]... "
+                 "[--time N]\n";
+    return std::nullopt;
+  }
+  return o;
+}
+
+// A box of the given size centred on the origin, one colour, flat normals per face.
+std::shared_ptr<platform::mesh_data> box_mesh(glm::vec3 size, glm::vec4 color) {
+  auto m = std::make_shared<platform::mesh_data>();
+  const glm::vec3 h = size * 0.5f;
+  const glm::vec3 normals[6] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
+                                {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
+  for (const glm::vec3& n : normals) {
+    // Two axes across the face, so its corners go round it.
+    const glm::vec3 u = n.x != 0 ? glm::vec3(0, 1, 0) : glm::vec3(1, 0, 0);
+    const glm::vec3 v = glm::cross(n, u);
+    const auto base = static_cast<std::uint32_t>(m->vertices.size());
+    const glm::vec2 corners[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (const glm::vec2& c : corners)
+      m->vertices.push_back({(n + u * c.x + v * c.y) * h, n, color, (c + 1.0f) * 0.5f});
+    for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) m->indices.push_back(base + i);
+  }
+  m->compute_bounds();
+  return m;
+}
+
+object& add_mesh(scene& s, const std::string& name, object* parent,
+                 std::shared_ptr<const platform::mesh_data> mesh, platform::material mat,
+                 glm::vec3 position) {
+  object& o = s.create(name, parent);
+  o.local_position = position;
+  o.add<platform::mesh_display>(std::move(mesh), std::move(mat));
+  return o;
+}
+
+platform::camera& add_camera(scene& s, glm::vec3 position, glm::vec3 rotation, float fov) {
+  object& o = s.create("camera");
+  o.local_position = position;
+  o.local_rotation = rotation;
+  auto& c = o.add<platform::camera>();
+  c.field_of_view = fov;
+  // The match leaves the top of the canvas to its banner strip.
+  c.viewport = {0.0f, 0.0f, 1.0f, 1180.0f / 1280.0f};
+  c.clear_color = {0.55f, 0.7f, 0.85f, 1.0f};
+  return c;
+}
+
+platform::directional_light& add_light(scene& s, glm::vec3 direction, float extent,
+                                       glm::vec3 centre) {
+  auto& l = s.create("light").add<platform::directional_light>();
+  l.direction = direction;
+  l.shadow_extent = extent;
+  l.shadow_centre = centre;
+  return l;
+}
+
+// A plain table under the models of the close-up views, so their shadows have a place.
+void add_floor(scene& s, glm::vec3 centre, float size) {
+  platform::material mat;
+  add_mesh(s, "floor", nullptr, box_mesh({size, 0.2f, size}, {0.62f, 0.5f, 0.38f, 1.0f}), mat,
+           centre - glm::vec3(0.0f, 0.1f, 0.0f));
+}
+
+void add_character(scene& s, const std::string& name, art::character_kind kind, glm::vec3 at,
+                   float facing, const std::vector<std::string>& params) {
+  object& root = s.create(name);
+  root.local_position = at;
+  root.local_rotation.y = facing;
+  art::make_character(s, root, kind);
+  auto& a = root.add<platform::animator>(art::character_controller(kind));
+  for (const auto& p : params) a.set_bool(p, true);
+}
+
+// The scene of the test view: a floor, three boxes in the sun and a glass box, with a light
+// from the upper left so that the boxes throw their shadows to the right, in sight.
+struct test_view {
+  static constexpr glm::vec3 light_direction{1.0f, -1.2f, 0.3f};
+  static constexpr glm::vec3 red_box{-5.0f, 2.0f, 0.0f};
+  static constexpr float red_size = 4.0f;
+  static constexpr glm::vec4 red{0.85f, 0.15f, 0.12f, 1.0f};
+  static constexpr glm::vec4 ground{0.6f, 0.62f, 0.55f, 1.0f};
+
+  static void build(scene& s) {
+    add_camera(s, {0.0f, 20.0f, -22.0f}, {40.0f, 0.0f, 0.0f}, 50.0f);
+    add_light(s, light_direction, 20.0f, {0.0f, 0.0f, 0.0f});
+    platform::material plain;
+    add_mesh(s, "ground", nullptr, box_mesh({30.0f, 0.2f, 30.0f}, ground), plain,
+             {0.0f, -0.1f, 0.0f});
+    add_mesh(s, "red_box", nullptr, box_mesh(glm::vec3(red_size), red), plain, red_box);
+    object& blue =
+        add_mesh(s, "blue_box", nullptr, box_mesh({3.0f, 3.0f, 3.0f}, {0.15f, 0.3f, 0.85f, 1.0f}),
+                 plain, {5.0f, 1.5f, 4.0f});
+    blue.local_rotation.y = 30.0f;
+    platform::material glow;
+    glow.emission = 0.8f;
+    glow.casts_shadow = false;
+    add_mesh(s, "glow_box", nullptr, box_mesh({1.5f, 1.5f, 1.5f}, {1.0f, 0.8f, 0.2f, 1.0f}), glow,
+             {1.0f, 0.75f, -6.0f});
+    platform::material glass;
+    glass.transparent = true;
+    glass.tint = {0.6f, 0.9f, 1.0f, 0.45f};
+    add_mesh(s, "glass_box", nullptr, box_mesh({2.5f, 5.0f, 2.5f}, glm::vec4(1.0f)), glass,
+             {-1.0f, 2.6f, 7.0f});
+  }
+
+  // World points whose colours the e2e test checks.
+  static std::vector<std::pair<std::string, glm::vec3>> points() {
+    const glm::vec3 top = red_box + glm::vec3(0.0f, red_size * 0.5f, 0.0f);
+    // Where the top's centre throws its shadow on the ground: deep inside the box's shadow.
+    const glm::vec3 dir = glm::normalize(light_direction);
+    const glm::vec3 shadow = top + dir * (top.y / -dir.y);
+    return {
+        {"red_box_top", top},
+        {"shadowed_ground", shadow},
+        {"sunlit_ground", {-6.0f, 0.0f, -7.0f}},
+        {"sky", {0.0f, 0.0f, 24.0f}},
+        // Low on the box's right silhouette, where its unlit side meets the floor deep in
+        // its shadow: two flat colours, so any third one is the edge's smoothing.
+        {"red_box_edge", red_box + glm::vec3(red_size * 0.5f, 0.2f - red_box.y, red_size * 0.5f)}};
+  }
+};
+
+// The board with its 16 characters in their yards, a die and a marker per seat: the
+// heaviest picture of a match.
+void build_all(scene& s) {
+  object& board = s.create("board");
+  art::make_board(s, board);
+  for (int pawn = 0; pawn < 16; ++pawn) {
+    const auto& spot = ludo::board3d_layout::yard_spots[pawn];
+    add_character(s, ludo::board3d_layout::character_name(pawn), art::kind_of_seat(pawn / 4),
+                  {spot.x, 0.0f, spot.z}, spot.facing, {});
+  }
+  const float d = 9.0f;
+  const glm::vec3 dice_at[4] = {{-d, 0, -d - 17}, {-d - 17, 0, d}, {d, 0, d + 17}, {d + 17, 0, -d}};
+  for (int seat = 0; seat < 4; ++seat) {
+    object& die = s.create(ludo::board3d_layout::dice_name(seat));
+    die.local_position = dice_at[seat];
+    art::make_die(s, die, seat);
+    object& marker = s.create("marker" + std::to_string(seat));
+    const auto& spot = ludo::board3d_layout::yard_spots[seat * 4];
+    marker.local_position = {spot.x, 3.4f, spot.z};
+    art::make_marker(s, marker, seat);
+    if (auto* m = marker.get<platform::mesh_display>()) m->enabled = true;
+  }
+}
+
+void build_view(scene& s, const options& o) {
+  const glm::vec3 sun{-0.35f, -1.0f, 0.45f};
+  if (o.view == "test") {
+    test_view::build(s);
+  } else if (o.view == "board" || o.view == "all") {
+    add_camera(s, {0.0f, 48.0f, -34.0f}, {55.0f, 0.0f, 0.0f}, 60.0f);
+    add_light(s, sun, 32.0f, {0.0f, 0.0f, 0.0f});
+    if (o.view == "board") {
+      object& board = s.create("board");
+      art::make_board(s, board);
+    } else {
+      build_all(s);
+    }
+  } else if (o.view == "characters") {
+    add_camera(s, {0.0f, 3.2f, -9.5f}, {10.0f, 0.0f, 0.0f}, 45.0f);
+    add_light(s, sun, 8.0f, {0.0f, 0.0f, 0.0f});
+    add_floor(s, {0.0f, 0.0f, 0.0f}, 24.0f);
+    for (int k = 0; k < 4; ++k)
+      add_character(s, "character" + std::to_string(k), static_cast<art::character_kind>(k),
+                    {-4.5f + 3.0f * k, 0.0f, 0.0f}, 180.0f, o.params);
+  } else if (o.view == "dice") {
+    add_camera(s, {0.0f, 5.0f, -8.0f}, {30.0f, 0.0f, 0.0f}, 45.0f);
+    add_light(s, sun, 8.0f, {0.0f, 0.0f, 0.0f});
+    add_floor(s, {0.0f, 0.0f, 0.0f}, 20.0f);
+    for (int seat = 0; seat < 4; ++seat) {
+      object& die = s.create(ludo::board3d_layout::dice_name(seat));
+      die.local_position = {-4.5f + 3.0f * seat, 0.0f, 0.0f};
+      art::make_die(s, die, seat);
+    }
+  } else if (o.view == "stage") {
+    const glm::vec3 stage{100.0f, 0.0f, 0.0f};
+    add_camera(s, stage + glm::vec3(0.0f, 8.0f, -10.0f), {30.0f, 0.0f, 0.0f}, 60.0f);
+    add_light(s, sun, 16.0f, stage);
+    object& root = s.create("winner_stage");
+    root.local_position = stage;
+    art::make_winner_stage(s, root);
+    object& sunburst = s.create("sunburst");
+    sunburst.local_position = stage + glm::vec3(0.0f, 5.0f, 4.0f);
+    art::make_sunburst(s, sunburst);
+    object& banner = s.create("winner_banner");
+    banner.local_position = stage + glm::vec3(0.0f, 7.0f, 1.0f);
+    art::make_winner_banner(s, banner);
+    add_character(s, "winner", art::character_kind::arthur, stage, 180.0f, o.params);
+    object& fireworks = s.create("fireworks");
+    fireworks.local_position = stage + glm::vec3(0.0f, 9.0f, 3.0f);
+    fireworks.add<platform::particle_emitter>();
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto opt = parse(argc, argv);
+  if (!opt) return 2;
+  // The probe makes no sound; the dummy driver spares it the search for a sound card.
+  if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 0);
+  std::string why;
+  auto window = platform::sdl_backend::open(why);
+  if (!window) {
+    std::cerr << "render3d_probe: cannot open a window: " << why << "\n";
+    return 1;
+  }
+  window->set_log([](const std::string& line) { std::cerr << line << "\n"; });
+  platform::memory_settings_store settings;
+  platform::random_source random(7);
+  platform::engine eng(*window, settings, random);
+  eng.register_scene("probe", [&](scene& s) { build_view(s, *opt); });
+  eng.load_first_scene("probe");
+  for (int i = 0; i < std::max(opt->frames, 1); ++i) eng.frame(1.0f / 60.0f);
+
+  if (opt->view == "test") {
+    const platform::camera* cam = platform::camera::main_camera(eng);
+    for (const auto& [name, world] : test_view::points()) {
+      const auto canvas = cam ? cam->project_to_canvas(world) : std::nullopt;
+      if (!canvas) continue;
+      const glm::vec2 p = window->canvas_to_window(*canvas);
+      std::printf("{\"point\":\"%s\",\"x\":%d,\"y\":%d}\n", name.c_str(), static_cast<int>(p.x),
+                  static_cast<int>(p.y));
+    }
+  }
+  if (!opt->out.empty()) {
+    if (const auto error = window->screenshot(eng, opt->out)) {
+      std::cerr << "render3d_probe: " << *error << "\n";
+      return 1;
+    }
+  }
+  if (opt->time_frames > 0) {
+    std::size_t meshes = 0;
+    for (const auto* d : eng.current_scene().find_all<platform::mesh_display>())
+      meshes += d->enabled && d->game_object().active_in_hierarchy() ? 1 : 0;
+    const auto t = window->time_rendering(eng, opt->time_frames);
+    std::printf(
+        "{\"render3d_time\":{\"view\":\"%s\",\"frames\":%d,\"width\":%d,\"height\":%d,"
+        "\"meshes\":%zu,\"scene_ms\":%.3f,\"scene_p95_ms\":%.3f,\"bare_ms\":%.3f,"
+        "\"bare_p95_ms\":%.3f}}\n",
+        opt->view.c_str(), opt->time_frames, t.width, t.height, meshes, t.scene_ms, t.scene_p95_ms,
+        t.bare_ms, t.bare_p95_ms);
+  }
+  std::fflush(stdout);
+  return 0;
+}
