@@ -6,3 +6,7 @@ ludo_test_program(scenes_tests
 target_link_libraries(scenes_tests PRIVATE ludo_scenes nlohmann_json::nlohmann_json)
 # The scenario tests run the game binary.
 add_dependencies(scenes_tests ludo)
+ludo_test_program(art3d_tests
+  scenes/art3d_test.cpp
+)
+target_link_libraries(art3d_tests PRIVATE ludo_art3d)

@@ -14,12 +14,14 @@ namespace ludo::art3d {
 
 // One kind per seat, told apart by silhouette and colour.
 enum class character_kind {
-  arthur,              // seat 0: a knight with sword and shield, red
-  chaos_knight,        // seat 1: a dark armoured warrior with a great weapon, green
-  ekard,               // seat 2: a robed warrior-mage with a staff, yellow
-  berserk,             // seat 3: a barbarian with two axes, blue
+  arthur,        // seat 0: a knight with sword and shield, red
+  chaos_knight,  // seat 1: a dark armoured warrior with a great weapon, green
+  ekard,         // seat 2: a robed warrior-mage with a staff, yellow
+  berserk,       // seat 3: a barbarian with two axes, blue
 };
 character_kind kind_of_seat(int seat);
+// The model a kind is made from (assets/models/<name>.model).
+const char* model_of(character_kind kind);
 
 // A character stands on the origin of `root`, facing +z, about 2.6 units tall and within a
 // 2 x 2 footprint. `root` gets a child "<root name>_model" that holds the parts the clips
@@ -32,6 +34,11 @@ std::shared_ptr<const platform::animator_controller> character_controller(charac
 // The box that covers a character's body, in its root's local space.
 inline constexpr float collider_width = 1.8f;
 inline constexpr float collider_height = 2.8f;
+// The agent speed the "walk" clip is made for, in units a second: at this speed a foot on
+// the ground stays put on the board. One cycle (two steps) lasts `run_cycle_seconds`; for
+// another speed, scale the state's speed by speed / run_speed.
+inline constexpr float run_speed = 6.0f;
+inline constexpr float run_cycle_seconds = 0.5f;
 
 // The board: 15 x 15 squares of 3 units centred on the origin, its top at height 0, with
 // the track, home columns, stars, yards with their spots, home triangles, a wooden frame
@@ -44,7 +51,13 @@ void register_walkable(platform::navigation_world& nav);
 // `root`; its parts are children of `root`. The controller plays "roll" (a tumble, looping)
 // while it is switched on and "rest" otherwise.
 void make_die(platform::scene& s, platform::object& root, int seat);
+// The roll state is the entry: the game switches the animator on to roll and off to stop.
+// A parameter "rest" (false until set) sends it to "rest" and back.
 std::shared_ptr<const platform::animator_controller> die_controller();
+// Puts the die's body back upright on the ground, wherever its roll was stopped.
+void settle_die(platform::object& root);
+// The rotation (Euler degrees, for the die's root) that turns `value` (1 to 6) to the top.
+glm::vec3 die_rotation_for(int value);
 
 // A gem that marks a movable character; the mesh display is on `root` itself, off.
 void make_marker(platform::scene& s, platform::object& root, int seat);

@@ -1,7 +1,36 @@
 # The 3D art: models and clips described in text (assets/models), turned into meshes,
 # object trees and animation controllers.
+set(LUDO_MODEL_FILES
+  ${CMAKE_SOURCE_DIR}/assets/models/arthur.model
+  ${CMAKE_SOURCE_DIR}/assets/models/berserk.model
+  ${CMAKE_SOURCE_DIR}/assets/models/chaos_knight.model
+  ${CMAKE_SOURCE_DIR}/assets/models/die.model
+  ${CMAKE_SOURCE_DIR}/assets/models/ekard.model
+  ${CMAKE_SOURCE_DIR}/assets/models/stage.model
+  ${CMAKE_SOURCE_DIR}/assets/models/die.clips
+  ${CMAKE_SOURCE_DIR}/assets/models/humanoid.clips
+  ${CMAKE_SOURCE_DIR}/assets/models/berserk.clips
+  ${CMAKE_SOURCE_DIR}/assets/models/chaos_knight.clips
+  ${CMAKE_SOURCE_DIR}/assets/models/ekard.clips
+)
+# The descriptions are compiled in: a changed file regenerates this source.
+set(LUDO_EMBEDDED_MODELS ${CMAKE_BINARY_DIR}/generated/art3d_embedded_files.cpp)
+add_custom_command(
+  OUTPUT ${LUDO_EMBEDDED_MODELS}
+  COMMAND ${CMAKE_COMMAND} "-DOUT=${LUDO_EMBEDDED_MODELS}" "-DFILES=${LUDO_MODEL_FILES}"
+          -P ${CMAKE_CURRENT_LIST_DIR}/embed_files.cmake
+  DEPENDS ${LUDO_MODEL_FILES} ${CMAKE_CURRENT_LIST_DIR}/embed_files.cmake
+  COMMENT "Embedding the 3D model descriptions"
+  VERBATIM)
+
 add_library(ludo_art3d STATIC
   ${CMAKE_CURRENT_LIST_DIR}/art3d.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/board_art.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mesh_shapes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/model_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/palette.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/props_art.cpp
+  ${LUDO_EMBEDDED_MODELS}
 )
 target_include_directories(ludo_art3d PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(ludo_art3d PUBLIC ludo_platform)
+target_link_libraries(ludo_art3d PUBLIC ludo_platform ludo_board3d)
