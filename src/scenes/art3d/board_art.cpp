@@ -1,5 +1,6 @@
 #include "scenes/art3d/board_art.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cmath>
@@ -99,7 +100,19 @@ platform::mesh_data build_board_top() {
     const float near = 2 * layout::square_size - half_square;  // 4.5: the yard's inner edge
     const glm::vec2 a = s * (near + grout_half_width), b = s * (e - grout_half_width);
     add_flat_rect(m, glm::min(a, b), glm::max(a, b), 0.0f, seat_colour(seat));
-    add_flat_rounded_rect(m, s * ((near + e) / 2), 7.2f, 1.2f, decal_height, colour("white"));
+    // The white court is centred on the seat's spots, a square's width round them.
+    glm::vec2 centre(0.0f);
+    for (int k = 0; k < 4; ++k) {
+      const layout::yard_spot& spot = layout::yard_spots[static_cast<std::size_t>(4 * seat + k)];
+      centre += glm::vec2(spot.x, spot.z) / 4.0f;
+    }
+    float reach = 0.0f;
+    for (int k = 0; k < 4; ++k) {
+      const layout::yard_spot& spot = layout::yard_spots[static_cast<std::size_t>(4 * seat + k)];
+      reach = std::max({reach, std::abs(spot.x - centre.x), std::abs(spot.z - centre.y)});
+    }
+    add_flat_rounded_rect(m, centre, reach + yard_spot_radius + 1.3f, 1.2f, decal_height,
+                          colour("white"));
     for (int k = 0; k < 4; ++k) {
       const layout::yard_spot& spot = layout::yard_spots[static_cast<std::size_t>(4 * seat + k)];
       const glm::mat4 at = placement({spot.x, 2 * decal_height, spot.z});

@@ -197,27 +197,27 @@ void make_winner_banner(platform::scene& s, platform::object& root) {
     platform::mesh_data m;
     const glm::vec4 red = colour("red"), red_dark = colour("red_dark"), gold = colour("gold");
     // The ribbon, its gold edges and the two folded tails behind its ends.
-    add_box(m, placement({0, 0, 0}), {8.4f, 2.0f, 0.3f}, red);
-    add_box(m, placement({0, 1.05f, -0.02f}), {8.6f, 0.16f, 0.36f}, gold);
-    add_box(m, placement({0, -1.05f, -0.02f}), {8.6f, 0.16f, 0.36f}, gold);
+    add_box(m, placement({0, 0, 0}), {5.9f, 1.6f, 0.3f}, red);
+    add_box(m, placement({0, 0.85f, -0.02f}), {6.1f, 0.14f, 0.36f}, gold);
+    add_box(m, placement({0, -0.85f, -0.02f}), {6.1f, 0.14f, 0.36f}, gold);
     for (float sx : {-1.0f, 1.0f}) {
-      add_box(m, placement({sx * 4.9f, -0.5f, 0.3f}, {0, 0, sx * 12.0f}), {2.0f, 1.7f, 0.2f},
+      add_box(m, placement({sx * 3.3f, -0.4f, 0.3f}, {0, 0, sx * 12.0f}), {1.3f, 1.4f, 0.2f},
               red_dark);
-      add_wedge(m, placement({sx * 6.1f, -0.6f, 0.3f}, {90, sx * 90.0f, 0}), {0.2f, 1.0f, 1.7f},
+      add_wedge(m, placement({sx * 4.1f, -0.5f, 0.3f}, {90, sx * 90.0f, 0}), {0.2f, 0.6f, 1.4f},
                 red_dark);
     }
-    add_lettering(m, "WINNER", {0, 0, -0.2f}, 0.24f, 0.16f, colour("cream"));
+    add_lettering(m, "WINNER", {0, 0, -0.2f}, 0.16f, 0.14f, colour("cream"));
     // The crown above the ribbon: a band, five points with balls, gems on the band.
-    add_cylinder(m, placement({0, 2.0f, 0}), {2.6f, 0.7f, 0.9f}, 1.0f, 10, gold);
+    add_cylinder(m, placement({0, 1.6f, 0}), {2.2f, 0.6f, 0.8f}, 1.0f, 10, gold);
     for (int k = -2; k <= 2; ++k) {
-      const float x = 0.5f * static_cast<float>(k);
-      const float h = k == 0 ? 1.1f : (std::abs(k) == 1 ? 0.9f : 0.75f);
-      add_cylinder(m, placement({x, 2.35f + h / 2, -0.1f}), {0.5f, h, 0.3f}, 0.0f, 4, gold);
-      add_sphere(m, placement({x, 2.4f + h, -0.1f}), glm::vec3(0.22f), 6, colour("gold_light"));
+      const float x = 0.42f * static_cast<float>(k);
+      const float h = k == 0 ? 0.9f : (std::abs(k) == 1 ? 0.75f : 0.6f);
+      add_cylinder(m, placement({x, 1.9f + h / 2, -0.1f}), {0.42f, h, 0.26f}, 0.0f, 4, gold);
+      add_sphere(m, placement({x, 1.95f + h, -0.1f}), glm::vec3(0.18f), 6, colour("gold_light"));
     }
-    add_gem(m, placement({0, 2.0f, -0.46f}), {0.4f, 0.4f, 0.2f}, colour("red"));
-    add_gem(m, placement({-0.8f, 2.0f, -0.4f}), {0.3f, 0.3f, 0.16f}, colour("blue"));
-    add_gem(m, placement({0.8f, 2.0f, -0.4f}), {0.3f, 0.3f, 0.16f}, colour("green"));
+    add_gem(m, placement({0, 1.6f, -0.42f}), {0.34f, 0.34f, 0.18f}, colour("red"));
+    add_gem(m, placement({-0.7f, 1.6f, -0.38f}), {0.26f, 0.26f, 0.14f}, colour("blue"));
+    add_gem(m, placement({0.7f, 1.6f, -0.38f}), {0.26f, 0.26f, 0.14f}, colour("green"));
     return finish(std::move(m));
   }();
   platform::material mat;
