@@ -62,4 +62,13 @@ glm::vec3 cube_position(int cube) {
   return {cube_x[cube - 1], 0.0f, cube_z[cube - 1]};
 }
 
+std::string character_name(int pawn) {
+  static constexpr std::array<const char*, 4> kinds{"arthur", "ChaosKnightWarrior", "Ekard",
+                                                    "Berserk"};
+  if (pawn < 0 || pawn > 15) return {};
+  return kinds[static_cast<std::size_t>(pawn / 4)] + std::to_string(pawn % 4 + 1);
+}
+
+std::string dice_name(int seat) { return "dice" + std::to_string(seat + 1); }
+
 }  // namespace ludo::board3d_layout

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <glm/glm.hpp>
+#include <string>
 
 // The 3D board's squares and yards, in world units with the board's centre at the origin
 // and y up. The rules (Player_movement, move) and the art (the board mesh, the navigation
@@ -9,6 +10,10 @@
 namespace ludo::board3d_layout {
 
 inline constexpr int cube_count = 76;
+// What `clicked_player`, `killed_player` and `reset_position` hold when they name no pawn.
+inline constexpr int no_pawn = 20;
+// The route step of a pawn that is home; it never moves again.
+inline constexpr int home_step = 57;
 inline constexpr float square_size = 3.0f;
 // The board is 15 x 15 squares: its edges lie at +-22.5.
 inline constexpr float board_half_extent = 22.5f;
@@ -30,5 +35,11 @@ extern const std::array<yard_spot, 16> yard_spots;
 
 // The world point of cube c (1 to 76), height 0; (0, 0, 0) for any other number.
 glm::vec3 cube_position(int cube);
+
+// The object name of pawn p's character: a tap selects a pawn by the name of the object its
+// ray hits, so the scene and the turn driver must agree on these.
+std::string character_name(int pawn);
+// The object name of seat s's die, "dice1" to "dice4".
+std::string dice_name(int seat);
 
 }  // namespace ludo::board3d_layout

@@ -5,6 +5,7 @@ add_library(ludo_scenes STATIC
   ${CMAKE_CURRENT_LIST_DIR}/ludo_menus.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ludo_scene.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_menu_scene.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/main_scene.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scenes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/start_scene.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui_kit.cpp

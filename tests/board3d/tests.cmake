@@ -1,5 +1,14 @@
 ludo_test_program(board3d_tests
   board3d/layout_test.cpp
+  board3d/main_fixture.cpp
+  board3d/dice_test.cpp
+  board3d/geometry_test.cpp
+  board3d/menu_test.cpp
+  board3d/move_test.cpp
+  board3d/scene_test.cpp
+  board3d/seats_test.cpp
+  board3d/selection_test.cpp
+  board3d/winner_test.cpp
 )
 target_link_libraries(board3d_tests PRIVATE ludo_scenes)
 add_dependencies(board3d_tests ludo)

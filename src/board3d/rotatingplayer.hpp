@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/component.hpp"
+
+namespace ludo {
+
+// Keeps its object spinning about its own z axis, a degree every fixed step, so the speed
+// does not depend on the frame rate.
+class rotatingplayer : public platform::component {
+ public:
+  void fixed_update() override;
+  const char* record_name() const override { return "rotatingplayer"; }
+};
+
+}  // namespace ludo

@@ -1,0 +1,399 @@
+#include "scenes/main_scene.hpp"
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "board3d/Berserk_movement.hpp"
+#include "board3d/Player_click_controller.hpp"
+#include "board3d/Player_movement.hpp"
+#include "board3d/board_layout.hpp"
+#include "board3d/dice_click.hpp"
+#include "board3d/move.hpp"
+#include "board3d/player_variables.hpp"
+#include "board3d/playerplaying.hpp"
+#include "board3d/rotatingplayer.hpp"
+#include "board3d/rotation.hpp"
+#include "board3d/show_win.hpp"
+#include "board3d/test.hpp"
+#include "board3d/turn_indicator.hpp"
+#include "board3d/ui_controller.hpp"
+#include "board3d/winner_d.hpp"
+#include "platform/animator.hpp"
+#include "platform/camera.hpp"
+#include "platform/engine.hpp"
+#include "platform/mesh.hpp"
+#include "platform/navigation.hpp"
+#include "platform/particles.hpp"
+#include "platform/physics.hpp"
+#include "scenes/art3d/art3d.hpp"
+#include "scenes/ui_kit.hpp"
+
+namespace ludo {
+
+namespace main_layout {
+
+namespace {
+// Dice stand this far out from the board's centre line, beyond its edge at 22.5 and its
+// frame, on the table.
+constexpr float dice_table_z = 27.0f;
+bool left_seat(int seat) { return seat == 0 || seat == 1; }
+bool far_seat(int seat) { return seat == 1 || seat == 2; }
+}  // namespace
+
+glm::vec3 yard_centre(int seat) {
+  glm::vec3 sum(0.0f);
+  for (int p = 4 * seat; p < 4 * seat + 4; ++p) {
+    const auto& spot = board3d_layout::yard_spots[static_cast<std::size_t>(p)];
+    sum += glm::vec3(spot.x, 0.0f, spot.z);
+  }
+  return sum / 4.0f;
+}
+
+glm::vec3 dice_position(int seat) {
+  return {left_seat(seat) ? -10.7f : 10.7f, 0.0f, far_seat(seat) ? dice_table_z : -dice_table_z};
+}
+
+}  // namespace main_layout
+
+namespace {
+
+using platform::object;
+using namespace main_layout;
+
+std::string numbered(const std::string& name, int n) { return name + std::to_string(n); }
+
+object& hidden(object& o) {
+  o.set_active(false);
+  return o;
+}
+
+object& placed(platform::scene& s, const std::string& name, object* parent, glm::vec3 pos) {
+  object& o = s.create(name, parent);
+  o.local_position = pos;
+  return o;
+}
+
+// Glows lie a hair above the surface they light, so that they are never lost in it.
+constexpr float glow_lift = 0.03f;
+constexpr float marker_height = 3.4f;
+// The display characters of the winner stage wait here, far from every camera.
+const glm::vec3 display_waiting_spot{-50.0f, 0.0f, 0.0f};
+// Seen from the stage camera 8 units above the stage spot, a life-size character would
+// stand below the picture; raised to this size its upper body fills the lower screen.
+constexpr float display_scale = 3.2f;
+
+struct world_parts {
+  object* match = nullptr;
+  object* camera = nullptr;
+  std::array<object*, 16> characters{};
+  std::array<object*, 4> dice{};
+  std::array<object*, 4> display{};
+  object* winner_banner = nullptr;
+  object* fireworks = nullptr;
+  std::vector<object*> dice_glows;
+  std::vector<object*> yard_glows;
+};
+
+void build_camera_and_light(platform::scene& s, world_parts& w) {
+  object& cam_obj = placed(s, "main_camera", nullptr, camera_position);
+  cam_obj.local_rotation = {camera_pitch, 0.0f, 0.0f};
+  auto& cam = cam_obj.add<platform::camera>();
+  cam.field_of_view = camera_field_of_view;
+  cam.far_plane = 400.0f;
+  // The top of the canvas is the banner's.
+  cam.viewport = {0.0f, 0.0f, 1.0f,
+                  (platform::canvas_height - banner_strip) / platform::canvas_height};
+  cam.clear_color = {0.16f, 0.2f, 0.26f, 1.0f};
+  w.camera = &cam_obj;
+
+  object& light_obj = s.create("sun_light");
+  auto& light = light_obj.add<platform::directional_light>();
+  light.direction = {-0.35f, -1.0f, 0.45f};
+  light.shadows = true;
+  light.shadow_extent = 34.0f;
+}
+
+void build_board(platform::scene& s) {
+  object& board = s.create("board3d");
+  art3d::make_board(s, board);
+  art3d::register_walkable(s.service<platform::navigation_world>());
+}
+
+void build_characters(platform::scene& s, world_parts& w) {
+  object& parent = s.create("characters");
+  for (int p = 0; p < 16; ++p) {
+    const int seat = p / 4;
+    const auto kind = art3d::kind_of_seat(seat);
+    const auto& spot = board3d_layout::yard_spots[static_cast<std::size_t>(p)];
+    object& root = placed(s, board3d_layout::character_name(p), &parent, {spot.x, 0.0f, spot.z});
+    root.local_rotation = {0.0f, spot.facing, 0.0f};
+    object& model = art3d::make_character(s, root, kind);
+
+    auto& agent = root.add<platform::nav_agent>();
+    agent.speed = 6.0f;
+    agent.acceleration = 40.0f;
+    agent.stopping_distance = 0.1f;
+    agent.radius = 0.5f;
+    agent.height = art3d::collider_height;
+    // Off until the pawn is selected, so that an idle character stays on its spot.
+    agent.enabled = false;
+
+    // Seat 3's models carry their own animator, which Berserk_movement drives.
+    if (seat < 3) {
+      root.add<platform::animator>(art3d::character_controller(kind));
+    } else {
+      model.add<platform::animator>(art3d::character_controller(kind));
+      model.add<Berserk_movement>().Berserk = &root;
+    }
+
+    auto& tap_target = root.add<platform::box_collider>(
+        glm::vec3(0.0f, art3d::collider_height / 2.0f, 0.0f),
+        glm::vec3(art3d::collider_width, art3d::collider_height, art3d::collider_width));
+    tap_target.enabled = false;
+
+    const std::string& name = root.name();
+    auto& mv = root.add<move>();
+    mv.player_variable_object = w.match;
+    mv.Player_movement_object = w.match;
+    mv.player_number = p;
+    mv.running_audio = &ui::sound(s, name + "_run_audio", &root, art3d::sound_running);
+    mv.attack_audio = &ui::sound(s, name + "_attack_audio", &root, art3d::sound_attack);
+    mv.Last_step_audio = &ui::sound(s, name + "_arrive_audio", &root, art3d::sound_last_step);
+
+    object& marker = placed(s, numbered("marker", p), &root, {0.0f, marker_height, 0.0f});
+    art3d::make_marker(s, marker, seat);
+    if (auto* mesh = marker.get<platform::mesh_display>()) mesh->enabled = false;
+    auto& spin = marker.add<rotation>();
+    spin.player_variable_object = w.match;
+    spin.a = p;
+
+    w.characters[static_cast<std::size_t>(p)] = &root;
+  }
+}
+
+void build_dice(platform::scene& s, world_parts& w) {
+  for (int seat = 0; seat < 4; ++seat) {
+    object& die = placed(s, board3d_layout::dice_name(seat), nullptr, dice_position(seat));
+    art3d::make_die(s, die, seat);
+    auto& tumble = die.add<platform::animator>(art3d::die_controller());
+    tumble.enabled = false;
+    // A little larger than the die, so that a tap near its edge still rolls it.
+    die.add<platform::box_collider>(glm::vec3(0.0f, 1.2f, 0.0f), glm::vec3(3.0f, 2.6f, 3.0f));
+    w.dice[static_cast<std::size_t>(seat)] = &die;
+  }
+}
+
+void build_turn_glows(platform::scene& s, world_parts& w) {
+  object& glows = s.create("turn_glows");
+  for (int seat = 0; seat < 4; ++seat) {
+    object& under_die = hidden(placed(s, numbered("dice_glow", seat), &glows,
+                                      dice_position(seat) + glm::vec3(0.0f, glow_lift, 0.0f)));
+    art3d::make_turn_glow(s, under_die, seat, 2.4f);
+    object& under_yard = hidden(placed(s, numbered("yard_glow", seat), &glows,
+                                       yard_centre(seat) + glm::vec3(0.0f, glow_lift, 0.0f)));
+    art3d::make_turn_glow(s, under_yard, seat, 6.5f);
+    w.dice_glows.push_back(&under_die);
+    w.yard_glows.push_back(&under_yard);
+  }
+}
+
+void build_winner_stage(platform::scene& s, world_parts& w) {
+  const glm::vec3 spot{100.0f, 0.0f, 0.0f};
+  object& stage = placed(s, "winner_stage", nullptr, spot);
+  art3d::make_winner_stage(s, stage);
+
+  object& banner = hidden(placed(s, "winner_object", nullptr, spot + glm::vec3(0, 10.8f, 2.0f)));
+  art3d::make_winner_banner(s, banner);
+  w.winner_banner = &banner;
+
+  object& burst = placed(s, "winner_sunburst", nullptr, spot + glm::vec3(0.0f, 6.0f, 6.0f));
+  art3d::make_sunburst(s, burst);
+  burst.add<rotatingplayer>();
+
+  object& fireworks =
+      hidden(placed(s, "firework_object", nullptr, spot + glm::vec3(0.0f, 10.0f, 4.0f)));
+  auto& emitter = fireworks.add<platform::particle_emitter>();
+  emitter.spawn_extent = {4.5f, 2.5f, 1.0f};
+  w.fireworks = &fireworks;
+
+  for (int seat = 0; seat < 4; ++seat) {
+    const auto kind = art3d::kind_of_seat(seat);
+    object& shown = placed(s, numbered("winner_character", seat), nullptr, display_waiting_spot);
+    // Turned to face the stage camera, which looks along +z.
+    shown.local_rotation = {0.0f, 180.0f, 0.0f};
+    shown.local_scale = glm::vec3(display_scale);
+    art3d::make_character(s, shown, kind);
+    shown.add<platform::animator>(art3d::character_controller(kind));
+    w.display[static_cast<std::size_t>(seat)] = &shown;
+  }
+}
+
+struct canvas_parts {
+  object* canvas = nullptr;
+  std::vector<object*> faces;
+  platform::text_label* turn_caption = nullptr;
+};
+
+// The faces sit beside their dice, on the side towards the middle of the screen, where
+// the table is free.
+std::vector<object*> build_faces(platform::scene& s, object& canvas, const world_parts& w) {
+  const platform::camera* cam = w.camera->get<platform::camera>();
+  std::vector<object*> faces;
+  for (int seat = 0; seat < 4; ++seat) {
+    const glm::vec3 die = dice_position(seat);
+    const glm::vec2 at = cam->project_to_canvas(die).value_or(glm::vec2(360.0f, 640.0f));
+    const float side = die.x < 0.0f ? 1.0f : -1.0f;
+    object& face = hidden(ui::picture(s, numbered("dice_face", seat + 1), &canvas, "dice_1",
+                                      at + glm::vec2(side * 104.0f, 0.0f), {80, 80}));
+    faces.push_back(&face);
+  }
+  return faces;
+}
+
+object& build_loading_screen(platform::scene& s, object& canvas, platform::progress_bar*& slider) {
+  // It takes every tap while the next scene loads.
+  object& loading = hidden(ui::group(s, "loading_screen", &canvas));
+  ui::picture(s, "loading_background", &loading, "bg_loading", ui::screen_centre, ui::screen_size,
+              true);
+  object& text = ui::label(s, "loading_text", &loading, "Loading...", {360, 350}, {500, 64}, 44);
+  text.get<platform::text_label>()->outline = 2.0f;
+  slider = &ui::bar(s, "loading_slider", &loading, {360, 280}, {560, 32});
+  return loading;
+}
+
+void build_menu(platform::scene& s, object& canvas, ui_controller& ui_c) {
+  // The menu's buttons stand just under the banner strip, clear of the board's dice.
+  const glm::vec2 corner{650.0f, 1110.0f};
+  auto& open = ui::button(s, "menu_open_button", &canvas, "btn_pause", corner, {96, 96});
+  auto& close = ui::button(s, "menu_close_button", &canvas, "btn_close", corner, {96, 96});
+  hidden(close.game_object());
+
+  const glm::vec2 centre{360.0f, 640.0f};
+  object& panel =
+      hidden(ui::picture(s, "menu_image", &canvas, "panel_pause", centre, {560, 780}, true));
+  object& caption = hidden(
+      ui::label(s, "menu_text_image", &canvas, "Menu", centre + glm::vec2(0, 334), {520, 80}, 48));
+  caption.get<platform::text_label>()->outline = 3.0f;
+  auto& home_back = ui::button(s, "home_back_button", &canvas, "btn_home",
+                               centre + glm::vec2(-120, 120), {120, 120});
+  ui::label(s, "home_back_caption", &home_back.game_object(), "Home", {0, -96}, {200, 40}, 28);
+  auto& restart_back = ui::button(s, "restart_back_button", &canvas, "btn_replay",
+                                  centre + glm::vec2(120, 120), {120, 120});
+  ui::label(s, "restart_back_caption", &restart_back.game_object(), "Restart", {0, -96}, {200, 40},
+            28);
+  auto& cancel = ui::button(s, "cancel_button", &canvas, "btn_green", centre + glm::vec2(0, -170),
+                            {320, 96}, "Cancel", 34);
+  for (object* o : {&home_back.game_object(), &restart_back.game_object(), &cancel.game_object()})
+    hidden(*o);
+
+  // After the match: plain ways out under the winner.
+  auto& home = ui::button(s, "home_button", &canvas, "winner_home", {230, 150}, {120, 120});
+  auto& restart = ui::button(s, "restart_button", &canvas, "winner_replay", {490, 150}, {120, 120});
+  hidden(home.game_object());
+  hidden(restart.game_object());
+
+  object& wait_box =
+      hidden(ui::picture(s, "please_wait", &canvas, "message_box", centre, {600, 120}));
+  ui::label(s, "please_wait_text", &wait_box, "Please wait...", {0, 0}, {580, 60}, 34);
+
+  ui_c.menu_open_obj = &open.game_object();
+  ui_c.menu_close_obj = &close.game_object();
+  ui_c.please_wait = &wait_box;
+  ui_c.home = &home.game_object();
+  ui_c.restart = &restart.game_object();
+  ui_c.home_back_button = &home_back.game_object();
+  ui_c.restart_back_button = &restart_back.game_object();
+  ui_c.cancel_button = &cancel.game_object();
+  ui_c.image = &panel;
+  ui_c.text_image = &caption;
+  ui_c.click_audio = &ui::sound(s, "click_audio", &canvas, art3d::sound_click);
+
+  open.on_click([&ui_c] { ui_c.open_menu(); });
+  close.on_click([&ui_c] { ui_c.close_menu(); });
+  cancel.on_click([&ui_c] { ui_c.cancel_button_clicked(); });
+  for (platform::button* b : {&home_back, &home})
+    b->on_click([&ui_c] { ui_c.home_button_clicked(); });
+  for (platform::button* b : {&restart_back, &restart})
+    b->on_click([&ui_c] { ui_c.restart_button_clicked(); });
+}
+
+canvas_parts build_canvas(platform::scene& s, const world_parts& w) {
+  canvas_parts c;
+  object& canvas = s.create("canvas");
+  c.canvas = &canvas;
+  c.faces = build_faces(s, canvas, w);
+
+  object& caption = ui::label(s, "turn_caption", &canvas, "", {300, 1110}, {460, 64}, 40);
+  caption.get<platform::text_label>()->outline = 3.0f;
+  c.turn_caption = caption.get<platform::text_label>();
+
+  // Made early and brought over everything by `test` when the scene starts.
+  platform::progress_bar* slider = nullptr;
+  object& loading = build_loading_screen(s, canvas, slider);
+  canvas.add<test>().players_obj = &loading;
+
+  auto& ui_c = canvas.add<ui_controller>();
+  ui_c.player_variable_object = w.match;
+  ui_c.loadingScreen = &loading;
+  ui_c.slider = slider;
+  build_menu(s, canvas, ui_c);
+  return c;
+}
+
+void wire_match(platform::scene& s, const world_parts& w, const canvas_parts& c) {
+  object& match = *w.match;
+  auto& pp = match.add<playerplaying>();
+  pp.player_variables_object = &match;
+  for (int p : {4, 5, 6, 7, 12, 13, 14, 15})
+    pp.obj.push_back(w.characters[static_cast<std::size_t>(p)]);
+  pp.dice = {w.dice[1], w.dice[3]};
+
+  match.add<Player_movement>().Player_variables_object = &match;
+
+  auto& dc = match.add<dice_click>();
+  for (int v = 1; v <= 6; ++v) dc.value_img.push_back(numbered("dice_", v));
+  dc.dice_img_sprite = c.faces;
+  dc.Player_variables_object = &match;
+  dc.dice.assign(w.dice.begin(), w.dice.end());
+  dc.dice_click_audio = &ui::sound(s, "dice_audio", &match, art3d::sound_dice);
+
+  auto& pcc = match.add<Player_click_controller>();
+  pcc.player_variable_object = &match;
+  pcc.player_movement_object = &match;
+
+  auto& wd = match.add<winner_d>();
+  wd.player_variable_object = &match;
+  wd.players.assign(w.display.begin(), w.display.end());
+  wd.Camera_object = w.camera;
+  wd.winner_object = w.winner_banner;
+  wd.firework_object = w.fireworks;
+
+  auto& sw = match.add<show_win>();
+  sw.player_variable_object = &match;
+  sw.fire_work_audio = &ui::sound(s, "firework_audio", &match, art3d::sound_firework);
+
+  auto& ti = match.add<turn_indicator>();
+  ti.player_variable_object = &match;
+  ti.dice_glow = w.dice_glows;
+  ti.yard_glow = w.yard_glows;
+  ti.caption = c.turn_caption;
+}
+
+}  // namespace
+
+void build_main_scene(platform::scene& s) {
+  world_parts w;
+  w.match = &s.create("match");
+  w.match->add<player_variables>();
+  build_camera_and_light(s, w);
+  build_board(s);
+  build_characters(s, w);
+  build_dice(s, w);
+  build_turn_glows(s, w);
+  build_winner_stage(s, w);
+  const canvas_parts c = build_canvas(s, w);
+  wire_match(s, w, c);
+}
+
+}  // namespace ludo

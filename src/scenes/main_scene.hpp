@@ -1,0 +1,33 @@
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include "platform/scene.hpp"
+
+namespace ludo {
+
+// Builds the scene "main", the 3D match: the camera and light, the board with its
+// navigation mesh, the sixteen characters on their yard spots, the four dice, the winner
+// stage away from the board, and the canvas with the dice faces, the turn caption, the
+// in-match menu and the loading screen, with the match components wired to them.
+void build_main_scene(platform::scene& s);
+
+// Where things stand in the 3D match, in world units.
+namespace main_layout {
+
+// The match camera: above seat 0's side of the board, looking down at its centre, under
+// the banner strip at the top of the canvas.
+inline constexpr glm::vec3 camera_position{0.0f, 73.5f, -45.5f};
+inline constexpr float camera_pitch = 60.0f;
+inline constexpr float camera_field_of_view = 60.0f;
+inline constexpr float banner_strip = 100.0f;
+
+// Seat s's die, on the table beside its yard: seats 0 and 3 below the board's near edge,
+// seats 1 and 2 above its far edge.
+glm::vec3 dice_position(int seat);
+// The centre of seat s's yard.
+glm::vec3 yard_centre(int seat);
+
+}  // namespace main_layout
+
+}  // namespace ludo

@@ -1,0 +1,177 @@
+// The selected character's walk, the capture frame by frame, and who rolls next.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "board3d/Player_movement.hpp"
+#include "board3d/board_layout.hpp"
+#include "board3d/main_fixture.hpp"
+#include "scenes/art3d/art3d.hpp"
+
+namespace {
+
+using board3d_test::main_match;
+constexpr int none = 20;
+
+float distance_to_cube(const main_match& m, int pawn, int cube) {
+  const glm::vec3 at = m.obj(ludo::board3d_layout::character_name(pawn)).world_position();
+  const glm::vec3 square = ludo::board3d_layout::cube_position(cube);
+  return glm::length(glm::vec2(at.x - square.x, at.z - square.z));
+}
+
+TEST(capture, walks_one_short_attacks_and_puts_the_victim_back) {
+  main_match m(2);
+  m.t.step(10);
+  m.put(0, 10);  // cube 10
+  m.put(8, 39);  // seat 2's step 39 is cube 13
+  ludo::move& mover = m.character(0);
+  ludo::move& victim = m.character(8);
+  m.roll(3);
+
+  // The lone movable pawn starts at once; the move stops on cube 12 and is entered at once.
+  ASSERT_TRUE(m.run_until([&] { return mover.running; }));
+  EXPECT_EQ(m.pv->killed_player, 8);
+  EXPECT_EQ(m.pv->player_position[0], 12);
+  EXPECT_TRUE(m.t.logged("check killed player script run"));
+  EXPECT_FALSE(m.pv->killed);
+
+  // Arrival one square short, and the attack in the same frame.
+  const int attacks_before = m.sounds.count(ludo::art3d::sound_attack);
+  ASSERT_TRUE(m.run_until([&] { return !mover.running; }));
+  EXPECT_LT(distance_to_cube(m, 0, 12), 0.5f);
+  EXPECT_TRUE(mover.attack);
+  EXPECT_TRUE(m.pv->killed);
+  EXPECT_EQ(m.pv->player_position[0], 13);
+  EXPECT_EQ(m.sounds.count(ludo::art3d::sound_attack), attacks_before + 1);
+  EXPECT_EQ(m.pv->change_turn, 0);
+  EXPECT_TRUE(victim.isKilled);
+  EXPECT_TRUE(victim.animator->get_bool("killed"));
+  EXPECT_TRUE(mover.animator->get_bool("attack"));
+
+  ASSERT_TRUE(m.run_until([&] { return !mover.attack; }));
+  EXPECT_LT(distance_to_cube(m, 0, 13), 0.5f);
+  EXPECT_EQ(m.pv->reset_position, 8);
+  EXPECT_EQ(m.pv->killed_player, none);
+  EXPECT_EQ(m.pv->movestracer, 0);
+  m.t.step();
+  EXPECT_FALSE(m.pv->killed);
+  EXPECT_FALSE(victim.isKilled);
+  EXPECT_FALSE(victim.animator->get_bool("killed"));
+
+  // The first capture of a match waits 1.8 s before the victim goes home.
+  m.t.run_for(1.7f);
+  EXPECT_EQ(m.pv->reset_position, 8);
+  EXPECT_EQ(m.pv->player_position[8], 39);
+  m.t.run_for(0.15f);
+  EXPECT_EQ(m.pv->reset_position, none);
+  EXPECT_EQ(m.pv->player_position[8], 0);
+  const auto& spot = ludo::board3d_layout::yard_spots[8];
+  EXPECT_EQ(victim.game_object().local_position, glm::vec3(spot.x, 0.0f, spot.z));
+  EXPECT_EQ(victim.game_object().local_rotation, glm::vec3(0.0f, -90.0f, 0.0f));
+  EXPECT_FLOAT_EQ(victim.wait, 1.5f);
+
+  // A capture gives another roll: the selection ends, the turn stays.
+  ASSERT_TRUE(m.run_until([&] { return m.pv->clicked_player == none; }));
+  m.t.run_for(1.0f);
+  EXPECT_EQ(m.pv->turn, 0);
+  EXPECT_TRUE(m.can_roll());
+}
+
+TEST(capture, with_a_one_walks_nowhere_then_attacks) {
+  main_match m(2);
+  m.t.step(10);
+  m.put(0, 12);
+  m.put(8, 39);
+  m.roll(1);
+  ASSERT_TRUE(m.run_until([&] { return m.character(0).attack; }));
+  EXPECT_EQ(m.pv->player_position[0], 13);
+  ASSERT_TRUE(m.run_until([&] { return m.pv->reset_position == 8; }));
+}
+
+struct no_capture_case {
+  const char* what;
+  int mover_step;
+  std::vector<std::pair<int, int>> others;
+  const char* tap;
+  const char* count_logged;
+};
+
+class no_capture : public ::testing::TestWithParam<no_capture_case> {};
+
+TEST_P(no_capture, the_mover_joins_the_square) {
+  const no_capture_case& c = GetParam();
+  main_match m(2);
+  m.t.step(10);
+  m.put(0, c.mover_step);
+  for (auto [pawn, step] : c.others) m.put(pawn, step);
+  m.roll(3);
+  if (*c.tap) {
+    ASSERT_TRUE(m.run_until([&] { return m.pv->dice_clicked == 1; }));
+    m.t.step(2);
+    m.tap_world(c.tap);
+  }
+  ASSERT_TRUE(m.run_until([&] { return m.character(0).running; })) << c.what;
+  EXPECT_EQ(m.pv->killed_player, none) << c.what;
+  EXPECT_TRUE(m.t.logged(c.count_logged)) << c.what;
+  ASSERT_TRUE(m.run_until([&] { return m.pv->change_turn == 1; })) << c.what;
+  EXPECT_EQ(m.pv->player_position[0], c.mover_step + 3) << c.what;
+  EXPECT_FALSE(m.character(0).attack) << c.what;
+  for (auto [pawn, step] : c.others) EXPECT_EQ(m.pv->player_position[pawn], step) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(table, no_capture,
+                         ::testing::Values(
+                             // Cube 14 is seat 1's start square, safe for everyone.
+                             no_capture_case{"a safe cube", 11, {{8, 40}}, "", "1"},
+                             no_capture_case{"two pawns", 10, {{8, 39}, {9, 39}}, "", "2"},
+                             no_capture_case{
+                                 "the mover's own pawn", 10, {{1, 13}}, "arthur1", "1"}));
+
+struct next_roll_case {
+  const char* what;
+  int start_step;
+  int roll;
+  int others_step;
+  bool turn_passes;
+  int arrival_sounds;
+};
+
+class next_roll : public ::testing::TestWithParam<next_roll_case> {};
+
+TEST_P(next_roll, is_decided_when_the_walk_ends) {
+  const next_roll_case& c = GetParam();
+  main_match m(2);
+  m.t.step(10);
+  for (int p = 1; p < 4; ++p) m.put(p, c.others_step);
+  m.put(0, c.start_step);
+  m.roll(c.roll);
+  ludo::move& mover = m.character(0);
+  ASSERT_TRUE(m.run_until([&] { return mover.running; })) << c.what;
+  ASSERT_TRUE(m.run_until([&] { return !mover.running; })) << c.what;
+  const int end_step = c.start_step == 0 ? 1 : c.start_step + c.roll;
+  EXPECT_EQ(m.pv->player_position[0], end_step) << c.what;
+  EXPECT_LT(distance_to_cube(m, 0, ludo::Player_movement::get_cube_number(0, end_step)), 0.5f)
+      << c.what;
+  EXPECT_EQ(m.pv->movestracer, 0) << c.what;
+  EXPECT_EQ(m.pv->change_turn, c.turn_passes ? 1 : 0) << c.what;
+  EXPECT_EQ(m.sounds.count(ludo::art3d::sound_last_step), c.arrival_sounds) << c.what;
+  // After a six the selection ends at once; otherwise the dice ends it a second later.
+  EXPECT_EQ(m.pv->clicked_player == none, c.roll == 6) << c.what;
+  m.t.run_for(1.6f);
+  EXPECT_EQ(m.pv->turn, c.turn_passes ? 2 : 0) << c.what;
+  EXPECT_EQ(m.pv->clicked_player, none) << c.what;
+  // The character stands idle with its agent off.
+  EXPECT_FALSE(mover.m_Agent->is_enabled()) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(table, next_roll,
+                         ::testing::Values(next_roll_case{"a plain move", 10, 3, 0, true, 0},
+                                           next_roll_case{"a six", 10, 6, 57, false, 0},
+                                           next_roll_case{"out of the yard", 0, 6, 57, false, 0},
+                                           next_roll_case{"home", 54, 3, 0, false, 1},
+                                           // Cube 9 is safe and has its own arrival sound.
+                                           next_roll_case{"onto cube 9", 6, 3, 0, true, 1}));
+
+}  // namespace

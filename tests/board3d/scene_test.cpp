@@ -1,0 +1,136 @@
+// The objects of scene "main" that the rules, the automation and the player rely on.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "board3d/board_layout.hpp"
+#include "board3d/main_fixture.hpp"
+#include "board3d/rotation.hpp"
+#include "platform/animator.hpp"
+#include "platform/camera.hpp"
+#include "platform/mesh.hpp"
+#include "platform/navigation.hpp"
+#include "platform/physics.hpp"
+
+namespace {
+
+using board3d_test::main_match;
+
+void count_names(const platform::object& o, std::map<std::string, int>& counts) {
+  ++counts[o.name()];
+  for (const platform::object* c : o.children()) count_names(*c, counts);
+}
+
+TEST(main_scene, has_every_named_object_once) {
+  main_match m(4);
+  std::map<std::string, int> counts;
+  for (const platform::object* r : m.t.eng.current_scene().roots()) count_names(*r, counts);
+  std::vector<std::string> names = {
+      "main_camera",      "board3d",           "winner_object",    "firework_object",
+      "menu_open_button", "menu_close_button", "home_back_button", "restart_back_button",
+      "cancel_button",    "menu_image",        "menu_text_image",  "home_button",
+      "restart_button",   "please_wait",       "loading_screen",   "loading_slider"};
+  for (int i = 0; i < 16; ++i) {
+    names.push_back(ludo::board3d_layout::character_name(i));
+    names.push_back("marker" + std::to_string(i));
+  }
+  for (int i = 1; i <= 4; ++i) {
+    names.push_back("dice" + std::to_string(i));
+    names.push_back("dice_face" + std::to_string(i));
+    names.push_back("winner_character" + std::to_string(i - 1));
+  }
+  for (const auto& n : names) EXPECT_EQ(counts[n], 1) << n;
+}
+
+TEST(main_scene, the_camera_shows_the_whole_board_and_every_die_under_the_banner) {
+  main_match m(4);
+  m.t.step();
+  const platform::camera* cam = platform::camera::main_camera(m.t.eng);
+  ASSERT_NE(cam, nullptr);
+  EXPECT_EQ(&cam->game_object(), &m.obj("main_camera"));
+  EXPECT_FLOAT_EQ(cam->viewport.w, 1180.0f / 1280.0f);
+  const auto inside = [&](glm::vec3 p) {
+    const auto at = cam->project_to_canvas(p);
+    return at && at->x > 0 && at->x < 720 && at->y > 0 && at->y < 1180;
+  };
+  for (float x : {-22.5f, 22.5f})
+    for (float z : {-22.5f, 22.5f}) EXPECT_TRUE(inside({x, 0, z})) << x << " " << z;
+  for (int seat = 0; seat < 4; ++seat) {
+    const glm::vec3 die = m.obj("dice" + std::to_string(seat + 1)).world_position();
+    EXPECT_TRUE(inside(die)) << seat;
+    EXPECT_TRUE(inside(die + glm::vec3(0, 2, 0))) << seat;
+    // On the table, off the board.
+    EXPECT_GT(std::abs(die.z), 22.5f) << seat;
+  }
+  // Seat 0's yard shows at the bottom left, seat 2's at the top right.
+  const auto yard0 = cam->project_to_canvas({-10.7f, 0, -10.7f});
+  const auto yard2 = cam->project_to_canvas({10.7f, 0, 10.7f});
+  ASSERT_TRUE(yard0 && yard2);
+  EXPECT_LT(yard0->x, 360.0f);
+  EXPECT_LT(yard0->y, yard2->y);
+  EXPECT_GT(yard2->x, 360.0f);
+}
+
+TEST(main_scene, characters_stand_on_their_yard_spots_ready_to_walk) {
+  main_match m(4);
+  for (int p = 0; p < 16; ++p) {
+    platform::object& c = m.obj(ludo::board3d_layout::character_name(p));
+    const auto& spot = ludo::board3d_layout::yard_spots[p];
+    EXPECT_EQ(c.world_position(), glm::vec3(spot.x, 0, spot.z)) << p;
+    EXPECT_FLOAT_EQ(c.local_rotation.y, spot.facing) << p;
+    ASSERT_NE(c.get<ludo::move>(), nullptr) << p;
+    EXPECT_EQ(c.get<ludo::move>()->player_number, p);
+    ASSERT_NE(c.get<platform::nav_agent>(), nullptr) << p;
+    EXPECT_FALSE(c.get<platform::nav_agent>()->is_enabled()) << p;
+    ASSERT_NE(c.get<platform::box_collider>(), nullptr) << p;
+    EXPECT_FALSE(c.get<platform::box_collider>()->enabled) << p;
+    // Seat 3's animator is on the model, where Berserk_movement drives it.
+    EXPECT_EQ(c.get<platform::animator>() != nullptr, p < 12) << p;
+    platform::object& marker = m.obj("marker" + std::to_string(p));
+    EXPECT_EQ(marker.parent(), &c) << p;
+    ASSERT_NE(marker.get<ludo::rotation>(), nullptr);
+    EXPECT_EQ(marker.get<ludo::rotation>()->a, p);
+  }
+}
+
+TEST(main_scene, the_turn_is_shown_by_a_glow_and_a_caption) {
+  main_match m(1);
+  m.t.step();
+  const auto caption = [&] { return m.obj("turn_caption").get<platform::text_label>()->text; };
+  EXPECT_EQ(caption(), "Your turn");
+  EXPECT_TRUE(m.shown("yard_glow0"));
+  EXPECT_TRUE(m.shown("dice_glow0"));
+  EXPECT_FALSE(m.shown("yard_glow2"));
+  m.roll(2);
+  ASSERT_TRUE(m.run_until([&] { return m.pv->turn == 2; }));
+  m.t.step();
+  EXPECT_EQ(caption(), "Bot's turn");
+  EXPECT_FALSE(m.shown("yard_glow0"));
+  EXPECT_TRUE(m.shown("yard_glow2"));
+
+  main_match four(4);
+  four.pv->turn = 3;
+  four.t.step();
+  EXPECT_EQ(four.obj("turn_caption").get<platform::text_label>()->text, "Blue's turn");
+}
+
+TEST(main_scene, a_marker_spins_over_a_character_that_may_move) {
+  main_match m(2);
+  m.t.step(10);
+  m.roll(6);
+  ASSERT_TRUE(m.run_until([&] { return m.pv->dice_clicked == 1; }));
+  m.t.step(2);
+  platform::object& marker = m.obj("marker1");
+  const glm::vec3 before = marker.local_rotation;
+  m.t.step();
+  EXPECT_TRUE(marker.get<platform::mesh_display>()->enabled);
+  EXPECT_EQ(marker.local_rotation - before, glm::vec3(5.0f));
+  EXPECT_FALSE(m.obj("marker8").get<platform::mesh_display>()->enabled);
+  m.tap_world("arthur2");
+  m.t.step(2);
+  EXPECT_FALSE(marker.get<platform::mesh_display>()->enabled);
+}
+
+}  // namespace
