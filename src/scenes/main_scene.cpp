@@ -61,6 +61,9 @@ namespace {
 using platform::object;
 using namespace main_layout;
 
+// The menu panel's captions are dark on its light card.
+const glm::vec4 ink{0x26 / 255.0f, 0x32 / 255.0f, 0x38 / 255.0f, 1.0f};
+
 std::string numbered(const std::string& name, int n) { return name + std::to_string(n); }
 
 object& hidden(object& o) {
@@ -81,7 +84,7 @@ constexpr float marker_height = 3.4f;
 const glm::vec3 display_waiting_spot{-50.0f, 0.0f, 0.0f};
 // Seen from the stage camera 8 units above the stage spot, a life-size character would
 // stand below the picture; raised to this size its upper body fills the lower screen.
-constexpr float display_scale = 3.2f;
+constexpr float display_scale = 2.7f;
 
 struct world_parts {
   object* match = nullptr;
@@ -271,18 +274,18 @@ void build_menu(platform::scene& s, object& canvas, ui_controller& ui_c) {
 
   const glm::vec2 centre{360.0f, 640.0f};
   object& panel =
-      hidden(ui::picture(s, "menu_image", &canvas, "panel_pause", centre, {560, 780}, true));
+      hidden(ui::picture(s, "menu_image", &canvas, "panel_pause", centre, {560, 560}, true));
   object& caption = hidden(
-      ui::label(s, "menu_text_image", &canvas, "Menu", centre + glm::vec2(0, 334), {520, 80}, 48));
+      ui::label(s, "menu_text_image", &canvas, "Menu", centre + glm::vec2(0, 236), {520, 70}, 44));
   caption.get<platform::text_label>()->outline = 3.0f;
   auto& home_back = ui::button(s, "home_back_button", &canvas, "btn_home",
-                               centre + glm::vec2(-120, 120), {120, 120});
-  ui::label(s, "home_back_caption", &home_back.game_object(), "Home", {0, -96}, {200, 40}, 28);
+                               centre + glm::vec2(-120, 70), {120, 120});
+  ui::label(s, "home_back_caption", &home_back.game_object(), "Home", {0, -96}, {200, 40}, 28, ink);
   auto& restart_back = ui::button(s, "restart_back_button", &canvas, "btn_replay",
-                                  centre + glm::vec2(120, 120), {120, 120});
+                                  centre + glm::vec2(120, 70), {120, 120});
   ui::label(s, "restart_back_caption", &restart_back.game_object(), "Restart", {0, -96}, {200, 40},
-            28);
-  auto& cancel = ui::button(s, "cancel_button", &canvas, "btn_green", centre + glm::vec2(0, -170),
+            28, ink);
+  auto& cancel = ui::button(s, "cancel_button", &canvas, "btn_green", centre + glm::vec2(0, -160),
                             {320, 96}, "Cancel", 34);
   for (object* o : {&home_back.game_object(), &restart_back.game_object(), &cancel.game_object()})
     hidden(*o);
