@@ -180,3 +180,29 @@ INSTANTIATE_TEST_SUITE_P(table, turn_order,
                                            order_case{std::nullopt, {0, 0, 0}}));
 
 }  // namespace
+
+namespace {
+
+TEST(dice, a_roll_by_call_is_for_the_idle_seat_on_turn_only) {
+  board3d_test::main_match m(2);
+  m.t.step(10);
+  m.dc->diceisClicked(2);
+  EXPECT_EQ(m.pv->dice_clicked, 0) << "seat 2 is not on turn";
+  m.pv->movestracer = 4;
+  m.dc->diceisClicked(0);
+  EXPECT_EQ(m.pv->dice_clicked, 0) << "a roll is being played";
+  m.pv->movestracer = 0;
+
+  m.t.random.queue(5);
+  m.dc->diceisClicked(0);
+  EXPECT_EQ(m.pv->dice_value, 5);
+  EXPECT_EQ(m.pv->movestracer, 5);
+  EXPECT_EQ(m.pv->dice_clicked, 1);
+  // No tumble, no sound, no face, and the six counter is left alone.
+  EXPECT_FALSE(m.dc->clicked_on_dice);
+  EXPECT_EQ(m.sounds.count(ludo::art3d::sound_dice), 0);
+  EXPECT_FALSE(m.shown("dice_face1"));
+  EXPECT_EQ(m.dc->checking_dice_number[0], 0);
+}
+
+}  // namespace
