@@ -245,19 +245,20 @@ void build_view(scene& s, const options& o) {
       build_all(s);
     }
   } else if (o.view == "characters") {
-    add_camera(s, {0.0f, 3.2f, -9.5f}, {10.0f, 0.0f, 0.0f}, 45.0f);
+    // The four side by side, 2.5 units apart, just fill the width of the portrait picture.
+    add_camera(s, {0.0f, 4.0f, -19.0f}, {8.0f, 0.0f, 0.0f}, 45.0f);
     add_light(s, sun, 8.0f, {0.0f, 0.0f, 0.0f});
     add_floor(s, {0.0f, 0.0f, 0.0f}, 24.0f);
     for (int k = 0; k < 4; ++k)
       add_character(s, "character" + std::to_string(k), static_cast<art::character_kind>(k),
-                    {-4.5f + 3.0f * k, 0.0f, 0.0f}, 180.0f, o.params);
+                    {-3.75f + 2.5f * k, 0.0f, 0.0f}, 180.0f, o.params);
   } else if (o.view == "dice") {
-    add_camera(s, {0.0f, 5.0f, -8.0f}, {30.0f, 0.0f, 0.0f}, 45.0f);
+    add_camera(s, {0.0f, 7.0f, -18.5f}, {20.0f, 0.0f, 0.0f}, 45.0f);
     add_light(s, sun, 8.0f, {0.0f, 0.0f, 0.0f});
     add_floor(s, {0.0f, 0.0f, 0.0f}, 20.0f);
     for (int seat = 0; seat < 4; ++seat) {
       object& die = s.create(ludo::board3d_layout::dice_name(seat));
-      die.local_position = {-4.5f + 3.0f * seat, 0.0f, 0.0f};
+      die.local_position = {-3.75f + 2.5f * seat, 0.0f, 0.0f};
       art::make_die(s, die, seat);
     }
   } else if (o.view == "stage") {
@@ -268,14 +269,14 @@ void build_view(scene& s, const options& o) {
     root.local_position = stage;
     art::make_winner_stage(s, root);
     object& sunburst = s.create("sunburst");
-    sunburst.local_position = stage + glm::vec3(0.0f, 5.0f, 4.0f);
+    sunburst.local_position = stage + glm::vec3(0.0f, 4.0f, 8.0f);
     art::make_sunburst(s, sunburst);
     object& banner = s.create("winner_banner");
-    banner.local_position = stage + glm::vec3(0.0f, 7.0f, 1.0f);
+    banner.local_position = stage + glm::vec3(0.0f, 6.0f, 3.0f);
     art::make_winner_banner(s, banner);
     add_character(s, "winner", art::character_kind::arthur, stage, 180.0f, o.params);
     object& fireworks = s.create("fireworks");
-    fireworks.local_position = stage + glm::vec3(0.0f, 9.0f, 3.0f);
+    fireworks.local_position = stage + glm::vec3(0.0f, 5.0f, 5.0f);
     fireworks.add<platform::particle_emitter>();
   }
 }

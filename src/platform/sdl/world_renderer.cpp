@@ -22,8 +22,14 @@ namespace {
 constexpr int shadow_map_size = 1024;
 
 enum attribute : GLuint { a_position, a_normal, a_color, a_uv };
+// Bits of a lit program's variant.
+constexpr int textured_variant = 1;
+constexpr int shadowed_variant = 2;
 
-const char* lit_vertex_shader = R"(#version 300 es
+// The lighting is worked out per vertex: the models are low-poly with flat faces, where
+// that is the same picture, and on a software rasteriser the fragment work is most of the
+// frame. Only the shadow and the texture are looked up per pixel.
+const char* lit_vertex_shader = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec4 a_color;
@@ -33,17 +39,37 @@ uniform mat3 u_normal_matrix;
 uniform mat4 u_view_proj;
 uniform mat4 u_shadow_matrix;
 uniform float u_normal_offset;
-out vec3 v_world;
-out vec3 v_normal;
-out vec4 v_color;
+uniform vec4 u_tint;
+uniform float u_emission;
+uniform bool u_lit;
+// Towards the light, normalised; the colour already carries the intensity.
+uniform vec3 u_light_dir;
+uniform vec3 u_light_color;
+uniform vec3 u_sky;
+uniform vec3 u_ground;
+uniform vec3 u_eye;
+// What the surface shows without the sun (ambient, emission; alpha in w), and what the sun
+// adds where it is not shadowed.
+out vec4 v_base;
+out vec3 v_sun;
 out vec2 v_uv;
 out vec3 v_shadow;
 void main() {
   vec4 world = u_model * vec4(a_position, 1.0);
+  vec4 albedo = a_color * u_tint;
   vec3 n = normalize(u_normal_matrix * a_normal);
-  v_world = world.xyz;
-  v_normal = n;
-  v_color = a_color;
+  vec3 base = albedo.rgb;
+  vec3 sun = vec3(0.0);
+  if (u_lit) {
+    float direct = max(dot(n, u_light_dir), 0.0);
+    base = albedo.rgb * mix(u_ground, u_sky, n.y * 0.5 + 0.5);
+    // A broad, faint highlight: enough to round the low-poly shapes, never a hard glint.
+    vec3 h = normalize(u_light_dir + normalize(u_eye - world.xyz));
+    float shine = pow(max(dot(n, h), 0.0), 24.0) * 0.2;
+    sun = u_light_color * (albedo.rgb * direct + shine * step(0.0001, direct));
+  }
+  v_base = vec4(base + albedo.rgb * u_emission, albedo.a);
+  v_sun = sun;
   v_uv = a_uv;
   // Looking the shadow up a little off the surface, along its normal, keeps a lit surface
   // from shadowing itself (acne) without lifting shadows off their casters.
@@ -52,80 +78,64 @@ void main() {
 }
 )";
 
-const char* lit_fragment_shader = R"(#version 300 es
-precision highp float;
-precision highp sampler2DShadow;
+// Variants with and without the shadow and the texture are separate programs rather than
+// branches on a uniform: the software rasteriser runs both sides of a branch for every
+// pixel, lookups included.
+const char* lit_fragment_shader = R"(
+precision mediump float;
+precision mediump sampler2DShadow;
 uniform sampler2D u_texture;
 uniform sampler2DShadow u_shadow_map;
-uniform vec4 u_tint;
-uniform float u_emission;
-uniform bool u_lit;
-uniform bool u_textured;
 uniform bool u_transparent;
-uniform bool u_shadowed;
-// Towards the light, normalised; the colour already carries the intensity.
-uniform vec3 u_light_dir;
-uniform vec3 u_light_color;
-uniform vec3 u_sky;
-uniform vec3 u_ground;
-uniform vec3 u_eye;
 uniform vec2 u_shadow_texel;
-in vec3 v_world;
-in vec3 v_normal;
-in vec4 v_color;
+in vec4 v_base;
+in vec3 v_sun;
 in vec2 v_uv;
-in vec3 v_shadow;
+in highp vec3 v_shadow;
 out vec4 o_color;
 
-float sunlight(vec3 p) {
-  // Outside the map's box nothing was drawn into it: that ground is in the sun.
-  if (any(lessThan(p, vec3(0.0))) || any(greaterThan(p, vec3(1.0)))) return 1.0;
-  // Four bilinear comparisons around the point: each is itself a 2 x 2 filter in the
-  // hardware, so the edge fades over about four texels instead of stepping.
-  vec2 d = u_shadow_texel * 1.25;
+float sunlight(highp vec3 p) {
+  // Bilinear comparisons around the point: each is itself a 2 x 2 filter in the hardware,
+  // so the edge fades over a few texels instead of stepping.
+  highp vec2 d = u_shadow_texel * 1.25;
   float s = texture(u_shadow_map, vec3(p.xy + vec2(-d.x, -d.y * 0.4), p.z));
   s += texture(u_shadow_map, vec3(p.xy + vec2(d.x, d.y * 0.4), p.z));
   s += texture(u_shadow_map, vec3(p.xy + vec2(-d.x * 0.4, d.y), p.z));
   s += texture(u_shadow_map, vec3(p.xy + vec2(d.x * 0.4, -d.y), p.z));
-  return s * 0.25;
+  // Outside the map's box nothing was drawn into it: that ground is in the sun.
+  bool outside = any(lessThan(p, vec3(0.0))) || any(greaterThan(p, vec3(1.0)));
+  return outside ? 1.0 : s * 0.25;
 }
 
 void main() {
-  vec4 base = v_color * u_tint;
-  if (u_textured) {
-    // Textures hold premultiplied colours; lighting works on the plain ones.
-    vec4 t = texture(u_texture, v_uv);
-    base *= vec4(t.a > 0.0 ? t.rgb / t.a : vec3(0.0), t.a);
-  }
-  vec3 c = base.rgb;
-  if (u_lit) {
-    vec3 n = normalize(v_normal);
-    float facing = dot(n, u_light_dir);
-    float direct = max(facing, 0.0);
-    if (u_shadowed && facing > 0.0) direct *= sunlight(v_shadow);
-    vec3 ambient = mix(u_ground, u_sky, n.y * 0.5 + 0.5);
-    // A broad, faint highlight: enough to round the low-poly shapes, never a hard glint.
-    vec3 h = normalize(u_light_dir + normalize(u_eye - v_world));
-    float shine = pow(max(dot(n, h), 0.0), 24.0) * 0.2 * direct;
-    c = base.rgb * (ambient + u_light_color * direct) + u_light_color * shine;
-  }
-  c += base.rgb * u_emission;
-  o_color = u_transparent ? vec4(c * base.a, base.a) : vec4(c, 1.0);
+#ifdef SHADOWED
+  vec3 c = v_base.rgb + v_sun * sunlight(v_shadow);
+#else
+  vec3 c = v_base.rgb + v_sun;
+#endif
+  float a = v_base.a;
+#ifdef TEXTURED
+  // Textures hold premultiplied colours; the light works on the plain ones.
+  vec4 t = texture(u_texture, v_uv);
+  c *= t.rgb / max(t.a, 1.0 / 255.0);
+  a *= t.a;
+#endif
+  o_color = u_transparent ? vec4(c * a, a) : vec4(c, 1.0);
 }
 )";
 
-const char* depth_vertex_shader = R"(#version 300 es
+const char* depth_vertex_shader = R"(
 layout(location = 0) in vec3 a_position;
 uniform mat4 u_mvp;
 void main() { gl_Position = u_mvp * vec4(a_position, 1.0); }
 )";
 
-const char* depth_fragment_shader = R"(#version 300 es
+const char* depth_fragment_shader = R"(
 precision mediump float;
 void main() {}
 )";
 
-const char* particle_vertex_shader = R"(#version 300 es
+const char* particle_vertex_shader = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec4 a_color;
 layout(location = 2) in vec2 a_corner;
@@ -139,7 +149,7 @@ void main() {
 }
 )";
 
-const char* particle_fragment_shader = R"(#version 300 es
+const char* particle_fragment_shader = R"(
 precision mediump float;
 in vec4 v_color;
 in vec2 v_corner;
@@ -151,7 +161,10 @@ void main() {
 }
 )";
 
-GLuint compile(GLenum kind, const char* source, const world_renderer::log_fn& log) {
+GLuint compile(GLenum kind, const std::string& defines, const char* body,
+               const world_renderer::log_fn& log) {
+  const std::string text = "#version 300 es\n" + defines + body;
+  const char* source = text.c_str();
   GLuint s = gl::CreateShader(kind);
   gl::ShaderSource(s, 1, &source, nullptr);
   gl::CompileShader(s);
@@ -167,9 +180,10 @@ GLuint compile(GLenum kind, const char* source, const world_renderer::log_fn& lo
   return s;
 }
 
-GLuint link(const char* vertex, const char* fragment, const world_renderer::log_fn& log) {
-  GLuint vs = compile(GL_VERTEX_SHADER, vertex, log);
-  GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, log);
+GLuint link(const char* vertex, const char* fragment, const world_renderer::log_fn& log,
+            const std::string& defines = {}) {
+  GLuint vs = compile(GL_VERTEX_SHADER, defines, vertex, log);
+  GLuint fs = compile(GL_FRAGMENT_SHADER, defines, fragment, log);
   if (!vs || !fs) {
     if (vs) gl::DeleteShader(vs);
     if (fs) gl::DeleteShader(fs);
@@ -207,8 +221,10 @@ world_renderer::world_renderer(const std::filesystem::path& asset_dir, log_fn lo
   // A world texture is seen at every distance, so it always gets mipmaps.
   m_sprites.set_minified(true);
   if (!build_programs() || !build_shadow_map(shadow_map_size)) {
-    if (m_lit.id) gl::DeleteProgram(m_lit.id);
-    m_lit = {};
+    for (program& p : m_lit) {
+      if (p.id) gl::DeleteProgram(p.id);
+      p = {};
+    }
   }
 }
 
@@ -224,37 +240,42 @@ world_renderer::~world_renderer() {
   if (m_shadow_texture) gl::DeleteTextures(1, &m_shadow_texture);
   if (m_particle_program) gl::DeleteProgram(m_particle_program);
   if (m_depth_program) gl::DeleteProgram(m_depth_program);
-  if (m_lit.id) gl::DeleteProgram(m_lit.id);
+  for (program& p : m_lit)
+    if (p.id) gl::DeleteProgram(p.id);
 }
 
 bool world_renderer::build_programs() {
-  m_lit.id = link(lit_vertex_shader, lit_fragment_shader, m_log);
+  for (int variant = 0; variant < 4; ++variant) {
+    std::string defines;
+    if (variant & textured_variant) defines += "#define TEXTURED 1\n";
+    if (variant & shadowed_variant) defines += "#define SHADOWED 1\n";
+    program& lit = m_lit[variant];
+    const GLuint p = link(lit_vertex_shader, lit_fragment_shader, m_log, defines);
+    if (!p) return false;
+    lit.id = p;
+    const auto u = [p](const char* name) { return gl::GetUniformLocation(p, name); };
+    lit.model = u("u_model");
+    lit.normal_matrix = u("u_normal_matrix");
+    lit.view_proj = u("u_view_proj");
+    lit.shadow_matrix = u("u_shadow_matrix");
+    lit.normal_offset = u("u_normal_offset");
+    lit.tint = u("u_tint");
+    lit.emission = u("u_emission");
+    lit.lit = u("u_lit");
+    lit.transparent = u("u_transparent");
+    lit.light_dir = u("u_light_dir");
+    lit.light_color = u("u_light_color");
+    lit.sky = u("u_sky");
+    lit.ground = u("u_ground");
+    lit.eye = u("u_eye");
+    lit.shadow_texel = u("u_shadow_texel");
+    gl::UseProgram(p);
+    gl::Uniform1i(u("u_texture"), 0);
+    gl::Uniform1i(u("u_shadow_map"), 1);
+  }
   m_depth_program = link(depth_vertex_shader, depth_fragment_shader, m_log);
   m_particle_program = link(particle_vertex_shader, particle_fragment_shader, m_log);
-  if (!m_lit.id || !m_depth_program || !m_particle_program) return false;
-
-  const GLuint p = m_lit.id;
-  const auto u = [p](const char* name) { return gl::GetUniformLocation(p, name); };
-  m_lit.model = u("u_model");
-  m_lit.normal_matrix = u("u_normal_matrix");
-  m_lit.view_proj = u("u_view_proj");
-  m_lit.shadow_matrix = u("u_shadow_matrix");
-  m_lit.normal_offset = u("u_normal_offset");
-  m_lit.tint = u("u_tint");
-  m_lit.emission = u("u_emission");
-  m_lit.lit = u("u_lit");
-  m_lit.textured = u("u_textured");
-  m_lit.transparent = u("u_transparent");
-  m_lit.shadowed = u("u_shadowed");
-  m_lit.light_dir = u("u_light_dir");
-  m_lit.light_color = u("u_light_color");
-  m_lit.sky = u("u_sky");
-  m_lit.ground = u("u_ground");
-  m_lit.eye = u("u_eye");
-  m_lit.shadow_texel = u("u_shadow_texel");
-  gl::UseProgram(p);
-  gl::Uniform1i(u("u_texture"), 0);
-  gl::Uniform1i(u("u_shadow_map"), 1);
+  if (!m_depth_program || !m_particle_program) return false;
 
   m_depth_mvp = gl::GetUniformLocation(m_depth_program, "u_mvp");
   m_particle_view_proj = gl::GetUniformLocation(m_particle_program, "u_view_proj");
@@ -303,7 +324,10 @@ bool world_renderer::build_shadow_map(int size) {
   return true;
 }
 
-void world_renderer::invalidate() { m_invalidated = true; }
+void world_renderer::invalidate() {
+  m_invalidated = true;
+  m_shadow_valid = false;
+}
 
 const world_renderer::gpu_mesh* world_renderer::upload(const std::shared_ptr<const mesh_data>& m) {
   auto [it, fresh] = m_meshes.try_emplace(m.get());
@@ -489,35 +513,50 @@ void world_renderer::draw_items(bool transparent, const glm::mat4& view_proj,
   });
 
   const light_state& l = m_frame.light;
-  gl::UseProgram(m_lit.id);
-  gl::UniformMatrix4fv(m_lit.view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
-  gl::UniformMatrix4fv(m_lit.shadow_matrix, 1, GL_FALSE, glm::value_ptr(shadow_matrix));
-  const glm::vec3 to_light = -l.direction;
-  gl::Uniform3f(m_lit.light_dir, to_light.x, to_light.y, to_light.z);
-  gl::Uniform3f(m_lit.light_color, l.color.r, l.color.g, l.color.b);
-  gl::Uniform3f(m_lit.sky, l.sky.r, l.sky.g, l.sky.b);
-  gl::Uniform3f(m_lit.ground, l.ground.r, l.ground.g, l.ground.b);
-  gl::Uniform3f(m_lit.eye, eye.x, eye.y, eye.z);
-  gl::Uniform1i(m_lit.shadowed, shadowed ? 1 : 0);
-  gl::Uniform1i(m_lit.transparent, transparent ? 1 : 0);
   const float texel = 1.0f / static_cast<float>(std::max(m_shadow_size, 1));
-  gl::Uniform2f(m_lit.shadow_texel, texel, texel);
-  // Two texels of the map, in world units, along the normal.
-  gl::Uniform1f(m_lit.normal_offset, shadowed ? l.shadow_extent * 4.0f * texel : 0.0f);
+  // What is the same for every mesh of the pass, set once in each program the pass uses.
+  bool prepared[4] = {false, false, false, false};
+  const auto use = [&](int variant) -> const program& {
+    const program& p = m_lit[variant];
+    gl::UseProgram(p.id);
+    if (prepared[variant]) return p;
+    prepared[variant] = true;
+    gl::UniformMatrix4fv(p.view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
+    gl::UniformMatrix4fv(p.shadow_matrix, 1, GL_FALSE, glm::value_ptr(shadow_matrix));
+    const glm::vec3 to_light = -l.direction;
+    gl::Uniform3f(p.light_dir, to_light.x, to_light.y, to_light.z);
+    gl::Uniform3f(p.light_color, l.color.r, l.color.g, l.color.b);
+    gl::Uniform3f(p.sky, l.sky.r, l.sky.g, l.sky.b);
+    gl::Uniform3f(p.ground, l.ground.r, l.ground.g, l.ground.b);
+    gl::Uniform3f(p.eye, eye.x, eye.y, eye.z);
+    gl::Uniform1i(p.transparent, transparent ? 1 : 0);
+    gl::Uniform2f(p.shadow_texel, texel, texel);
+    // Two texels of the map, in world units, along the normal.
+    gl::Uniform1f(p.normal_offset, shadowed ? l.shadow_extent * 4.0f * texel : 0.0f);
+    return p;
+  };
   gl::ActiveTexture(GL_TEXTURE1);
   gl::BindTexture(GL_TEXTURE_2D, m_shadow_texture);
   gl::ActiveTexture(GL_TEXTURE0);
 
+  int current = -1;
+  const program* p = nullptr;
   GLuint bound_texture = ~0u;
   for (std::size_t i : order) {
     const draw_item& it = m_frame.items[i];
-    gl::UniformMatrix4fv(m_lit.model, 1, GL_FALSE, glm::value_ptr(it.model));
+    // Unlit surfaces take no shadow, so they skip its lookups too.
+    const int variant =
+        (it.texture ? textured_variant : 0) | (shadowed && it.lit ? shadowed_variant : 0);
+    if (variant != current) {
+      p = &use(variant);
+      current = variant;
+    }
+    gl::UniformMatrix4fv(p->model, 1, GL_FALSE, glm::value_ptr(it.model));
     const glm::mat3 normal_matrix = glm::transpose(glm::inverse(glm::mat3(it.model)));
-    gl::UniformMatrix3fv(m_lit.normal_matrix, 1, GL_FALSE, glm::value_ptr(normal_matrix));
-    gl::Uniform4f(m_lit.tint, it.tint.r, it.tint.g, it.tint.b, it.tint.a);
-    gl::Uniform1f(m_lit.emission, it.emission);
-    gl::Uniform1i(m_lit.lit, it.lit ? 1 : 0);
-    gl::Uniform1i(m_lit.textured, it.texture ? 1 : 0);
+    gl::UniformMatrix3fv(p->normal_matrix, 1, GL_FALSE, glm::value_ptr(normal_matrix));
+    gl::Uniform4f(p->tint, it.tint.r, it.tint.g, it.tint.b, it.tint.a);
+    gl::Uniform1f(p->emission, it.emission);
+    gl::Uniform1i(p->lit, it.lit ? 1 : 0);
     if (it.texture && it.texture != bound_texture) {
       gl::BindTexture(GL_TEXTURE_2D, it.texture);
       bound_texture = it.texture;

@@ -38,7 +38,7 @@ class world_renderer {
   ~world_renderer();
 
   // Whether the shaders and the shadow map were made (false means nothing can be drawn).
-  bool ready() const { return m_lit.id != 0; }
+  bool ready() const { return m_lit[0].id != 0; }
   // Gathers the frame of the current scene for a drawable of this height with the canvas
   // at `box`. Returns whether the picture differs from the previous frame's.
   bool prepare(engine& e, const letterbox& box, int drawable_height);
@@ -58,8 +58,8 @@ class world_renderer {
   struct program {
     GLuint id = 0;
     GLint model = -1, normal_matrix = -1, view_proj = -1, shadow_matrix = -1;
-    GLint normal_offset = -1, tint = -1, emission = -1, lit = -1, textured = -1;
-    GLint transparent = -1, shadowed = -1, light_dir = -1, light_color = -1;
+    GLint normal_offset = -1, tint = -1, emission = -1, lit = -1;
+    GLint transparent = -1, light_dir = -1, light_color = -1;
     GLint sky = -1, ground = -1, eye = -1, shadow_texel = -1;
   };
   // One mesh on the card.
@@ -125,7 +125,8 @@ class world_renderer {
 
   log_fn m_log;
   sprite_cache m_sprites;
-  program m_lit;
+  // Indexed by variant: with a texture (1), with the shadow (2).
+  program m_lit[4];
   GLuint m_depth_program = 0;
   GLint m_depth_mvp = -1;
   GLuint m_particle_program = 0;
