@@ -2,7 +2,8 @@
 # The 3D renderer in the real window: the probe's test view (boxes on a floor under a
 # directional light) must show the lit box in its own colour, a shadow on the floor that is
 # clearly darker than the sunlit floor, the camera's clear colour where nothing stands, the
-# canvas colour above the camera's viewport, and smooth (multisampled) edges.
+# canvas colour above the camera's viewport, and smooth (multisampled) edges; and frames
+# are drawn only when the world changed.
 set -u
 if [ -z "${RENDER3D_UNDER_XVFB:-}" ]; then
   RENDER3D_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 720x1280x24" bash "$0" "$@"
@@ -64,4 +65,9 @@ read -r x y <<<"$(grep '"point":"red_box_edge"' "$work/points" | sed 's/.*"x":\(
 colours=$(/usr/bin/convert "$work/test.png" -crop "24x20+$((x - 12))+$((y - 10))" +repage -format '%k' info:)
 [ "$colours" -ge 3 ] || fail "the box's edge shows only $colours colours: it is jagged"
 grep -q "multisampling" "$work/stderr" || fail "the probe did not say how its window samples"
+# A still world costs nothing: frames are presented only when something changed.
+"$RENDER3D_PROBE" --view test --redraw-check >"$work/redraw" 2>"$work/stderr" ||
+  fail "the window did not redraw exactly when the world changed: $(grep -v '"presented":\([0-9]*\),"expected":\1}' "$work/redraw" | tr '\n' ' ')"
+[ "$(grep -c '"redraw"' "$work/redraw")" -ge 7 ] || fail "the redraw check stopped early"
+
 echo "render3d: lit box, shadow, sky and canvas colours as expected; $colours colours on an edge"

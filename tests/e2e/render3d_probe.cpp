@@ -3,17 +3,19 @@
 // drawing-cost figures of the 3D renderer.
 //
 //   render3d_probe --out FILE.png --view test|board|characters|dice|stage|all
-//                  [--frames N] [--param NAME]... [--time N]
+//                  [--frames N] [--param NAME]... [--time N] [--redraw-check]
 //
 // --frames runs N frames of 1/60 s first (animations advance); --param switches a boolean
 // parameter on in every character's animator (walk, attack, killed); --time draws N frames
-// of the view against N bare clear-and-present frames and prints both.
+// of the view against N bare clear-and-present frames and prints both; --redraw-check (test
+// view) checks that the window presents a frame exactly when the world changed.
 // For the test view it also prints, one JSON line each, the window pixels where known
 // things show, so a test can check their colours.
 
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <glm/glm.hpp>
 #include <iostream>
 #include <memory>
@@ -45,6 +47,7 @@ struct options {
   int frames = 1;
   int time_frames = 0;
   std::vector<std::string> params;
+  bool redraw_check = false;
 };
 
 const std::vector<std::string_view> views{"test", "board", "characters", "dice", "stage", "all"};
@@ -63,6 +66,8 @@ std::optional<options> parse(int argc, char** argv) {
       o.out = argv[++i];
     } else if (a == "--view" && has_value) {
       o.view = argv[++i];
+    } else if (a == "--redraw-check") {
+      o.redraw_check = true;
     } else if (a == "--param" && has_value) {
       o.params.emplace_back(argv[++i]);
     } else if ((a == "--frames" || a == "--time") && has_value) {
@@ -82,7 +87,11 @@ std::optional<options> parse(int argc, char** argv) {
               << " (test, board, characters, dice, stage or all)\n";
     return std::nullopt;
   }
-  if (o.out.empty() && o.time_frames == 0) {
+  if (o.redraw_check && o.view != "test") {
+    std::cerr << "render3d_probe: --redraw-check works on the test view\n";
+    return std::nullopt;
+  }
+  if (o.out.empty() && o.time_frames == 0 && !o.redraw_check) {
     std::cerr << "usage: render3d_probe --out FILE.png --view "
                  "test|board|characters|dice|stage|all [--frames N] [--param NAME]... "
                  "[--time N]\n";
@@ -281,6 +290,35 @@ void build_view(scene& s, const options& o) {
   }
 }
 
+// The window draws a frame only when the world changed: a still world presents nothing,
+// and each kind of change (a move, a colour, a display switched off, the camera) presents
+// exactly one frame. Prints one line per step; returns whether all held.
+bool check_redraws(platform::engine& eng, platform::sdl_backend& window) {
+  object* box = eng.find_object("red_box");
+  object* cam = eng.find_object("camera");
+  auto* display = box ? box->get<platform::mesh_display>() : nullptr;
+  if (!display || !cam) return false;
+  bool ok = true;
+  const auto step = [&](const char* what, int frames, long long expected,
+                        const std::function<void()>& change) {
+    change();
+    const long long before = window.presented_frames();
+    for (int i = 0; i < frames; ++i) eng.frame(1.0f / 60.0f);
+    const long long drawn = window.presented_frames() - before;
+    std::printf("{\"redraw\":\"%s\",\"frames\":%d,\"presented\":%lld,\"expected\":%lld}\n", what,
+                frames, drawn, expected);
+    ok = ok && drawn == expected;
+  };
+  step("still", 5, 0, [] {});
+  step("moved", 3, 1, [&] { box->local_position.x += 0.25f; });
+  step("tinted", 3, 1, [&] { display->mat.tint.g += 0.1f; });
+  step("switched_off", 3, 1, [&] { display->enabled = false; });
+  step("switched_on", 3, 1, [&] { display->enabled = true; });
+  step("camera_turned", 3, 1, [&] { cam->local_rotation.y += 1.0f; });
+  step("still_again", 5, 0, [] {});
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -302,6 +340,9 @@ int main(int argc, char** argv) {
   eng.load_first_scene("probe");
   for (int i = 0; i < std::max(opt->frames, 1); ++i) eng.frame(1.0f / 60.0f);
 
+  if (opt->redraw_check) {
+    if (!check_redraws(eng, *window)) return 1;
+  }
   if (opt->view == "test") {
     const platform::camera* cam = platform::camera::main_camera(eng);
     for (const auto& [name, world] : test_view::points()) {

@@ -327,6 +327,7 @@ bool sdl_backend::draw(engine& e, bool only_if_changed) {
 
 void sdl_backend::present() {
   SDL_GL_SwapWindow(m_window);
+  ++m_presented;
   if (!m_first_frame_reported) {
     m_first_frame_reported = true;
     // For the start-up measurement: the wall clock when the first frame went to the

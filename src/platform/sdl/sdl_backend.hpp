@@ -66,6 +66,9 @@ class sdl_backend final : public backend {
   // clear and present, both at the window's size. Every frame is drawn in full, the 3D
   // world's shadow map included, as in a frame where everything moves.
   render_timing time_rendering(engine& e, int frames);
+  // How many frames went to the screen so far: frames that would repeat the picture on
+  // screen are skipped and not counted.
+  long long presented_frames() const { return m_presented; }
 
  private:
   sdl_backend() = default;
@@ -96,6 +99,7 @@ class sdl_backend final : public backend {
   bool m_paused = false;
   bool m_minimised = false;
   bool m_first_frame_reported = false;
+  long long m_presented = 0;
   // A release that came in the same frame as its press waits for the next frame, so the
   // game sees the press first, as it would from a finger.
   std::optional<glm::vec2> m_pending_release;
