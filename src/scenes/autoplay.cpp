@@ -15,6 +15,7 @@
 #include "platform/engine.hpp"
 #include "platform/headless/script_runner.hpp"
 #include "platform/ui.hpp"
+#include "scenes/autoplay3d.hpp"
 
 namespace ludo {
 
@@ -146,10 +147,12 @@ void add_autoplay_command(platform::script_runner& runner) {
         if (!s || *s < 0 || *s > 1e6) return "'" + a[0] + "' is not a number of seconds";
         platform::engine& e = runner.eng();
         autoplayer player(e);
+        autoplayer3d player3d(e);
         const long long frames = static_cast<long long>(std::ceil(*s / runner.frame_time() - 1e-6));
         for (long long i = 0; i < frames && !e.quit_requested(); ++i) {
-          if (player.winner_shown()) break;
+          if (player.winner_shown() || player3d.has_winner()) break;
           player.play();
+          player3d.play();
           runner.step();
         }
         return std::nullopt;

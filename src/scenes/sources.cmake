@@ -1,6 +1,7 @@
 # The scenes, built in code, and the registry of them.
 add_library(ludo_scenes STATIC
   ${CMAKE_CURRENT_LIST_DIR}/autoplay.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/autoplay3d.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ludo_dice_roll.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ludo_menus.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ludo_scene.cpp

@@ -61,10 +61,12 @@ TEST(main3d_scenario, autoplayed_matches_end_on_the_winner_stage) {
     EXPECT_EQ(objects[0]["position"], json::array({100.0, 8.0, -10.0}));
     EXPECT_EQ(objects[1]["active"], true);
     // No character had to be put in place because it could not walk there.
-    for (const json& l : r.lines)
-      if (l.contains("log"))
+    for (const json& l : r.lines) {
+      if (l.contains("log")) {
         EXPECT_EQ(l["log"].get<std::string>().rfind("nav agent ", 0), std::string::npos)
             << l["log"];
+      }
+    }
   }
 }
 
