@@ -80,6 +80,11 @@ object& placed(platform::scene& s, const std::string& name, object* parent, glm:
 // Glows lie a hair above the surface they light, so that they are never lost in it.
 constexpr float glow_lift = 0.03f;
 constexpr float marker_height = 3.4f;
+// Seen from the match camera high above the table, life-size characters would be hard to
+// tell apart; this size still stands within one square.
+constexpr float character_scale = 1.4f;
+// The dice are made a little larger for the same reason, and to be easy to tap.
+constexpr float dice_scale = 1.5f;
 // The display characters of the winner stage wait here, far from every camera.
 const glm::vec3 display_waiting_spot{-50.0f, 0.0f, 0.0f};
 // Seen from the stage camera 8 units above the stage spot, a life-size character would
@@ -131,6 +136,7 @@ void build_characters(platform::scene& s, world_parts& w) {
     const auto& spot = board3d_layout::yard_spots[static_cast<std::size_t>(p)];
     object& root = placed(s, board3d_layout::character_name(p), &parent, {spot.x, 0.0f, spot.z});
     root.local_rotation = {0.0f, spot.facing, 0.0f};
+    root.local_scale = glm::vec3(character_scale);
     object& model = art3d::make_character(s, root, kind);
 
     auto& agent = root.add<platform::nav_agent>();
@@ -178,6 +184,7 @@ void build_characters(platform::scene& s, world_parts& w) {
 void build_dice(platform::scene& s, world_parts& w) {
   for (int seat = 0; seat < 4; ++seat) {
     object& die = placed(s, board3d_layout::dice_name(seat), nullptr, dice_position(seat));
+    die.local_scale = glm::vec3(dice_scale);
     art3d::make_die(s, die, seat);
     auto& tumble = die.add<platform::animator>(art3d::die_controller());
     tumble.enabled = false;

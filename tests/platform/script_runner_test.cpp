@@ -244,8 +244,20 @@ TEST_F(world_runner_fixture, dump_object_adds_the_world_components) {
   pawn->get<platform::box_collider>()->enabled = false;
   pawn->get<platform::mesh_display>()->enabled = false;
   ASSERT_EQ(run("frames 1\ndump_object pawn\ndump_object walker\n"), 0);
-  const auto objects = lines_with("object");
+  auto objects = lines_with("object");
   ASSERT_EQ(objects.size(), 3u);
+  // The tap point is where the pawn's collider shows: a tap there hits the pawn.
+  const json screen = objects[0]["screen"];
+  ASSERT_TRUE(screen.is_array()) << objects[0];
+  objects[0].erase("screen");
+  pawn->get<platform::box_collider>()->enabled = true;
+  out.str("");
+  ASSERT_EQ(run("tap_at " + std::to_string(screen[0].get<double>()) + " " +
+                    std::to_string(platform::canvas_height - screen[1].get<double>()) +
+                    "\ndump_object behind_camera\n"),
+            0);
+  EXPECT_EQ(lines_with("log"), std::vector<json>{"pressed pawn"});
+  EXPECT_EQ(lines_with("object").at(0)["screen"], nullptr);
   EXPECT_EQ(objects[0], json::parse(R"({"name":"pawn","active_self":true,"active":true,
       "position":[6.0,0.0,3.0],"scale":[1.0,1.0,1.0],"rotation":[0.0,0.0,0.0],
       "sprite":null,"text":null,"enabled":null,

@@ -345,6 +345,12 @@ std::optional<std::string> script_runner::dump_object(const std::string& name) {
     }
     if (const box_collider* c = o->get<box_collider>()) j["collider"] = {{"enabled", c->enabled}};
     if (const mesh_display* m = o->get<mesh_display>()) j["mesh"] = {{"enabled", m->enabled}};
+    // Where a tap on it would land (canvas units, y up), or null off screen: what an e2e
+    // test clicks to reach it as a player does.
+    if (const auto p = on_screen(m_engine, *o))
+      j["screen"] = {p->x, p->y};
+    else
+      j["screen"] = nullptr;
   }
   emit(json{{"object", std::move(j)}}.dump());
   return std::nullopt;
