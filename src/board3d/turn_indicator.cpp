@@ -38,6 +38,7 @@ void turn_indicator::update() {
     if (i < dice_glow.size()) set_shown(dice_glow[i], on);
     if (i < yard_glow.size()) set_shown(yard_glow[i], on);
   }
+  set_shown(faces_group, playing);
   if (!caption) return;
   set_shown(&caption->game_object(), playing);
   caption->text = caption_for(script->turn, script->Number_of_players);
@@ -48,6 +49,7 @@ void turn_indicator::write_record(platform::record_writer& w) const {
   record_refs::ref(w, "script", script);
   record_refs::refs(w, "dice_glow", dice_glow);
   record_refs::refs(w, "yard_glow", yard_glow);
+  record_refs::ref(w, "faces_group", faces_group);
   if (caption)
     w.field("caption", caption->text);
   else

@@ -20,6 +20,8 @@ class turn_indicator : public platform::component {
   std::vector<platform::object*> dice_glow;
   std::vector<platform::object*> yard_glow;
   platform::text_label* caption = nullptr;
+  // The dice faces' group, shown only while the match is played.
+  platform::object* faces_group = nullptr;
 
   // "Your turn" for the human of a match against the bot, else the seat's colour.
   static const char* caption_for(int turn, int players);

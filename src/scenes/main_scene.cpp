@@ -87,9 +87,11 @@ constexpr float character_scale = 1.4f;
 constexpr float dice_scale = 1.5f;
 // The display characters of the winner stage wait here, far from every camera.
 const glm::vec3 display_waiting_spot{-50.0f, 0.0f, 0.0f};
-// Seen from the stage camera 8 units above the stage spot, a life-size character would
-// stand below the picture; raised to this size its upper body fills the lower screen.
-constexpr float display_scale = 2.7f;
+// The stage camera looks straight ahead from 8 units above the stage spot, so a character
+// standing there would be below the picture: the podium lifts the stage this high, and the
+// display characters stand on it, a little larger than on the board.
+constexpr float stage_lift = 4.2f;
+constexpr float display_scale = 1.6f;
 
 struct world_parts {
   object* match = nullptr;
@@ -181,6 +183,28 @@ void build_characters(platform::scene& s, world_parts& w) {
   }
 }
 
+// When a die stops tumbling it comes to rest upright with the rolled value on top, as a
+// real die lands, so that the board agrees with the face shown beside it.
+class die_rest : public platform::component {
+ public:
+  const player_variables* match = nullptr;
+  const platform::animator* tumble = nullptr;
+  int seat = 0;
+
+  void update() override {
+    const bool rolling = tumble->enabled;
+    if (m_was_rolling && !rolling) {
+      art3d::settle_die(game_object());
+      if (match->turn == seat && match->dice_value >= 1 && match->dice_value <= 6)
+        game_object().local_rotation = art3d::die_rotation_for(match->dice_value);
+    }
+    m_was_rolling = rolling;
+  }
+
+ private:
+  bool m_was_rolling = false;
+};
+
 void build_dice(platform::scene& s, world_parts& w) {
   for (int seat = 0; seat < 4; ++seat) {
     object& die = placed(s, board3d_layout::dice_name(seat), nullptr, dice_position(seat));
@@ -188,6 +212,10 @@ void build_dice(platform::scene& s, world_parts& w) {
     art3d::make_die(s, die, seat);
     auto& tumble = die.add<platform::animator>(art3d::die_controller());
     tumble.enabled = false;
+    auto& rest = die.add<die_rest>();
+    rest.match = w.match->get<player_variables>();
+    rest.tumble = &tumble;
+    rest.seat = seat;
     // A little larger than the die, so that a tap near its edge still rolls it.
     die.add<platform::box_collider>(glm::vec3(0.0f, 1.2f, 0.0f), glm::vec3(3.0f, 2.6f, 3.0f));
     w.dice[static_cast<std::size_t>(seat)] = &die;
@@ -210,10 +238,10 @@ void build_turn_glows(platform::scene& s, world_parts& w) {
 
 void build_winner_stage(platform::scene& s, world_parts& w) {
   const glm::vec3 spot{100.0f, 0.0f, 0.0f};
-  object& stage = placed(s, "winner_stage", nullptr, spot);
+  object& stage = placed(s, "winner_stage", nullptr, spot + glm::vec3(0.0f, stage_lift, 0.0f));
   art3d::make_winner_stage(s, stage);
 
-  object& banner = hidden(placed(s, "winner_object", nullptr, spot + glm::vec3(0, 10.8f, 2.0f)));
+  object& banner = hidden(placed(s, "winner_object", nullptr, spot + glm::vec3(0, 10.6f, 2.0f)));
   art3d::make_winner_banner(s, banner);
   w.winner_banner = &banner;
 
@@ -233,7 +261,8 @@ void build_winner_stage(platform::scene& s, world_parts& w) {
     // Turned to face the stage camera, which looks along +z.
     shown.local_rotation = {0.0f, 180.0f, 0.0f};
     shown.local_scale = glm::vec3(display_scale);
-    art3d::make_character(s, shown, kind);
+    // The object stands where the stage puts it; its model stands on the podium.
+    art3d::make_character(s, shown, kind).local_position.y = stage_lift / display_scale;
     shown.add<platform::animator>(art3d::character_controller(kind));
     w.display[static_cast<std::size_t>(seat)] = &shown;
   }
@@ -242,19 +271,24 @@ void build_winner_stage(platform::scene& s, world_parts& w) {
 struct canvas_parts {
   object* canvas = nullptr;
   std::vector<object*> faces;
+  object* faces_group = nullptr;
   platform::text_label* turn_caption = nullptr;
 };
 
 // The faces sit beside their dice, on the side towards the middle of the screen, where
 // the table is free.
-std::vector<object*> build_faces(platform::scene& s, object& canvas, const world_parts& w) {
+std::vector<object*> build_faces(platform::scene& s, object& canvas, const world_parts& w,
+                                 object*& group) {
   const platform::camera* cam = w.camera->get<platform::camera>();
+  // One group, so that the faces leave the screen together with the board when the match
+  // has a winner.
+  group = &ui::group(s, "dice_faces", &canvas);
   std::vector<object*> faces;
   for (int seat = 0; seat < 4; ++seat) {
     const glm::vec3 die = dice_position(seat);
     const glm::vec2 at = cam->project_to_canvas(die).value_or(glm::vec2(360.0f, 640.0f));
     const float side = die.x < 0.0f ? 1.0f : -1.0f;
-    object& face = hidden(ui::picture(s, numbered("dice_face", seat + 1), &canvas, "dice_1",
+    object& face = hidden(ui::picture(s, numbered("dice_face", seat + 1), group, "dice_1",
                                       at + glm::vec2(side * 104.0f, 0.0f), {80, 80}));
     faces.push_back(&face);
   }
@@ -298,8 +332,8 @@ void build_menu(platform::scene& s, object& canvas, ui_controller& ui_c) {
     hidden(*o);
 
   // After the match: plain ways out under the winner.
-  auto& home = ui::button(s, "home_button", &canvas, "winner_home", {230, 150}, {120, 120});
-  auto& restart = ui::button(s, "restart_button", &canvas, "winner_replay", {490, 150}, {120, 120});
+  auto& home = ui::button(s, "home_button", &canvas, "winner_home", {150, 150}, {120, 120});
+  auto& restart = ui::button(s, "restart_button", &canvas, "winner_replay", {570, 150}, {120, 120});
   hidden(home.game_object());
   hidden(restart.game_object());
 
@@ -332,7 +366,7 @@ canvas_parts build_canvas(platform::scene& s, const world_parts& w) {
   canvas_parts c;
   object& canvas = s.create("canvas");
   c.canvas = &canvas;
-  c.faces = build_faces(s, canvas, w);
+  c.faces = build_faces(s, canvas, w, c.faces_group);
 
   object& caption = ui::label(s, "turn_caption", &canvas, "", {300, 1110}, {460, 64}, 40);
   caption.get<platform::text_label>()->outline = 3.0f;
@@ -388,6 +422,7 @@ void wire_match(platform::scene& s, const world_parts& w, const canvas_parts& c)
   ti.dice_glow = w.dice_glows;
   ti.yard_glow = w.yard_glows;
   ti.caption = c.turn_caption;
+  ti.faces_group = c.faces_group;
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ if(X11_FOUND AND LUDO_XVFB_RUN AND LUDO_XDOTOOL AND LUDO_IMPORT AND EXISTS /usr/
   ludo_e2e_test(frontend ${CMAKE_CURRENT_LIST_DIR}/frontend_e2e.sh)
   ludo_e2e_test(ludo_match ${CMAKE_CURRENT_LIST_DIR}/ludo_match_e2e.sh)
   ludo_e2e_test(menus ${CMAKE_CURRENT_LIST_DIR}/menus_e2e.sh)
+  ludo_e2e_test(main3d ${CMAKE_CURRENT_LIST_DIR}/main3d_e2e.sh)
 else()
   message(STATUS "e2e tests skipped: they need libx11-dev, xvfb, xdotool and imagemagick")
 endif()
