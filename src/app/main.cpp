@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,10 +15,14 @@
 #include "ads_sdk/ad_command.hpp"
 #include "ads_sdk/house_ad_sdk.hpp"
 #include "ads_sdk/scripted_ad_sdk.hpp"
+#include "board3d/board_layout.hpp"
+#include "board3d/player_variables.hpp"
 #include "frontend/scene_names.hpp"
+#include "platform/animator.hpp"
 #include "platform/engine.hpp"
 #include "platform/headless/headless_backend.hpp"
 #include "platform/headless/script_runner.hpp"
+#include "platform/navigation.hpp"
 #include "platform/sdl/data_dir.hpp"
 #include "platform/sdl/frame_pacer.hpp"
 #include "platform/sdl/sdl_backend.hpp"
@@ -34,14 +39,21 @@ struct options {
   int fps = 60;
   std::optional<std::string> data_dir;
   // Not in the usage text: after the script, time this many frames of drawing the scene
-  // against bare frames (scripts/measure-render).
+  // against bare frames (scripts/measure-render, scripts/measure-render3d).
   std::optional<int> bench_render;
+  // With --bench-render: load this scene first and time whole frames of it running, in the
+  // situation `bench_case` names (idle, walk, winner; see set_up_bench_case).
+  std::optional<std::string> bench_scene;
+  std::string bench_case = "idle";
+  // With --bench-scene: a screenshot of the last timed frame, to see what was timed.
+  std::optional<std::string> bench_screenshot;
   // The ad network: "house" (the offline stand-in that draws its ads) or "scripted".
   std::string ads = "house";
 };
 
 const char* usage =
-    "usage: ludo [--headless] [--script FILE|-] [--seed N] [--fps N] [--data-dir DIR] [--ads house|scripted]\n";
+    "usage: ludo [--headless] [--script FILE|-] [--seed N] [--fps N] [--data-dir DIR] [--ads "
+    "house|scripted]\n";
 
 template <class T>
 bool parse_number(std::string_view s, T& out) {
@@ -78,6 +90,20 @@ std::optional<options> parse(int argc, char** argv) {
       int n = 0;
       if (!v || !parse_number(v, n) || n < 1) return std::nullopt;
       o.bench_render = n;
+    } else if (a == "--bench-scene") {
+      const char* v = value();
+      if (!v) return std::nullopt;
+      o.bench_scene = v;
+    } else if (a == "--bench-case") {
+      const char* v = value();
+      if (!v || (std::string_view(v) != "idle" && std::string_view(v) != "walk" &&
+                 std::string_view(v) != "winner"))
+        return std::nullopt;
+      o.bench_case = v;
+    } else if (a == "--bench-screenshot") {
+      const char* v = value();
+      if (!v) return std::nullopt;
+      o.bench_screenshot = v;
     } else if (a == "--data-dir") {
       const char* v = value();
       if (!v) return std::nullopt;
@@ -95,10 +121,29 @@ std::optional<options> parse(int argc, char** argv) {
 // Debug log lines go to stderr when no script collects them.
 class stderr_log final : public platform::engine_observer {
  public:
-  void on_log(std::string_view line) override {
-    std::cerr << line << '\n';
-  }
+  void on_log(std::string_view line) override { std::cerr << line << '\n'; }
 };
+
+// Puts the running scene into the situation a scene benchmark times: "idle" leaves it as it
+// is, "walk" sends the first red character across the board, "winner" declares seat 0 the
+// winner, which brings the stage camera and the fireworks. Returns what is missing.
+std::optional<std::string> set_up_bench_case(platform::engine& eng, std::string_view which) {
+  if (which == "walk") {
+    platform::object* walker = eng.find_object(ludo::board3d_layout::character_name(0));
+    auto* agent = walker ? walker->get<platform::nav_agent>() : nullptr;
+    if (!agent) return std::string("the scene has no walking character");
+    // The far yard, across the middle of the board, is more than the timed frames can walk.
+    const auto& far = ludo::board3d_layout::yard_spots[10];
+    agent->set_enabled(true);
+    agent->set_destination({far.x, 0.0f, far.z});
+    if (auto* a = walker->get<platform::animator>()) a->set_bool("walk", true);
+  } else if (which == "winner") {
+    auto* pv = eng.find<ludo::player_variables>();
+    if (!pv) return std::string("the scene has no match");
+    pv->winner = 1;
+  }
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -106,6 +151,10 @@ int main(int argc, char** argv) {
   const auto opt = parse(argc, argv);
   if (!opt) {
     std::fputs(usage, stderr);
+    return 2;
+  }
+  if (opt->bench_scene && (opt->headless || !opt->bench_render)) {
+    std::fputs("ludo: --bench-scene wants a window and --bench-render N\n", stderr);
     return 2;
   }
   if (opt->headless && !opt->script) {
@@ -171,40 +220,70 @@ int main(int argc, char** argv) {
   ludo::add_autoplay_command(runner);
   log_target = &eng;
   stderr_log to_stderr;
-  if (!opt->script) {
+  if (!opt->script && !opt->bench_scene) {
     // Without a script nobody reads the JSON lines; the log goes to stderr instead.
     eng.remove_observer(&runner);
     eng.add_observer(&to_stderr);
   }
   if (window) {
     window->set_log([&eng](const std::string& line) { eng.log(line); });
-    runner.add_command("screenshot", [&](const std::vector<std::string>& a) -> std::optional<std::string> {
-      if (a.size() != 1) return std::string("screenshot wants one file name");
-      return window->screenshot(eng, a[0]);
-    });
+    runner.add_command("screenshot",
+                       [&](const std::vector<std::string>& a) -> std::optional<std::string> {
+                         if (a.size() != 1) return std::string("screenshot wants one file name");
+                         return window->screenshot(eng, a[0]);
+                       });
   } else {
-    runner.add_command("screenshot", [](const std::vector<std::string>&) -> std::optional<std::string> {
-      return std::string("screenshot needs a window; run without --headless");
-    });
+    runner.add_command("screenshot",
+                       [](const std::vector<std::string>&) -> std::optional<std::string> {
+                         return std::string("screenshot needs a window; run without --headless");
+                       });
   }
   for (const auto& line : early_lines) eng.log(line);
   ludo::register_scenes(eng);
   eng.load_first_scene(ludo::scene_start);
-  if (!opt->script) {
+  if (!opt->script && !opt->bench_scene) {
     // The real-time loop: the game holds itself to 60 frames a second.
     platform::frame_pacer pacer(60);
     while (!eng.quit_requested()) eng.frame(pacer.wait());
     return 0;
   }
   runner.step();
-  const int status = runner.run(*in, from_stdin);
+  int status = 0;
+  if (opt->script) status = runner.run(*in, from_stdin);
+  if (window && opt->bench_scene && status == 0) {
+    // The scene runs a second and a half first, so that it has left its loading screen and
+    // its characters stand idle.
+    std::istringstream load("load \"" + *opt->bench_scene + "\"\nwait 1.5\n");
+    status = runner.run(load, false);
+    if (status != 0) return status;
+    if (const auto why = set_up_bench_case(eng, opt->bench_case)) {
+      std::cerr << "ludo: --bench-case " << opt->bench_case << ": " << *why << "\n";
+      return 2;
+    }
+    const auto t =
+        window->time_playing(eng, *opt->bench_render, 1.0f / static_cast<float>(opt->fps));
+    std::cout << "{\"render_bench\":{\"scene\":\"" << eng.current_scene().name() << "\",\"case\":\""
+              << opt->bench_case << "\",\"frames\":" << *opt->bench_render
+              << ",\"presented\":" << t.presented << ",\"width\":" << t.width
+              << ",\"height\":" << t.height << ",\"scene_ms\":" << t.scene_ms
+              << ",\"scene_p95_ms\":" << t.scene_p95_ms << ",\"bare_ms\":" << t.bare_ms
+              << ",\"bare_p95_ms\":" << t.bare_p95_ms << ",\"meshes\":" << t.meshes
+              << ",\"triangles\":" << t.triangles << ",\"shadow_triangles\":" << t.shadow_triangles
+              << ",\"shadow_redraws\":" << t.shadow_redraws << "}}" << std::endl;
+    if (opt->bench_screenshot)
+      if (const auto error = window->screenshot(eng, *opt->bench_screenshot)) {
+        std::cerr << "ludo: " << *error << "\n";
+        return 1;
+      }
+    return 0;
+  }
   if (window && opt->bench_render && status == 0) {
     const auto t = window->time_rendering(eng, *opt->bench_render);
     std::cout << "{\"render_bench\":{\"scene\":\"" << eng.current_scene().name()
               << "\",\"frames\":" << *opt->bench_render << ",\"width\":" << t.width
               << ",\"height\":" << t.height << ",\"scene_ms\":" << t.scene_ms
-              << ",\"bare_ms\":" << t.bare_ms << ",\"ratio\":" << t.scene_ms / t.bare_ms
-              << "}}" << std::endl;
+              << ",\"bare_ms\":" << t.bare_ms << ",\"ratio\":" << t.scene_ms / t.bare_ms << "}}"
+              << std::endl;
   }
   return status;
 }

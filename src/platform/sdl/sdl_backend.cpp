@@ -412,7 +412,40 @@ void sdl_backend::read_back(int w, int h, unsigned char* rgba) {
   gl::DeleteRenderbuffers(1, &colour);
 }
 
+namespace {
+
+// Times each frame on its own, so that the slow ones show in the percentile.
+void time_frames(int frames, const std::function<void()>& frame, double& mean, double& p95) {
+  std::vector<double> ms(static_cast<std::size_t>(std::max(frames, 1)));
+  const double to_ms = 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency());
+  for (double& m : ms) {
+    const Uint64 start = SDL_GetPerformanceCounter();
+    frame();
+    m = static_cast<double>(SDL_GetPerformanceCounter() - start) * to_ms;
+  }
+  mean = std::accumulate(ms.begin(), ms.end(), 0.0) / static_cast<double>(ms.size());
+  std::sort(ms.begin(), ms.end());
+  p95 = ms[std::min(ms.size() - 1, static_cast<std::size_t>(std::ceil(ms.size() * 0.95)) - 1)];
+}
+
+}  // namespace
+
 sdl_backend::render_timing sdl_backend::time_rendering(engine& e, int frames) {
+  // Every frame is drawn whatever it shows, the shadow map included.
+  return time_loop(frames, [&] {
+    m_world->invalidate();
+    draw(e, false);
+    SDL_GL_SwapWindow(m_window);
+    ++m_presented;
+  });
+}
+
+sdl_backend::render_timing sdl_backend::time_playing(engine& e, int frames, float delta) {
+  return time_loop(frames, [&e, delta] { e.frame(delta); });
+}
+
+sdl_backend::render_timing sdl_backend::time_loop(int frames,
+                                                  const std::function<void()>& scene_frame) {
   render_timing t;
   SDL_GL_GetDrawableSize(m_window, &t.width, &t.height);
   // Whatever the display's sync, both loops run unthrottled, so the ratio is the cost of
@@ -425,33 +458,25 @@ sdl_backend::render_timing sdl_backend::time_rendering(engine& e, int frames) {
     SDL_GL_SwapWindow(m_window);
     gl::Finish();
   };
+  // Each frame is timed up to its end on the card (the Finish), not only to its hand-over.
   const auto full = [&] {
-    m_world->invalidate();
-    draw(e, false);
-    SDL_GL_SwapWindow(m_window);
+    scene_frame();
     gl::Finish();
-  };
-  // Each frame is timed on its own, up to its end on the card (the Finish), so that the
-  // slow frames show in the percentile.
-  const auto time = [&](const auto& frame, double& mean, double& p95) {
-    std::vector<double> ms(static_cast<std::size_t>(std::max(frames, 1)));
-    const double to_ms = 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency());
-    for (double& m : ms) {
-      const Uint64 start = SDL_GetPerformanceCounter();
-      frame();
-      m = static_cast<double>(SDL_GetPerformanceCounter() - start) * to_ms;
-    }
-    mean = std::accumulate(ms.begin(), ms.end(), 0.0) / static_cast<double>(ms.size());
-    std::sort(ms.begin(), ms.end());
-    p95 = ms[std::min(ms.size() - 1, static_cast<std::size_t>(std::ceil(ms.size() * 0.95)) - 1)];
   };
   // A first round fills the caches and wakes the driver; the timed rounds follow.
   for (int i = 0; i < 10; ++i) {
     bare();
     full();
   }
-  time(bare, t.bare_ms, t.bare_p95_ms);
-  time(full, t.scene_ms, t.scene_p95_ms);
+  time_frames(frames, bare, t.bare_ms, t.bare_p95_ms);
+  const long long before = m_presented;
+  const long long shadows_before = m_world->shadow_redraws();
+  time_frames(frames, full, t.scene_ms, t.scene_p95_ms);
+  t.presented = static_cast<int>(m_presented - before);
+  t.shadow_redraws = static_cast<int>(m_world->shadow_redraws() - shadows_before);
+  t.meshes = m_world->drawn_meshes();
+  t.triangles = m_world->drawn_triangles();
+  t.shadow_triangles = m_world->shadow_triangles();
   SDL_GL_SetSwapInterval(1);
   return t;
 }

@@ -37,6 +37,15 @@ class sdl_backend final : public backend {
     double bare_p95_ms = 0;
     int width = 0;
     int height = 0;
+    // Of the timed scene frames, how many reached the screen (a frame that would repeat
+    // the picture is skipped by the game's own loop).
+    int presented = 0;
+    // What the last timed frame drew: meshes and triangles through the camera, triangles
+    // into the shadow map (when it was drawn again), and in how many timed frames it was.
+    std::size_t meshes = 0;
+    std::size_t triangles = 0;
+    std::size_t shadow_triangles = 0;
+    int shadow_redraws = 0;
   };
 
   // Opens the window (720 x 1280, or smaller to fit the screen). Returns nullptr and the
@@ -66,6 +75,10 @@ class sdl_backend final : public backend {
   // clear and present, both at the window's size. Every frame is drawn in full, the 3D
   // world's shadow map included, as in a frame where everything moves.
   render_timing time_rendering(engine& e, int frames);
+  // The same against frames of the running game: each timed frame is a whole engine frame
+  // of `delta` seconds (the scene's update, then the drawing as the game decides it), up to
+  // its end on the card.
+  render_timing time_playing(engine& e, int frames, float delta);
   // How many frames went to the screen so far: frames that would repeat the picture on
   // screen are skipped and not counted.
   long long presented_frames() const { return m_presented; }
@@ -78,6 +91,8 @@ class sdl_backend final : public backend {
   // Draws a frame into the back buffer; with only_if_changed, only when it would differ
   // from the frame on screen. Returns whether it drew.
   bool draw(engine& e, bool only_if_changed);
+  // Times `frames` calls of `scene_frame` against as many bare clear-and-present frames.
+  render_timing time_loop(int frames, const std::function<void()>& scene_frame);
   void present();
   // Reads the back buffer's pixels, rows bottom first, into `rgba` (w * h * 4 bytes).
   void read_back(int w, int h, unsigned char* rgba);

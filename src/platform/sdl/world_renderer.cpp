@@ -483,8 +483,11 @@ void world_renderer::draw_shadow_map(const glm::mat4& light_view_proj) {
   gl::Enable(GL_POLYGON_OFFSET_FILL);
   gl::PolygonOffset(1.5f, 2.0f);
   gl::UseProgram(m_depth_program);
+  ++m_shadow_redraws;
+  m_shadow_triangles = 0;
   for (const draw_item& it : m_frame.items) {
     if (!it.casts_shadow || it.transparent) continue;
+    m_shadow_triangles += static_cast<std::size_t>(it.mesh->index_count) / 3;
     const glm::mat4 mvp = light_view_proj * it.model;
     gl::UniformMatrix4fv(m_depth_mvp, 1, GL_FALSE, glm::value_ptr(mvp));
     gl::BindVertexArray(it.mesh->vao);
@@ -563,6 +566,8 @@ void world_renderer::draw_items(bool transparent, const glm::mat4& view_proj,
     }
     gl::BindVertexArray(it.mesh->vao);
     gl::DrawElements(GL_TRIANGLES, it.mesh->index_count, GL_UNSIGNED_INT, nullptr);
+    ++m_drawn_meshes;
+    m_drawn_triangles += static_cast<std::size_t>(it.mesh->index_count) / 3;
   }
 }
 
@@ -581,6 +586,8 @@ void world_renderer::draw_particles(const glm::mat4& view_proj) {
 }
 
 void world_renderer::submit() {
+  m_drawn_meshes = 0;
+  m_drawn_triangles = 0;
   if (!m_frame.has_camera) return;
   const light_state& l = m_frame.light;
   glm::mat4 shadow_matrix(1.0f);

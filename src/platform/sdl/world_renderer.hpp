@@ -51,7 +51,11 @@ class world_renderer {
   void invalidate();
 
   // Figures of the last gathered frame, for measurements.
-  std::size_t drawn_meshes() const { return m_frame.items.size(); }
+  std::size_t drawn_meshes() const { return m_drawn_meshes; }
+  std::size_t drawn_triangles() const { return m_drawn_triangles; }
+  // Triangles of the last redraw of the shadow map, and how many redraws there were.
+  std::size_t shadow_triangles() const { return m_shadow_triangles; }
+  long long shadow_redraws() const { return m_shadow_redraws; }
   std::size_t drawn_particles() const { return m_particles.size(); }
 
  private:
@@ -148,6 +152,10 @@ class world_renderer {
   std::vector<draw_item> m_shadow_casters;
   light_state m_shadow_light;
   bool m_shadow_valid = false;
+  std::size_t m_drawn_meshes = 0;
+  std::size_t m_drawn_triangles = 0;
+  std::size_t m_shadow_triangles = 0;
+  long long m_shadow_redraws = 0;
   bool m_invalidated = true;
 };
 
