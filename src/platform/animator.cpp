@@ -32,13 +32,6 @@ transform_key sample(const part_track& track, float t) {
   return mix(a, b, span > 0.0f ? (t - a.time) / span : 1.0f);
 }
 
-const part_track* track_of(const animator_state* s, std::string_view part) {
-  if (!s || !s->clip) return nullptr;
-  for (const part_track& t : s->clip->tracks)
-    if (t.part == part && !t.keys.empty()) return &t;
-  return nullptr;
-}
-
 // Looping clips wrap; the others stop on their last frame.
 float advanced(const animator_state* s, float time, float delta) {
   const float speed = s ? s->speed : 1.0f;
@@ -78,8 +71,8 @@ void animator::set_bool(std::string_view parameter, bool value) {
   // takes effect in this frame, so state() never lags behind the parameters.
   const bool running = started() && enabled && game_object().active_in_hierarchy();
   if (running && m_stepped_frame == eng().frame_count()) {
-    if (const animator_transition* t = due_transition()) {
-      enter(t->to, t->fade_seconds);
+    if (const bound_transition* t = due_transition()) {
+      enter(t->to, t->source->fade_seconds);
       evaluate();
     }
   }
@@ -90,27 +83,36 @@ bool animator::get_bool(std::string_view parameter) const {
   return it != m_params.end() && it->second;
 }
 
-const animator_state* animator::find_state(std::string_view name) const {
-  if (!controller) return nullptr;
-  for (const animator_state& s : controller->states)
-    if (s.name == name) return &s;
-  return nullptr;
+int animator::state_index(std::string_view name) const {
+  if (!controller) return -1;
+  for (std::size_t i = 0; i < controller->states.size(); ++i)
+    if (controller->states[i].name == name) return static_cast<int>(i);
+  return -1;
 }
 
-const animator_transition* animator::due_transition() const {
+const animator_state* animator::find_state(std::string_view name) const {
+  return state_at(state_index(name));
+}
+
+const animator_state* animator::state_at(int index) const {
+  if (!controller || index < 0 || index >= static_cast<int>(controller->states.size()))
+    return nullptr;
+  return &controller->states[static_cast<std::size_t>(index)];
+}
+
+const animator::bound_transition* animator::due_transition() const {
   if (!controller) return nullptr;
-  const animator_state* current = find_state(m_state);
+  const animator_state* current = state_at(m_current);
   const bool clip_done =
       !current || !current->clip || (!current->clip->loop && m_time >= current->clip->duration);
-  for (const animator_transition& t : controller->transitions) {
-    if (t.from.empty() ? t.to == m_state : t.from != m_state) continue;
+  for (const bound_transition& t : m_transitions) {
+    if (t.from < 0 ? t.to == m_current : t.from != m_current) continue;
     if (t.conditions.empty()) {
       if (clip_done) return &t;
       continue;
     }
-    const bool holds = std::all_of(
-        t.conditions.begin(), t.conditions.end(),
-        [this](const transition_condition& c) { return get_bool(c.parameter) == c.value; });
+    const bool holds = std::all_of(t.conditions.begin(), t.conditions.end(),
+                                   [](const auto& c) { return *c.first == c.second; });
     if (holds) return &t;
   }
   return nullptr;
@@ -120,55 +122,79 @@ void animator::bind() {
   if (m_bound || !controller) return;
   m_bound = true;
   object& self = game_object();
+  std::map<std::string, std::size_t, std::less<>> part_index;
   for (const animator_state& s : controller->states) {
     if (!s.clip) continue;
     for (const part_track& t : s.clip->tracks) {
-      if (m_parts.count(t.part)) continue;
+      if (part_index.count(t.part)) continue;
+      part_index[t.part] = m_parts.size();
       // A model without one of the clip's parts still plays the others.
-      m_parts[t.part] = t.part.empty() ? &self : self.find_child(t.part);
+      m_parts.push_back(t.part.empty() ? &self : self.find_child(t.part));
     }
+  }
+  m_tracks.assign(controller->states.size(), std::vector<const part_track*>(m_parts.size()));
+  for (std::size_t i = 0; i < controller->states.size(); ++i) {
+    const animator_state& s = controller->states[i];
+    if (!s.clip) continue;
+    // The first non-empty track of a part is the one that plays.
+    for (const part_track& t : s.clip->tracks) {
+      const part_track*& slot = m_tracks[i][part_index[t.part]];
+      if (!slot && !t.keys.empty()) slot = &t;
+    }
+  }
+  m_entry_pose.assign(m_parts.size(), transform_key{});
+  // std::map keeps its nodes where they are, so the flags can be read through pointers.
+  for (const animator_transition& t : controller->transitions) {
+    bound_transition b{&t, t.from.empty() ? -1 : state_index(t.from), state_index(t.to), {}};
+    assert(b.to >= 0 && "a transition leads to a state the controller does not have");
+    // A transition from a state the controller does not have never fires.
+    if (b.to < 0 || (!t.from.empty() && b.from < 0)) continue;
+    for (const transition_condition& c : t.conditions)
+      b.conditions.emplace_back(&m_params.try_emplace(c.parameter, false).first->second, c.value);
+    m_transitions.push_back(std::move(b));
   }
 }
 
-void animator::enter(const std::string& name, float fade) {
-  assert(find_state(name) && "a transition leads to a state the controller does not have");
-  if (!find_state(name)) return;
+void animator::enter(int state, float fade) {
+  const animator_state* s = state_at(state);
+  if (!s) return;
   bind();
-  m_entry_pose.clear();
-  for (const auto& [part_name, part] : m_parts)
-    if (part) m_entry_pose[part] = pose_of(*part);
-  const bool fades = fade > 0.0f && !m_state.empty();
-  m_previous = fades ? m_state : std::string();
+  for (std::size_t i = 0; i < m_parts.size(); ++i)
+    if (m_parts[i]) m_entry_pose[i] = pose_of(*m_parts[i]);
+  const bool fades = fade > 0.0f && m_current >= 0;
+  m_previous = fades ? m_current : -1;
   m_previous_time = m_time;
   m_fade = 0.0f;
   m_fade_total = fades ? fade : 0.0f;
-  m_state = name;
+  m_current = state;
+  m_state = s->name;
   m_time = 0.0f;
 }
 
 void animator::start() {
   if (!controller) return;
   for (const std::string& p : controller->parameters) m_params.try_emplace(p, false);
+  bind();
   const std::string& entry = controller->entry.empty() && !controller->states.empty()
                                  ? controller->states.front().name
                                  : controller->entry;
-  if (find_state(entry)) enter(entry, 0.0f);
+  enter(state_index(entry), 0.0f);
   evaluate();
 }
 
 void animator::update() {
   if (!controller) return;
   const float delta = delta_time();
-  m_time = advanced(find_state(m_state), m_time, delta);
-  if (!m_previous.empty()) {
-    m_previous_time = advanced(find_state(m_previous), m_previous_time, delta);
+  m_time = advanced(state_at(m_current), m_time, delta);
+  if (m_previous >= 0) {
+    m_previous_time = advanced(state_at(m_previous), m_previous_time, delta);
     m_fade += delta;
   }
   // The state that is left shows its pose at this moment first, so that a clip played to
   // its end leaves its last key on the parts and a cross-fade starts from where it was.
   evaluate();
-  if (const animator_transition* t = due_transition()) {
-    enter(t->to, t->fade_seconds);
+  if (const bound_transition* t = due_transition()) {
+    enter(t->to, t->source->fade_seconds);
     evaluate();
   }
   m_stepped_frame = eng().frame_count();
@@ -177,20 +203,24 @@ void animator::update() {
 void animator::evaluate() {
   if (!controller) return;
   bind();
-  const animator_state* current = find_state(m_state);
-  const animator_state* previous = m_previous.empty() ? nullptr : find_state(m_previous);
+  const animator_state* current = state_at(m_current);
+  const bool fading = m_previous >= 0;
   const float weight =
-      previous && m_fade_total > 0.0f ? std::clamp(m_fade / m_fade_total, 0.0f, 1.0f) : 1.0f;
+      fading && m_fade_total > 0.0f ? std::clamp(m_fade / m_fade_total, 0.0f, 1.0f) : 1.0f;
   const float time = current && current->clip ? m_time : 0.0f;
-  for (const auto& [name, part] : m_parts) {
+  static const std::vector<const part_track*> none;
+  const auto& now_tracks = m_current >= 0 ? m_tracks[static_cast<std::size_t>(m_current)] : none;
+  const auto& before_tracks =
+      fading ? m_tracks[static_cast<std::size_t>(m_previous)] : none;
+  for (std::size_t i = 0; i < m_parts.size(); ++i) {
+    object* part = m_parts[i];
     if (!part) continue;
-    const part_track* now = track_of(current, name);
-    const part_track* before = track_of(previous, name);
+    const part_track* now = i < now_tracks.size() ? now_tracks[i] : nullptr;
+    const part_track* before = i < before_tracks.size() ? before_tracks[i] : nullptr;
     if (!now && !before) continue;
-    const auto entry = m_entry_pose.find(part);
-    const transform_key kept = entry != m_entry_pose.end() ? entry->second : pose_of(*part);
+    const transform_key& kept = m_entry_pose[i];
     const transform_key target = now ? sample(*now, time) : kept;
-    if (!previous) {
+    if (!fading) {
       apply(*part, target);
       continue;
     }
@@ -198,7 +228,7 @@ void animator::evaluate() {
     apply(*part, mix(source, target, weight));
   }
   // The last step of a fade has written the new pose in full; the old state is done.
-  if (previous && weight >= 1.0f) m_previous.clear();
+  if (fading && weight >= 1.0f) m_previous = -1;
 }
 
 }  // namespace platform

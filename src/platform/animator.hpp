@@ -89,22 +89,37 @@ class animator : public component {
   void evaluate();
 
  private:
+  // A transition with its states and its conditions' parameters looked up once, so that a
+  // frame compares numbers and reads flags instead of names.
+  struct bound_transition {
+    const animator_transition* source;
+    int from;  // -1: from any state but `to`
+    int to;
+    std::vector<std::pair<const bool*, bool>> conditions;
+  };
+
   const animator_state* find_state(std::string_view name) const;
-  const animator_transition* due_transition() const;
-  void enter(const std::string& name, float fade);
+  int state_index(std::string_view name) const;
+  const animator_state* state_at(int index) const;
+  const bound_transition* due_transition() const;
+  void enter(int state, float fade);
   void bind();
 
   std::map<std::string, bool, std::less<>> m_params;
   std::string m_state;
+  int m_current = -1;
   float m_time = 0.0f;
-  std::string m_previous;
+  int m_previous = -1;
   float m_previous_time = 0.0f;
   float m_fade = 0.0f;
   float m_fade_total = 0.0f;
-  std::map<std::string, object*, std::less<>> m_parts;
+  // The parts that any clip moves, and per state (by index) each part's track or nullptr.
+  std::vector<object*> m_parts;
+  std::vector<std::vector<const part_track*>> m_tracks;
+  std::vector<bound_transition> m_transitions;
   // Each part's local transform when the current state began: what a part without a track
   // in the state keeps, and what a cross-fade blends from where the old state had no track.
-  std::map<object*, transform_key> m_entry_pose;
+  std::vector<transform_key> m_entry_pose;
   bool m_bound = false;
   // The frame of the last per-frame step, so that a parameter set after it still shows in
   // the same frame's state.

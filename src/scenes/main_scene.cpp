@@ -205,6 +205,20 @@ class die_rest : public platform::component {
   bool m_was_rolling = false;
 };
 
+// A display character of the winner stage stands still, far away, until it is brought onto
+// the stage; only then does it come to life, so that the three that are never shown cost
+// nothing in the frames of the match.
+class stage_pose : public platform::component {
+ public:
+  platform::animator* pose = nullptr;
+  glm::vec3 stage{0.0f};
+
+  void update() override {
+    if (!pose->enabled && glm::distance(game_object().world_position(), stage) < 1.0f)
+      pose->enabled = true;
+  }
+};
+
 void build_dice(platform::scene& s, world_parts& w) {
   for (int seat = 0; seat < 4; ++seat) {
     object& die = placed(s, board3d_layout::dice_name(seat), nullptr, dice_position(seat));
@@ -241,7 +255,7 @@ void build_winner_stage(platform::scene& s, world_parts& w) {
   object& stage = placed(s, "winner_stage", nullptr, spot + glm::vec3(0.0f, stage_lift, 0.0f));
   art3d::make_winner_stage(s, stage);
 
-  object& banner = hidden(placed(s, "winner_object", nullptr, spot + glm::vec3(0, 10.6f, 2.0f)));
+  object& banner = hidden(placed(s, "winner_object", nullptr, spot + glm::vec3(0, 10.2f, 2.0f)));
   art3d::make_winner_banner(s, banner);
   w.winner_banner = &banner;
 
@@ -263,7 +277,11 @@ void build_winner_stage(platform::scene& s, world_parts& w) {
     shown.local_scale = glm::vec3(display_scale);
     // The object stands where the stage puts it; its model stands on the podium.
     art3d::make_character(s, shown, kind).local_position.y = stage_lift / display_scale;
-    shown.add<platform::animator>(art3d::character_controller(kind));
+    auto& pose = shown.add<platform::animator>(art3d::character_controller(kind));
+    pose.enabled = false;
+    auto& waking = shown.add<stage_pose>();
+    waking.pose = &pose;
+    waking.stage = spot;
     w.display[static_cast<std::size_t>(seat)] = &shown;
   }
 }
