@@ -15,6 +15,8 @@ class pass_n_play_preview : public platform::component {
   // Set in the scene: the launcher, and per seat the object of its portrait and name.
   loading_game* launcher = nullptr;
   std::array<platform::object*, 4> seat_obj{};
+  // Canvas units between the centres of two seats shown side by side.
+  float spacing = 140.0f;
 
   // Seats that play a 3D match of `players` humans: two play on opposite corners.
   static bool seat_plays(int seat, int players);

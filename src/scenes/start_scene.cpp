@@ -119,14 +119,14 @@ void build_start_scene(platform::scene& s) {
   auto& preview = card->add<pass_n_play_preview>();
   preview.launcher = lg;
   const char* heroes[] = {"hero_arthur", "hero_chaos", "hero_ekard", "hero_berserk"};
-  const char* hero_names[] = {"Red Knight", "Green Warrior", "Yellow Mage", "Blue Barbarian"};
+  const char* hero_names[] = {"Knight", "Warrior", "Mage", "Barbarian"};
   for (int seat = 0; seat < 4; ++seat) {
     auto& spot = ui::group(s, "pass_n_play_seat" + std::to_string(seat), card,
                            {-210.0f + 140.0f * seat, -110});
     ui::picture(s, "pass_n_play_seat" + std::to_string(seat) + "_portrait", &spot, heroes[seat],
                 {0, 0}, {96, 96});
     auto& name = ui::label(s, "pass_n_play_seat" + std::to_string(seat) + "_name", &spot,
-                           hero_names[seat], {0, -66}, {140, 30}, 20, ink);
+                           hero_names[seat], {0, -66}, {136, 30}, 22, ink);
     name.get<platform::text_label>()->bold = true;
     preview.seat_obj[seat] = &spot;
   }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -129,6 +131,34 @@ TEST_F(launcher, number_buttons_highlight_one_choice_and_reset_each_time_the_sce
   check(7);
   t.tap("pass_n_play_close_button");
   EXPECT_FALSE(shown("pass_n_play_panel"));
+}
+
+TEST_F(launcher, pass_and_play_panel_previews_the_characters_of_the_seats_that_play) {
+  boot(false);
+  t.tap("pass_n_play_button");
+  struct preview_case {
+    const char* button;
+    std::vector<int> seats;
+  };
+  for (const preview_case& c : {preview_case{"players3_button", {0, 1, 2}},
+                                preview_case{"players2_button", {0, 2}},
+                                preview_case{"players4_button", {0, 1, 2, 3}}}) {
+    SCOPED_TRACE(c.button);
+    t.tap(c.button);
+    std::vector<int> seen;
+    std::vector<float> xs;
+    for (int seat = 0; seat < 4; ++seat) {
+      const std::string spot = "pass_n_play_seat" + std::to_string(seat);
+      if (!shown(spot)) continue;
+      seen.push_back(seat);
+      xs.push_back(t.eng.find_object(spot)->local_position.x);
+    }
+    EXPECT_EQ(seen, c.seats);
+    // Side by side in seat order, centred on the panel.
+    ASSERT_FALSE(xs.empty());
+    EXPECT_TRUE(std::is_sorted(xs.begin(), xs.end()));
+    EXPECT_NEAR(xs.front() + xs.back(), 0.0f, 1e-4f);
+  }
 }
 
 // Each 3D start, pressed before and after the guard runs out.
