@@ -209,6 +209,36 @@ GLuint link(const char* vertex, const char* fragment, const world_renderer::log_
 
 const void* at(std::size_t offset) { return reinterpret_cast<const void*>(offset); }
 
+// The six planes of a view-projection's clip box, each as (normal, offset) with the inside
+// where dot(normal, p) + offset >= 0. The depth range is GL's -w to w.
+struct clip_planes {
+  glm::vec4 plane[6];
+};
+
+clip_planes planes_of(const glm::mat4& m) {
+  const glm::vec4 row[4] = {
+      glm::vec4(m[0][0], m[1][0], m[2][0], m[3][0]), glm::vec4(m[0][1], m[1][1], m[2][1], m[3][1]),
+      glm::vec4(m[0][2], m[1][2], m[2][2], m[3][2]), glm::vec4(m[0][3], m[1][3], m[2][3], m[3][3])};
+  return {{row[3] + row[0], row[3] - row[0], row[3] + row[1], row[3] - row[1], row[3] + row[2],
+           row[3] - row[2]}};
+}
+
+// Whether a box (centre and half sizes in the mesh's space, placed by `model`) lies wholly
+// outside one of the planes: then every triangle of it would be clipped away anyway.
+bool outside(const clip_planes& c, const glm::mat4& model, const glm::vec3& centre,
+             const glm::vec3& half) {
+  const glm::vec3 mid = glm::vec3(model * glm::vec4(centre, 1.0f));
+  const glm::vec3 ax = glm::vec3(model[0]) * half.x, ay = glm::vec3(model[1]) * half.y,
+                  az = glm::vec3(model[2]) * half.z;
+  for (const glm::vec4& p : c.plane) {
+    const glm::vec3 n(p);
+    const float reach =
+        std::abs(glm::dot(n, ax)) + std::abs(glm::dot(n, ay)) + std::abs(glm::dot(n, az));
+    if (glm::dot(n, mid) + p.w < -reach) return true;
+  }
+  return false;
+}
+
 glm::vec3 safe_normalise(const glm::vec3& v, const glm::vec3& fallback) {
   const float l = glm::length(v);
   return l > 1e-6f ? v / l : fallback;
@@ -342,6 +372,16 @@ const world_renderer::gpu_mesh* world_renderer::upload(const std::shared_ptr<con
   g.source = m;
   g.generation = ++m_uploads;
   g.index_count = static_cast<GLsizei>(m->indices.size());
+  // The box is worked out here rather than taken from the mesh, so that a mesh whose maker
+  // never set its bounds is still culled right.
+  glm::vec3 lo(0.0f), hi(0.0f);
+  if (!m->vertices.empty()) lo = hi = m->vertices.front().position;
+  for (const mesh_vertex& v : m->vertices) {
+    lo = glm::min(lo, v.position);
+    hi = glm::max(hi, v.position);
+  }
+  g.centre = (lo + hi) * 0.5f;
+  g.half_extent = (hi - lo) * 0.5f;
   gl::BindVertexArray(g.vao);
   gl::BindBuffer(GL_ARRAY_BUFFER, g.vbo);
   gl::BufferData(GL_ARRAY_BUFFER, m->vertices.size() * sizeof(mesh_vertex), m->vertices.data(),
@@ -421,6 +461,57 @@ void world_renderer::gather(const object& o, const glm::mat4& parent, bool& ligh
   for (const object* child : o.children()) gather(*child, world, light_found);
 }
 
+void world_renderer::cull() {
+  const light_state& l = m_frame.light;
+  if (l.shadows) {
+    // An orthographic box around the shadow centre, seen from the light.
+    const float e = l.shadow_extent;
+    const glm::vec3 up =
+        std::abs(l.direction.y) > 0.99f ? glm::vec3(0.0f, 0.0f, 1.0f) : glm::vec3(0.0f, 1.0f, 0.0f);
+    const glm::mat4 light_view =
+        glm::lookAtLH(l.shadow_centre - l.direction * (2.0f * e), l.shadow_centre, up);
+    const glm::mat4 light_proj = glm::orthoLH_NO(-e, e, -e, e, 0.0f, 4.0f * e);
+    m_light_view_proj = light_proj * light_view;
+    // Clip space -1..1 to the map's 0..1 texture and depth range.
+    const glm::mat4 to_texture =
+        glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)), glm::vec3(0.5f));
+    m_shadow_matrix = to_texture * m_light_view_proj;
+  }
+  // What lies wholly outside the view, and outside the shadow map's box, is left out before
+  // the frames are compared: it changes nothing on screen, so its moving (the waiting
+  // characters of the winner stage, say) neither costs its triangles nor forces a redraw.
+  const clip_planes view = planes_of(m_frame.projection * m_frame.view);
+  const clip_planes light = planes_of(m_light_view_proj);
+  // The map's box may hold a piece of something in view and still not be in view itself
+  // (the table under the board, from the winner stage): then nothing seen takes a shadow.
+  bool box_seen = l.shadows;
+  if (box_seen) {
+    const glm::mat4 to_world = glm::inverse(m_light_view_proj);
+    glm::vec3 corners[8];
+    for (int i = 0; i < 8; ++i) {
+      const glm::vec4 c = to_world * glm::vec4(i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f,
+                                               i & 4 ? 1.0f : -1.0f, 1.0f);
+      corners[i] = glm::vec3(c) / c.w;
+    }
+    for (const glm::vec4& p : view.plane)
+      if (std::all_of(std::begin(corners), std::end(corners),
+                      [&](const glm::vec3& c) { return glm::dot(glm::vec3(p), c) + p.w < 0.0f; }))
+        box_seen = false;
+  }
+  m_frame.shadow_seen = false;
+  std::erase_if(m_frame.items, [&](draw_item& it) {
+    const gpu_mesh& g = *it.mesh;
+    it.in_view = !outside(view, it.model, g.centre, g.half_extent);
+    const bool in_box = l.shadows && !outside(light, it.model, g.centre, g.half_extent);
+    it.in_shadow = in_box && it.casts_shadow && !it.transparent;
+    // A surface wholly outside the box looks the shadow up only where the map says "sun",
+    // so it is drawn without the lookups; unlit ones take no shadow at all.
+    it.receives_shadow = box_seen && in_box && it.in_view && it.lit;
+    m_frame.shadow_seen = m_frame.shadow_seen || it.receives_shadow;
+    return !it.in_view && !it.in_shadow;
+  });
+}
+
 bool world_renderer::prepare(engine& e, const letterbox& box, int drawable_height) {
   std::swap(m_previous, m_frame);
   m_frame.items.clear();
@@ -461,6 +552,7 @@ bool world_renderer::prepare(engine& e, const letterbox& box, int drawable_heigh
       m_frame.light.color = glm::vec3(0.8f);
       m_frame.light.shadows = false;
     }
+    cull();
   }
   // Live particles move every frame, so a frame with any is always new.
   const bool changed = m_invalidated || !m_particles.empty() || !(m_frame == m_previous);
@@ -486,7 +578,7 @@ void world_renderer::draw_shadow_map(const glm::mat4& light_view_proj) {
   ++m_shadow_redraws;
   m_shadow_triangles = 0;
   for (const draw_item& it : m_frame.items) {
-    if (!it.casts_shadow || it.transparent) continue;
+    if (!it.in_shadow) continue;
     m_shadow_triangles += static_cast<std::size_t>(it.mesh->index_count) / 3;
     const glm::mat4 mvp = light_view_proj * it.model;
     gl::UniformMatrix4fv(m_depth_mvp, 1, GL_FALSE, glm::value_ptr(mvp));
@@ -504,7 +596,7 @@ void world_renderer::draw_items(bool transparent, const glm::mat4& view_proj,
   std::vector<float> depth(m_frame.items.size());
   for (std::size_t i = 0; i < m_frame.items.size(); ++i) {
     const draw_item& it = m_frame.items[i];
-    if (it.transparent != transparent) continue;
+    if (it.transparent != transparent || !it.in_view) continue;
     order.push_back(i);
     depth[i] = (m_frame.view * it.model[3]).z;
   }
@@ -547,9 +639,8 @@ void world_renderer::draw_items(bool transparent, const glm::mat4& view_proj,
   GLuint bound_texture = ~0u;
   for (std::size_t i : order) {
     const draw_item& it = m_frame.items[i];
-    // Unlit surfaces take no shadow, so they skip its lookups too.
-    const int variant =
-        (it.texture ? textured_variant : 0) | (shadowed && it.lit ? shadowed_variant : 0);
+    const int variant = (it.texture ? textured_variant : 0) |
+                        (shadowed && it.receives_shadow ? shadowed_variant : 0);
     if (variant != current) {
       p = &use(variant);
       current = variant;
@@ -590,26 +681,15 @@ void world_renderer::submit() {
   m_drawn_triangles = 0;
   if (!m_frame.has_camera) return;
   const light_state& l = m_frame.light;
-  glm::mat4 shadow_matrix(1.0f);
-  if (l.shadows) {
-    // An orthographic box around the shadow centre, seen from the light.
-    const float e = l.shadow_extent;
-    const glm::vec3 up =
-        std::abs(l.direction.y) > 0.99f ? glm::vec3(0.0f, 0.0f, 1.0f) : glm::vec3(0.0f, 1.0f, 0.0f);
-    const glm::mat4 light_view =
-        glm::lookAtLH(l.shadow_centre - l.direction * (2.0f * e), l.shadow_centre, up);
-    const glm::mat4 light_proj = glm::orthoLH_NO(-e, e, -e, e, 0.0f, 4.0f * e);
-    const glm::mat4 light_view_proj = light_proj * light_view;
-    // Clip space -1..1 to the map's 0..1 texture and depth range.
-    const glm::mat4 to_texture =
-        glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)), glm::vec3(0.5f));
-    shadow_matrix = to_texture * light_view_proj;
-
+  const glm::mat4 shadow_matrix = l.shadows ? m_shadow_matrix : glm::mat4(1.0f);
+  // The map is only drawn for a view that shows some of its box (the winner stage, far from
+  // the board, does not); its casters are compared all the same when it comes back into view.
+  if (l.shadows && m_frame.shadow_seen) {
     std::vector<draw_item> casters;
     for (const draw_item& it : m_frame.items)
-      if (it.casts_shadow && !it.transparent) casters.push_back(it);
+      if (it.in_shadow) casters.push_back(it);
     if (!m_shadow_valid || casters != m_shadow_casters || !(l == m_shadow_light)) {
-      draw_shadow_map(light_view_proj);
+      draw_shadow_map(m_light_view_proj);
       m_shadow_casters = std::move(casters);
       m_shadow_light = l;
       m_shadow_valid = true;

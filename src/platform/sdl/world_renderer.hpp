@@ -71,6 +71,9 @@ class world_renderer {
     std::weak_ptr<const mesh_data> source;
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei index_count = 0;
+    // The box round the vertices, in the mesh's space, for culling.
+    glm::vec3 centre{0.0f};
+    glm::vec3 half_extent{0.0f};
     // Counts uploads at this address, so a new mesh where a dead one was is told apart.
     std::uint32_t generation = 0;
   };
@@ -83,10 +86,15 @@ class world_renderer {
     GLuint texture;
     float emission;
     bool lit, casts_shadow, transparent;
+    // Whether any of it lies in the camera's view, in the shadow map's box as a caster, and
+    // in that box as a surface in view that takes the shadow.
+    bool in_view = true, in_shadow = false, receives_shadow = false;
     bool operator==(const draw_item& o) const {
       return mesh == o.mesh && generation == o.generation && model == o.model && tint == o.tint &&
              texture == o.texture && emission == o.emission && lit == o.lit &&
-             casts_shadow == o.casts_shadow && transparent == o.transparent;
+             casts_shadow == o.casts_shadow && transparent == o.transparent &&
+             in_view == o.in_view && in_shadow == o.in_shadow &&
+             receives_shadow == o.receives_shadow;
     }
   };
   struct light_state {
@@ -108,6 +116,8 @@ class world_renderer {
     glm::mat4 view{1.0f};
     glm::mat4 projection{1.0f};
     light_state light;
+    // Whether anything in view lies in the shadow map's box; without, the map is not drawn.
+    bool shadow_seen = false;
     std::vector<draw_item> items;
     bool operator==(const frame_state&) const = default;
   };
@@ -118,6 +128,8 @@ class world_renderer {
   };
 
   void gather(const object& o, const glm::mat4& parent, bool& light_found);
+  // Keeps the gathered meshes that show in the view or cast into the shadow map.
+  void cull();
   const gpu_mesh* upload(const std::shared_ptr<const mesh_data>& m);
   void evict_dead_meshes();
   bool build_programs();
@@ -147,6 +159,9 @@ class world_renderer {
   glm::vec3 m_camera_right{1.0f, 0.0f, 0.0f};
   glm::vec3 m_camera_up{0.0f, 1.0f, 0.0f};
   glm::vec3 m_eye{0.0f};
+  // The light's view of the shadow map's box, and the same to the map's texture space.
+  glm::mat4 m_light_view_proj{1.0f};
+  glm::mat4 m_shadow_matrix{1.0f};
   // The shadow casters and light the shadow map was drawn for; a frame where only the
   // camera moved keeps the map.
   std::vector<draw_item> m_shadow_casters;

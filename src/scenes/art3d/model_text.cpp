@@ -88,9 +88,12 @@ struct shape_name {
   shape_kind kind;
   int default_segments;
 };
+// A rounded box's edges take one facet per face by default: the round then shows as two
+// facets between faces, which at the size a character is seen reads the same as more, at a
+// third of the triangles.
 constexpr std::array<shape_name, 8> shape_names{{
     {"box", shape_kind::box, 1},
-    {"rbox", shape_kind::rounded_box, 2},
+    {"rbox", shape_kind::rounded_box, 1},
     {"cylinder", shape_kind::cylinder, 8},
     {"cone", shape_kind::cone, 8},
     {"sphere", shape_kind::sphere, 8},
