@@ -4,6 +4,10 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
+# The build's own make calls inherit this: without it each of them announces every directory
+# it enters and leaves, which buries the lines a person needs.
+MAKEFLAGS += --no-print-directory
+
 .PHONY: play test build deps bench clean
 
 deps:
@@ -26,8 +30,9 @@ test: build $(ASAN_BUILD)/CMakeCache.txt
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS) -E 'e2e|durability'
 
+# Every benchmark program the build made, one after the other.
 bench: build
-	./$(BUILD)/bench/engine_bench
+	@set -e; for b in $(BUILD)/bench/*_bench; do echo "== $$b"; "$$b"; done
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <sstream>
 
 #include "ads_sdk/house_ad_driver.hpp"
@@ -21,6 +22,22 @@ constexpr glm::vec2 close_offset{300.0f, 580.0f};
 constexpr glm::vec2 close_size{96.0f, 96.0f};
 constexpr glm::vec2 countdown_offset{0.0f, 280.0f};
 constexpr glm::vec2 caption_offset{0.0f, -445.0f};
+// The rewarded video's moving parts over its still backdrop: the bar under the picture, a
+// red pawn that hops over the hills towards the resting yellow one, and a die that rolls
+// under the picture until the video ends on a six.
+constexpr glm::vec2 video_bar_offset{0.0f, -177.0f};
+constexpr glm::vec2 video_bar_size{560.0f, 32.0f};
+constexpr glm::vec2 video_pawn_size{80.0f, 96.0f};
+constexpr float video_pawn_from_x = -250.0f;
+constexpr float video_pawn_to_x = 110.0f;
+// The pawn's base on the hills, and how high its hops go.
+constexpr float video_pawn_ground_y = -22.0f;
+constexpr float video_pawn_hop_height = 60.0f;
+constexpr float video_hops_per_second = 1.0f;
+constexpr glm::vec2 video_die_offset{0.0f, -310.0f};
+constexpr glm::vec2 video_die_size{120.0f, 120.0f};
+constexpr float video_die_faces_per_second = 8.0f;
+constexpr float video_die_turns_per_second = 0.75f;
 
 const platform::ad_error not_initialised{510, "The ad network is not initialised"};
 const platform::ad_error nothing_to_show{509, "No ads to show"};
@@ -67,6 +84,16 @@ void house_ad_sdk::attach(platform::engine& e) {
   m_countdown = &text(s, "ad_countdown", m_overlay, countdown_offset, {600.0f, 120.0f}, "", 64.0f);
   m_countdown_obj = &m_countdown->game_object();
   m_caption = &text(s, "ad_caption", m_overlay, caption_offset, {600.0f, 90.0f}, "", 34.0f);
+  m_video = &make(s, "ad_video", m_overlay, {0.0f, 0.0f}, {0.0f, 0.0f});
+  platform::object& track = make(s, "ad_video_bar", m_video, video_bar_offset, video_bar_size);
+  track.add<platform::image>("progress_track", false);
+  platform::object& fill = make(s, "ad_video_fill", &track, {0.0f, 0.0f}, video_bar_size);
+  m_video_fill = &fill.add<platform::image>("progress_fill", false);
+  m_video_pawn =
+      &make(s, "ad_video_pawn", m_video, {video_pawn_from_x, video_pawn_ground_y}, video_pawn_size);
+  m_video_pawn->add<platform::image>("pawn_red", false);
+  m_video_die = &make(s, "ad_video_die", m_video, video_die_offset, video_die_size);
+  m_video_die_face = &m_video_die->add<platform::image>("dice_1", false);
   platform::object& close = make(s, "ad_close_button", m_overlay, close_offset, close_size);
   close.add<platform::image>("btn_close");
   close.add<platform::button>().on_click([this] { close_overlay(); });
@@ -111,7 +138,9 @@ void house_ad_sdk::show_rewarded_video() {
   m_video_done = false;
   open_overlay("ad_rewarded");
   m_countdown_obj->set_active(true);
+  m_video->set_active(true);
   show_countdown();
+  show_video_frame();
   m_caption->text = "Watch to the end to earn it";
   post(platform::ad_notice::rewarded_opened);
   post(platform::ad_notice::rewarded_started);
@@ -156,6 +185,7 @@ void house_ad_sdk::show_interstitial() {
   m_showing = showing::interstitial;
   open_overlay("ad_interstitial");
   m_countdown_obj->set_active(false);
+  m_video->set_active(false);
   m_caption->text = "PLAY NOW";
   post(platform::ad_notice::interstitial_opened);
   post(platform::ad_notice::interstitial_show_succeeded);
@@ -178,14 +208,17 @@ void house_ad_sdk::tick(float seconds) {
     m_video_left -= seconds;
     if (m_video_left <= 0.0f) {
       // Watched to the end: the reward is earned now; closing the ad only ends it.
+      // One message says so; the close button beside it is the way on.
       m_video_done = true;
+      m_video_left = 0.0f;
       m_countdown->text = "Reward earned!";
-      m_caption->text = "Reward earned! Close it";
+      m_caption->text.clear();
       post(platform::ad_notice::rewarded_ended);
       post_placement(platform::ad_notice::rewarded_reward, platform::ad_placement{});
     } else {
       show_countdown();
     }
+    show_video_frame();
   }
   for (timer& t : m_timers) t.left -= seconds;
   // Due timers run after the list is updated: a timer may start another.
@@ -263,6 +296,22 @@ void house_ad_sdk::click_overlay() {
     post(platform::ad_notice::interstitial_clicked);
   else if (m_showing == showing::rewarded)
     post_placement(platform::ad_notice::rewarded_clicked, platform::ad_placement{});
+}
+
+void house_ad_sdk::show_video_frame() {
+  const float total = m_options.video_seconds;
+  const float played = std::clamp(total - m_video_left, 0.0f, total);
+  const float progress = total > 0.0f ? played / total : 1.0f;
+  m_video_fill->fill = progress;
+  const float hop = std::abs(std::sin(std::numbers::pi_v<float> * video_hops_per_second * played));
+  m_video_pawn->local_position = {
+      video_pawn_from_x + (video_pawn_to_x - video_pawn_from_x) * progress,
+      video_pawn_ground_y + video_pawn_hop_height * hop, 0.0f};
+  // The die comes to rest upright on a six when the video ends.
+  const int face = m_video_done ? 6 : 1 + static_cast<int>(played * video_die_faces_per_second) % 6;
+  m_video_die_face->sprite = "dice_" + std::to_string(face);
+  m_video_die->set_rotation_z(
+      m_video_done ? 0.0f : -360.0f * std::fmod(played * video_die_turns_per_second, 1.0f));
 }
 
 void house_ad_sdk::show_countdown() {

@@ -83,6 +83,8 @@ class house_ad_sdk final : public platform::ad_sdk {
   void close_overlay();
   void click_overlay();
   void show_countdown();
+  // Draws the rewarded video's moving parts for the time played so far.
+  void show_video_frame();
 
   house_ad_options m_options;
   std::mt19937_64 m_rng;
@@ -93,6 +95,11 @@ class house_ad_sdk final : public platform::ad_sdk {
   platform::object* m_countdown_obj = nullptr;
   platform::text_label* m_countdown = nullptr;
   platform::text_label* m_caption = nullptr;
+  platform::object* m_video = nullptr;
+  platform::image* m_video_fill = nullptr;
+  platform::object* m_video_pawn = nullptr;
+  platform::object* m_video_die = nullptr;
+  platform::image* m_video_die_face = nullptr;
   std::vector<timer> m_timers;
   bool m_initialised = false;
   bool m_paused = false;

@@ -52,8 +52,14 @@ void highlight_choice(const std::vector<platform::image*>& buttons,
 
 void show_seat_labels(const std::vector<platform::object*>& labels, int p) {
   if (p < 0 || p > 2) return;
-  for (std::size_t i = 0; i < labels.size(); ++i)
-    set_active(labels[i], static_cast<int>(i) < p + 2);
+  const int shown = p + 2;
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    const int place = static_cast<int>(i);
+    set_active(labels[i], place < shown);
+    if (labels[i] && place < shown)
+      labels[i]->local_position.x =
+          seat_label_spacing * (static_cast<float>(place) - static_cast<float>(shown - 1) / 2.0f);
+  }
 }
 
 void show_only(const std::vector<platform::object*>& row, int shown) {

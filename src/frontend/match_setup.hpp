@@ -38,7 +38,11 @@ void highlight_choice(const std::vector<platform::image*>& buttons,
                       const std::vector<platform::object*>& markers, int chosen,
                       const std::string& highlight, const std::string& normal);
 
-// Shows the seat labels of the preview for choice p: the first p + 2 of them. Any other
+// Distance between the centres of two neighbouring seat labels of the preview.
+constexpr float seat_label_spacing = 150.0f;
+
+// Shows the seat labels of the preview for choice p: the first p + 2 of them, side by side
+// and centred on their parent, so that a short table does not lean to one side. Any other
 // choice leaves them as they are.
 void show_seat_labels(const std::vector<platform::object*>& labels, int p);
 

@@ -7,6 +7,7 @@ add_library(ludo_frontend STATIC
   ${CMAKE_CURRENT_LIST_DIR}/pass_n_play_preview.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Play_with_bots.cpp
   ${CMAKE_CURRENT_LIST_DIR}/quiz.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/quiz_panel_layout.cpp
 )
 target_link_libraries(ludo_frontend PUBLIC ludo_platform)
 

@@ -18,6 +18,9 @@ class change_player_to_bot : public platform::component {
   std::vector<platform::object*> overlap_obj;
   // Set with the scene: the seat rows, by seat, and the sub-panel.
   std::vector<platform::object*> change_bot_btn;
+  // Set with the scene: the row centres from the top; the playing seats take them in seat
+  // order, so that a seat that left the match leaves no gap.
+  std::vector<float> row_slot_y;
   platform::object* change_player_to_bot_panel = nullptr;
   // Set with the scene: the feature's cover.
   platform::object* overlap_change_to_bot = nullptr;

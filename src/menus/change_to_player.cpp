@@ -31,9 +31,14 @@ void change_to_player::check_real_player() {
 }
 
 void change_to_player::deactivate_non_playing_player() {
-  for (int s = 0; s < 4 && s < static_cast<int>(change_to_player_btn.size()); ++s)
-    if (change_to_player_btn[s])
-      change_to_player_btn[s]->set_active(gv_script->is_player_playing[s]);
+  std::size_t slot = 0;
+  for (int s = 0; s < 4 && s < static_cast<int>(change_to_player_btn.size()); ++s) {
+    platform::object* row = change_to_player_btn[s];
+    if (!row) continue;
+    const bool playing = gv_script->is_player_playing[s];
+    row->set_active(playing);
+    if (playing && slot < row_slot_y.size()) row->local_position.y = row_slot_y[slot++];
+  }
 }
 
 void change_to_player::change_to_player_btn_clicked() {

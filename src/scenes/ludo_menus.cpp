@@ -30,6 +30,10 @@ const glm::vec4 ink{0x26 / 255.0f, 0x32 / 255.0f, 0x38 / 255.0f, 1.0f};
 constexpr glm::vec2 panel_centre{360.0f, 590.0f};
 // Row centres of a sub-panel, from the top, relative to its card.
 constexpr std::array<float, 4> row_y = {220.0f, 90.0f, -40.0f, -170.0f};
+// A switch row's action words and the lock of its cover, relative to the row's centre.
+constexpr glm::vec2 action_centre{100.0f, 0.0f};
+constexpr glm::vec2 action_size{170.0f, 50.0f};
+constexpr glm::vec2 lock_centre{216.0f, 0.0f};
 
 std::string numbered(const std::string& name, int n) { return name + std::to_string(n); }
 
@@ -211,9 +215,13 @@ switch_panel_parts<row_t> build_switch_panel(platform::scene& s, object& pause_p
     ui_row.avatar_img_obj = row_avatar(s, row.name() + "_avatar", face, false);
     caption(s, row.name() + "_name", face, numbered("Player ", seat + 1), {-50, 0}, {180, 50}, 30,
             platform::text_align::left);
-    caption(s, row.name() + "_action", face, action, {150, 0}, {160, 50}, 22);
+    // The action words end before the strip at the row's right end where the cover's lock
+    // sits, so a covered row still reads in full.
+    caption(s, row.name() + "_action", face, action, action_centre, action_size, 22);
     object& cover = hidden(ui::picture(s, numbered(prefix + "_row_cover", seat), &row, "row_cover",
                                        {0, 0}, {520, 112}, true));
+    ui::picture(s, numbered(prefix + "_row_lock", seat), &cover, "icon_lock", lock_centre,
+                {40, 40});
     ui_row.overlap_obj = &cover;
     out.rows.push_back(&row);
     out.covers.push_back(&cover);
@@ -229,6 +237,7 @@ void build_to_bot_panel(platform::scene& s, object& pause_panel, const pause_pan
   auto& panel = s.create("change_player_to_bot").add<change_player_to_bot>();
   panel.overlap_obj = parts.covers;
   panel.change_bot_btn = parts.rows;
+  panel.row_slot_y = {row_y.begin(), row_y.end()};
   panel.change_player_to_bot_panel = parts.panel;
   panel.overlap_change_to_bot = pp.to_bot_feature_cover;
   for (auto [control, row] : parts.controls)
@@ -243,6 +252,7 @@ void build_to_human_panel(platform::scene& s, object& pause_panel, const pause_p
   auto& panel = s.create("change_to_player").add<change_to_player>();
   panel.overlap_obj = parts.covers;
   panel.change_to_player_btn = parts.rows;
+  panel.row_slot_y = {row_y.begin(), row_y.end()};
   panel.change_to_player_panel = parts.panel;
   panel.overlap_change_to_player = pp.to_human_feature_cover;
   for (auto [control, row] : parts.controls)

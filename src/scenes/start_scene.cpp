@@ -6,6 +6,7 @@
 #include "frontend/loading_game.hpp"
 #include "frontend/pass_n_play_preview.hpp"
 #include "frontend/quiz.hpp"
+#include "frontend/quiz_panel_layout.hpp"
 #include "scenes/ui_kit.hpp"
 
 namespace ludo {
@@ -86,10 +87,9 @@ void build_start_scene(platform::scene& s) {
   auto& consent_setting =
       icon_button(s, "consent_setting_button", "btn_settings", "Ads", {290, 170});
   consent_setting.on_click([lg] { lg->consent_setting_btn_clicked(); });
-  icon_button(s, "quiz_button", "btn_quiz", "Quiz", {430, 170}).on_click([lg] {
-    lg->quiz_btn_clicked();
-  });
-  // The quiz panel doubles as the quit question, as it does for the back key.
+  // The Quiz and Quit buttons open the same panel, the quit confirmation that offers the
+  // quiz; the Quiz button has it lead with the quiz. The panel is made further down.
+  auto& quiz_button = icon_button(s, "quiz_button", "btn_quiz", "Quiz", {430, 170});
   icon_button(s, "quit_button", "btn_quit", "Quit", {570, 170}).on_click([lg] {
     lg->quiz_btn_clicked();
   });
@@ -134,30 +134,43 @@ void build_start_scene(platform::scene& s) {
       ui::button(s, "start_game_button", card, "btn_green", {0, -270}, {400, 110}, "Start", 46);
   start.on_click([lg] { lg->start_game(); });
 
-  // The quiz, which is also where the player confirms leaving the game.
+  // The quit confirmation, which also offers the quiz; what opened it decides which of the
+  // two questions leads (see quiz_panel_layout).
   auto& quiz_panel = panel_root(s, "quiz_panel", "panel_quiz", {600, 720}, card);
-  title_text(s, "quiz_title", card, "Fancy a quiz?", {0, 304});
-  auto& take = ui::button(s, "take_quiz_button", card, "quiz_1", {0, 120}, {400, 250});
+  title_text(s, "quiz_title", card, "Leaving the game?", {0, 304});
+  auto& quit_section = ui::group(s, "quit_section", card);
+  body_text(s, "quit_question", &quit_section, "Quit now, or stay and play?", {0, 55}, 30);
+  auto& quit_yes = ui::button(s, "quit_yes_button", &quit_section, "btn_red", {-135, -45},
+                              {250, 84}, "Quit", 38);
+  quit_yes.on_click([lg] { lg->yes_quit_btn_clicked(); });
+  auto& stay = ui::button(s, "quiz_close_button", &quit_section, "btn_green", {135, -45}, {250, 84},
+                          "Stay", 38);
+  stay.on_click([lg] { lg->quiz_close_btn_clicked(); });
+  auto& quiz_section = ui::group(s, "quiz_section", card);
+  body_text(s, "quiz_offer", &quiz_section, "Before you go, fancy a quiz?", {0, 130}, 28);
+  auto& take = ui::button(s, "take_quiz_button", &quiz_section, "quiz_1", {0, 10}, {320, 200});
   quiz* qz = &obj(take).add<quiz>();
   qz->quizSprite = {"quiz_1", "quiz_2", "quiz_3"};
   qz->quizBtnImg = obj(take).get<platform::image>();
   take.on_click([qz] { qz->take_quiz_btn_clicked(); });
-  body_text(s, "quiz_hint", card, "Tap the picture to take the quiz.", {0, -40}, 28);
-  body_text(s, "quit_question", card, "Leaving the game?", {0, -130}, 36);
-  auto& quit_yes =
-      ui::button(s, "quit_yes_button", card, "btn_red", {-135, -250}, {250, 84}, "Quit", 38);
-  quit_yes.on_click([lg] { lg->yes_quit_btn_clicked(); });
-  auto& stay =
-      ui::button(s, "quiz_close_button", card, "btn_green", {135, -250}, {250, 84}, "Stay", 38);
-  stay.on_click([lg] { lg->quiz_close_btn_clicked(); });
+  body_text(s, "quiz_hint", &quiz_section, "Tap the picture to take the quiz.", {0, -118}, 26);
+  // On the launcher object, which stays active: the layout must notice the panel closing.
+  auto& layout = launcher.add<quiz_panel_layout>();
+  layout.launcher = lg;
+  layout.heading = card->find_child("quiz_title")->get<platform::text_label>();
+  layout.quit_section = &quit_section;
+  layout.quiz_section = &quiz_section;
+  layout.quit_question = quit_section.find_child("quit_question")->get<platform::text_label>();
+  layout.quiz_offer = quiz_section.find_child("quiz_offer");
 
   // Advertising consent, asked on the first run and whenever the player asks for it.
   auto& consent_panel = panel_root(s, "consent_panel", "panel_consent", {620, 720}, card);
   title_text(s, "consent_title", card, "Your privacy", {0, 304});
   // A paragraph reads better in the regular weight; bold is kept for titles and buttons.
-  const char* lines[] = {"We show ads to keep this game free.", "May our ad partners use data from",
-                         "this device to pick ads for you?",    "",
-                         "You can change your answer at any",   "time with the Ads button."};
+  const char* lines[] = {
+      "We show ads to keep this game free.", "May our ad partners use data from",
+      "this device to pick ads for you?",    "",
+      "To change your answer later, use",    "the Ads button on the first screen."};
   for (int i = 0; i < 6; ++i) {
     if (!*lines[i]) continue;
     const std::string name = "consent_text" + std::to_string(i);
@@ -181,6 +194,10 @@ void build_start_scene(platform::scene& s) {
   auto& slider = ui::bar(s, "loading_slider", &loading, {360, 280}, {560, 32});
   loading.set_active(false);
 
+  quiz_button.on_click([lg, &layout] {
+    layout.opened_for_quiz();
+    lg->quiz_btn_clicked();
+  });
   lg->quiz_panel = &quiz_panel;
   lg->consent_panel = &consent_panel;
   lg->consent_setting_btn_obj = &obj(consent_setting);

@@ -3,11 +3,35 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#if defined(__linux__)
+#include <dlfcn.h>
+#endif
+
 namespace platform {
 
 namespace {
 
 constexpr int channels = 16;
+
+#if defined(__linux__)
+extern "C" void ignore_alsa_error(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA prints its own lines on stderr for every step of a failed device search (eight of
+// them on a machine without a sound card), before SDL hands the game the reason, which the
+// game reports in one line. ALSA is loaded here first, with those lines turned off; SDL's own
+// load of it later gets the same library, with the same quiet handler. Where there is no ALSA
+// at all nothing changes.
+void quiet_alsa_errors() {
+  using error_handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using set_handler_fn = int (*)(error_handler);
+  static void* const alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (!alsa) return;
+  if (auto set = reinterpret_cast<set_handler_fn>(dlsym(alsa, "snd_lib_error_set_handler")))
+    set(ignore_alsa_error);
+}
+#else
+void quiet_alsa_errors() {}
+#endif
 
 bool open_device() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
@@ -20,6 +44,7 @@ bool open_device() {
 
 sdl_audio::sdl_audio(std::filesystem::path asset_dir, log_fn log)
     : m_dir(std::move(asset_dir)), m_log(std::move(log)) {
+  quiet_alsa_errors();
   m_open = open_device();
   if (!m_open) {
     // A machine without a sound card still runs the game: the dummy driver takes the
