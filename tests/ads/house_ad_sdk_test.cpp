@@ -92,3 +92,62 @@ TEST(house_ad_sdk, interstitials_fill_or_fail_by_the_failure_rate) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rewarded video plays: frame by frame its bar fills, its pawn hops on and its die
+// rolls; at its end one message says the reward is earned, beside the close button.
+TEST(house_ad_sdk, the_rewarded_video_moves_and_ends_on_one_message) {
+  house_fixture f(0.0f);
+  auto& ad = *ludo::IS_ad::singleton;
+  f.t.run_for(2.0f);
+  ASSERT_TRUE(ad.is_rewarded_ad_loaded);
+  ad.show_rewarded_ad();
+  f.t.step();
+  ASSERT_TRUE(f.shown("ad_video"));
+
+  const auto fill = [&] {
+    return f.t.eng.find_object("ad_video_fill")->get<platform::image>()->fill;
+  };
+  const auto pawn = [&] { return f.t.eng.find_object("ad_video_pawn")->world_position(); };
+  const auto die = [&] {
+    const platform::object* o = f.t.eng.find_object("ad_video_die");
+    return o->get<platform::image>()->sprite + "@" + std::to_string(o->rotation_z());
+  };
+  float last_fill = fill();
+  glm::vec3 last_pawn = pawn();
+  std::string last_die = die();
+  int die_changes = 0;
+  for (int second = 1; second <= 4; ++second) {
+    SCOPED_TRACE(second);
+    f.t.run_for(1.0f);
+    EXPECT_GT(fill(), last_fill);
+    EXPECT_GT(pawn().x, last_pawn.x);
+    die_changes += die() != last_die;
+    last_fill = fill();
+    last_pawn = pawn();
+    last_die = die();
+  }
+  EXPECT_EQ(die_changes, 4);
+  EXPECT_LT(last_fill, 1.0f);
+
+  f.t.run_for(1.5f);
+  EXPECT_FLOAT_EQ(fill(), 1.0f);
+  EXPECT_TRUE(f.shown("ad_close_button"));
+  int messages = 0;
+  for (const char* name : {"ad_countdown", "ad_caption"}) {
+    const platform::object* o = f.t.eng.find_object(name);
+    const std::string& words = o->get<platform::text_label>()->text;
+    if (o->active_in_hierarchy() && !words.empty()) ++messages;
+    EXPECT_EQ(words.find("Reward earned!"), words.rfind("Reward earned!")) << name;
+  }
+  EXPECT_EQ(messages, 1);
+  EXPECT_EQ(f.t.eng.find_object("ad_countdown")->get<platform::text_label>()->text,
+            "Reward earned!");
+  // Once ended the picture holds still.
+  const glm::vec3 end_pawn = pawn();
+  f.t.run_for(1.0f);
+  EXPECT_EQ(pawn(), end_pawn);
+}
+
+}  // namespace

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <string>
 #include <vector>
 
@@ -140,9 +139,9 @@ TEST_F(launcher, pass_and_play_panel_previews_the_characters_of_the_seats_that_p
     const char* button;
     std::vector<int> seats;
   };
-  for (const preview_case& c : {preview_case{"players3_button", {0, 1, 2}},
-                                preview_case{"players2_button", {0, 2}},
-                                preview_case{"players4_button", {0, 1, 2, 3}}}) {
+  for (const preview_case& c :
+       {preview_case{"players3_button", {0, 1, 2}}, preview_case{"players2_button", {0, 2}},
+        preview_case{"players4_button", {0, 1, 2, 3}}}) {
     SCOPED_TRACE(c.button);
     t.tap(c.button);
     std::vector<int> seen;
@@ -245,6 +244,59 @@ TEST_F(launcher, quiz_picture_is_drawn_at_random_and_the_links_open_their_pages)
   t.tap("quit_button");
   t.tap("quit_yes_button");
   EXPECT_TRUE(t.quit);
+}
+
+}  // namespace
+
+namespace {
+
+// The one panel confirms leaving and offers the quiz; the question at its head is the one
+// the player's action raised, and the other one follows below it.
+struct opening_case {
+  const char* how;
+  bool for_quiz;
+};
+
+TEST_F(launcher, the_quit_panel_leads_with_the_question_that_opened_it) {
+  boot(false);
+  const opening_case cases[] = {
+      {"quit_button", false}, {"quiz_button", true}, {"back", false}, {"quit_button", false}};
+  for (const opening_case& c : cases) {
+    SCOPED_TRACE(c.how);
+    if (std::string(c.how) == "back") {
+      t.back_key();
+    } else {
+      t.tap(c.how);
+    }
+    ASSERT_TRUE(shown("quiz_panel"));
+    const auto text = [&](const char* name) {
+      return t.eng.find_object(name)->get<platform::text_label>()->text;
+    };
+    const float quit_y = t.eng.find_object("quit_yes_button")->world_position().y;
+    const float quiz_y = t.eng.find_object("take_quiz_button")->world_position().y;
+    if (c.for_quiz) {
+      EXPECT_EQ(text("quiz_title"), "Fancy a quiz?");
+      EXPECT_GT(quiz_y, quit_y) << "the quiz comes first";
+      EXPECT_FALSE(shown("quiz_offer"));
+    } else {
+      EXPECT_EQ(text("quiz_title"), "Leaving the game?");
+      EXPECT_GT(quit_y, quiz_y) << "the quit confirmation comes first";
+      EXPECT_TRUE(shown("quiz_offer"));
+    }
+    for (const char* name : {"quit_yes_button", "quiz_close_button", "take_quiz_button"})
+      EXPECT_TRUE(shown(name)) << name;
+    t.tap("quiz_close_button");
+    ASSERT_FALSE(shown("quiz_panel"));
+  }
+}
+
+TEST_F(launcher, the_consent_text_says_where_the_ads_button_is) {
+  boot(true);
+  std::string words;
+  for (int i = 0; i < 6; ++i)
+    if (const platform::object* o = t.eng.find_object("consent_text" + std::to_string(i)))
+      words += o->get<platform::text_label>()->text + " ";
+  EXPECT_NE(words.find("the Ads button on the first screen"), std::string::npos) << words;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "frontend/Play_with_bots.hpp"
+#include "frontend/match_setup.hpp"
 #include "frontend/pass_n_play.hpp"
 #include "scenes/main_menu_scene.hpp"
 #include "support/test_engine.hpp"
@@ -231,6 +232,36 @@ TEST_F(setup_screen, launcher_button_leaves_for_the_launcher) {
   t.tap("launcher_button");
   t.step(3);
   EXPECT_EQ(t.eng.current_scene().name(), "start");
+}
+
+}  // namespace
+
+namespace {
+
+// Both panels' seat rows, for each number of players: the seats shown stand side by side
+// at the label spacing, centred on the panel, in seat order.
+TEST_F(setup_screen, the_seat_row_is_centred_for_every_number_of_players) {
+  for (const char* prefix : {"bots_", "pnp_"}) {
+    const std::string p = prefix;
+    t.tap(p == "bots_" ? "play_with_bots_button" : "pass_and_play_button");
+    const float centre = t.eng.find_object(p + "card")->world_position().x;
+    for (int choice = 0; choice < 3; ++choice) {
+      SCOPED_TRACE(p + std::to_string(choice + 2) + " players");
+      t.tap(p + "players_button" + std::to_string(choice));
+      std::vector<float> xs;
+      for (int i = 0; i < 4; ++i) {
+        const platform::object* l = t.eng.find_object(p + "seat_label" + std::to_string(i));
+        if (l->active_in_hierarchy()) xs.push_back(l->world_position().x);
+      }
+      ASSERT_EQ(xs.size(), static_cast<std::size_t>(choice + 2));
+      float sum = 0.0f;
+      for (float x : xs) sum += x;
+      EXPECT_NEAR(sum / static_cast<float>(xs.size()), centre, 0.01f);
+      for (std::size_t k = 1; k < xs.size(); ++k)
+        EXPECT_NEAR(xs[k] - xs[k - 1], ludo::seat_label_spacing, 0.01f);
+    }
+    t.tap(p + "close_button");
+  }
 }
 
 }  // namespace

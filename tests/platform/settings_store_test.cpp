@@ -348,7 +348,10 @@ TEST_F(settings_dir, writes_while_the_file_is_locked_are_kept_and_saved_later) {
 }
 
 TEST_F(settings_dir, a_read_only_folder_keeps_stored_values_and_the_game_going) {
-  if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root from writing";
+  if (geteuid() == 0)
+    GTEST_SKIP() << "running as root: permission bits do not stop root from writing, so the "
+                    "folder cannot be made read-only here; run the tests as an ordinary user "
+                    "to cover this case";
   open_store()->set_int("players", 3);
   fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
 
