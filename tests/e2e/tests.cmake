@@ -23,6 +23,7 @@ if(X11_FOUND AND LUDO_XVFB_RUN AND LUDO_XDOTOOL AND LUDO_IMPORT AND EXISTS /usr/
   ludo_e2e_test(ludo_match ${CMAKE_CURRENT_LIST_DIR}/ludo_match_e2e.sh)
   ludo_e2e_test(menus ${CMAKE_CURRENT_LIST_DIR}/menus_e2e.sh)
   ludo_e2e_test(main3d ${CMAKE_CURRENT_LIST_DIR}/main3d_e2e.sh)
+  ludo_e2e_test(quiet_start ${CMAKE_CURRENT_LIST_DIR}/quiet_start_e2e.sh)
 else()
   message(STATUS "e2e tests skipped: they need libx11-dev, xvfb, xdotool and imagemagick")
 endif()
@@ -39,3 +40,7 @@ if(LUDO_XVFB_RUN AND EXISTS /usr/bin/convert)
     TIMEOUT 120
     ENVIRONMENT "RENDER3D_PROBE=$<TARGET_FILE:render3d_probe>")
 endif()
+
+# The README explains every option and LUDO_ variable the game reads.
+add_test(NAME readme_options COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/readme_options.sh)
+set_tests_properties(readme_options PROPERTIES ENVIRONMENT "LUDO_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
