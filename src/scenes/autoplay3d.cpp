@@ -117,8 +117,7 @@ class autoplayer3d::view final : public platform::engine_observer {
   std::array<const platform::object*, 16> m_pawns{};
 };
 
-autoplayer3d::autoplayer3d(platform::engine& e)
-    : m_engine(e), m_view(std::make_unique<view>(e)) {}
+autoplayer3d::autoplayer3d(platform::engine& e) : m_engine(e), m_view(std::make_unique<view>(e)) {}
 
 autoplayer3d::~autoplayer3d() = default;
 
