@@ -2,6 +2,7 @@
 // and runs the frame loop (or the automation script).
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -61,57 +62,68 @@ bool parse_number(std::string_view s, T& out) {
   return ec == std::errc() && p == s.data() + s.size();
 }
 
-std::optional<options> parse(int argc, char** argv) {
+// Reads the command line. A refusal fills `why` with one line that names the option and
+// says what it wants, since the usage line alone leaves the reader to guess which part was
+// wrong.
+std::optional<options> parse(int argc, char** argv, std::string& why) {
   options o;
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
     const auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+    // `v` is the value that was read for option `a` (null when the line ended before it).
+    const auto refuse = [&](const char* v, std::string_view wanted) {
+      why = "ludo: " + std::string(a) + (v ? " wants " : " needs ") + std::string(wanted) +
+            (v ? ", not '" + std::string(v) + "'" : std::string());
+      return std::nullopt;
+    };
     if (a == "--headless") {
       o.headless = true;
     } else if (a == "--script") {
       const char* v = value();
-      if (!v) return std::nullopt;
+      if (!v) return refuse(v, "a script file (or - for standard input)");
       o.script = v;
     } else if (a == "--seed") {
       const char* v = value();
       std::uint64_t s = 0;
-      if (!v || !parse_number(v, s)) return std::nullopt;
+      if (!v || !parse_number(v, s)) return refuse(v, "a whole number from 0 up");
       o.seed = s;
     } else if (a == "--fps") {
       const char* v = value();
-      if (!v || !parse_number(v, o.fps) || o.fps < 1 || o.fps > 1000) return std::nullopt;
+      if (!v || !parse_number(v, o.fps) || o.fps < 1 || o.fps > 1000)
+        return refuse(v, "a whole number of frames a second from 1 to 1000");
     } else if (a == "--ads") {
       const char* v = value();
       if (!v || (std::string_view(v) != "house" && std::string_view(v) != "scripted"))
-        return std::nullopt;
+        return refuse(v, "house or scripted");
       o.ads = v;
     } else if (a == "--bench-render") {
       const char* v = value();
       int n = 0;
-      if (!v || !parse_number(v, n) || n < 1) return std::nullopt;
+      if (!v || !parse_number(v, n) || n < 1) return refuse(v, "a frame count from 1 up");
       o.bench_render = n;
     } else if (a == "--bench-scene") {
       const char* v = value();
-      if (!v) return std::nullopt;
+      if (!v) return refuse(v, "a scene name");
       o.bench_scene = v;
     } else if (a == "--bench-case") {
       const char* v = value();
       if (!v || (std::string_view(v) != "idle" && std::string_view(v) != "walk" &&
                  std::string_view(v) != "winner"))
-        return std::nullopt;
+        return refuse(v, "idle, walk or winner");
       o.bench_case = v;
     } else if (a == "--bench-screenshot") {
       const char* v = value();
-      if (!v) return std::nullopt;
+      if (!v) return refuse(v, "a PNG file name");
       o.bench_screenshot = v;
     } else if (a == "--data-dir") {
       const char* v = value();
-      if (!v) return std::nullopt;
+      if (!v) return refuse(v, "a folder");
       o.data_dir = v;
     } else if (a == "--help" || a == "-h") {
       std::fputs(usage, stdout);
       std::exit(0);
     } else {
+      why = "ludo: unknown option '" + std::string(a) + "'";
       return std::nullopt;
     }
   }
@@ -148,9 +160,10 @@ std::optional<std::string> set_up_bench_case(platform::engine& eng, std::string_
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto opt = parse(argc, argv);
+  std::string why;
+  const auto opt = parse(argc, argv, why);
   if (!opt) {
-    std::fputs(usage, stderr);
+    std::cerr << why << '\n' << usage;
     return 2;
   }
   if (opt->bench_scene && (opt->headless || !opt->bench_render)) {
@@ -166,6 +179,13 @@ int main(int argc, char** argv) {
   std::istream* in = &std::cin;
   const bool from_stdin = opt->script && *opt->script == "-";
   if (opt->script && !from_stdin) {
+    // A folder opens like a file here and then reads as empty, which would run nothing and
+    // succeed; it is refused like a missing file.
+    std::error_code ec;
+    if (std::filesystem::is_directory(*opt->script, ec)) {
+      std::cerr << "ludo: cannot read script '" << *opt->script << "': it is a folder\n";
+      return 2;
+    }
     file.open(*opt->script);
     if (!file) {
       std::cerr << "ludo: cannot read script '" << *opt->script << "'\n";

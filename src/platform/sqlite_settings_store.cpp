@@ -7,6 +7,7 @@
 #include <limits>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -25,6 +26,13 @@ constexpr const char* k_create_table =
 constexpr const char* k_has_table =
     "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'settings'";
 constexpr const char* k_select_all = "SELECT key, value FROM settings";
+// A damaged file is read both ways round: a forward read stops at the first bad page, and the
+// rows past it may still be reached from the other end.
+constexpr const char* k_select_forward = "SELECT key, value FROM settings ORDER BY rowid";
+constexpr const char* k_select_backward = "SELECT key, value FROM settings ORDER BY rowid DESC";
+
+// The files SQLite keeps beside the database; any of them in the way blocks the open.
+constexpr const char* k_companion_suffixes[] = {"", "-wal", "-shm", "-journal"};
 constexpr const char* k_upsert =
     "INSERT INTO settings(key, value) VALUES(?1, ?2) "
     "ON CONFLICT(key) DO UPDATE SET value = excluded.value";
@@ -64,6 +72,59 @@ std::string uri_path(const fs::path& file) {
     }
   }
   return out;
+}
+
+// What a row of the settings table holds, when it is a setting the game can use.
+enum class row_kind { setting, no_key, not_int32 };
+
+row_kind read_row(sqlite3_stmt* select, std::string& key, std::int32_t& value) {
+  if (sqlite3_column_type(select, 0) == SQLITE_NULL) return row_kind::no_key;
+  const auto* bytes = static_cast<const char*>(sqlite3_column_blob(select, 0));
+  key.assign(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(select, 0)));
+  const sqlite3_int64 stored = sqlite3_column_int64(select, 1);
+  if (sqlite3_column_type(select, 1) != SQLITE_INTEGER ||
+      stored < std::numeric_limits<std::int32_t>::min() ||
+      stored > std::numeric_limits<std::int32_t>::max())
+    return row_kind::not_int32;
+  value = static_cast<std::int32_t>(stored);
+  return row_kind::setting;
+}
+
+// The settings rows of `db` in the order `sql` gives, as far as they can be read. Returns
+// whether every row was read.
+bool read_rows_tolerantly(sqlite3* db, const char* sql,
+                          std::vector<std::pair<std::string, std::int32_t>>& rows) {
+  sqlite3_stmt* select = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &select, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(select);
+    return false;
+  }
+  int rc = SQLITE_ROW;
+  std::string key;
+  std::int32_t value = 0;
+  while ((rc = sqlite3_step(select)) == SQLITE_ROW)
+    if (read_row(select, key, value) == row_kind::setting) rows.emplace_back(key, value);
+  sqlite3_finalize(select);
+  return rc == SQLITE_DONE;
+}
+
+// Something other than a regular file (a FIFO, a socket, a device) where the database or one
+// of its companion files belongs. Opening a FIFO blocks until a writer comes, which would
+// hang the start for ever, so nothing of the kind is opened at all.
+std::optional<std::string> unusable_entry(const fs::path& file) {
+  for (const char* suffix : k_companion_suffixes) {
+    const fs::path path = with_suffix(file, suffix);
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (ec || !fs::exists(status) || fs::is_regular_file(status)) continue;
+    const char* what = fs::is_directory(status)                                     ? "a folder"
+                       : fs::is_fifo(status)                                        ? "a FIFO"
+                       : fs::is_socket(status)                                      ? "a socket"
+                       : fs::is_character_file(status) || fs::is_block_file(status) ? "a device"
+                                                                                    : "no file";
+    return path.string() + " is " + what + ", not a settings file";
+  }
+  return std::nullopt;
 }
 
 std::string timestamp_now() {
@@ -110,11 +171,23 @@ void sqlite_settings_store::set_int(std::string_view key, std::int32_t value) {
 }
 
 void sqlite_settings_store::start() {
+  if (const auto odd = unusable_entry(m_file)) {
+    note("settings: " + *odd + "; it is left alone and settings are kept in memory for this run");
+    return;
+  }
   auto why = connect();
   if (why && why->damaged_file) {
     disconnect(true);
-    if (!replace_damaged_file(*why, "")) return;
+    // A damaged page or index need not cost the player every setting: what can still be read
+    // goes into the fresh file.
+    const auto rescued = salvage_rows();
+    m_cache.insert(rescued.begin(), rescued.end());
+    if (!replace_damaged_file(*why, "", rescued.size())) return;
     why = connect();
+    if (!why) {
+      for (const auto& entry : rescued) m_pending.insert(entry.first);
+      save_pending();
+    }
   }
   if (why) {
     disconnect(false);
@@ -147,7 +220,10 @@ std::optional<sqlite_settings_store::failure> sqlite_settings_store::connect() {
   // Everything up to the schema test only reads, so a file that turns out to be unusable is
   // moved aside exactly as it was found.
   sqlite3_stmt* check = nullptr;
-  int rc = sqlite3_prepare_v2(m_db, "PRAGMA quick_check", -1, &check, nullptr);
+  // The full check, not the quick one: only it compares the key index with the table, and a
+  // file cut short can lose an index entry, after which a write would add a second row for
+  // a key that is already stored. The file is small, so the check costs little.
+  int rc = sqlite3_prepare_v2(m_db, "PRAGMA integrity_check", -1, &check, nullptr);
   if (rc != SQLITE_OK) return failure_of(rc);
   std::optional<failure> damage;
   while ((rc = sqlite3_step(check)) == SQLITE_ROW) {
@@ -195,24 +271,22 @@ std::optional<sqlite_settings_store::failure> sqlite_settings_store::load_rows()
   int rc = sqlite3_prepare_v2(m_db, k_select_all, -1, &select, nullptr);
   if (rc != SQLITE_OK) return failure_of(rc, true);
   std::map<std::string, std::int32_t, std::less<>> loaded;
+  std::string key;
+  std::int32_t value = 0;
   while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
-    if (sqlite3_column_type(select, 0) == SQLITE_NULL) {
-      note("settings: a stored row without a key in " + m_file.string() + " is ignored");
-      continue;
+    switch (read_row(select, key, value)) {
+      case row_kind::no_key:
+        note("settings: a stored row without a key in " + m_file.string() + " is ignored");
+        break;
+      case row_kind::not_int32:
+        // Leaving the key out of memory makes every read give the caller's default.
+        note("settings: the stored value of \"" + key +
+             "\" is not a 32-bit integer; reads give the default until it is written again");
+        break;
+      case row_kind::setting:
+        loaded.insert_or_assign(key, value);
+        break;
     }
-    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(select, 0));
-    std::string key(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(select, 0)));
-    const sqlite3_int64 value = sqlite3_column_int64(select, 1);
-    const bool is_int32 = sqlite3_column_type(select, 1) == SQLITE_INTEGER &&
-                          value >= std::numeric_limits<std::int32_t>::min() &&
-                          value <= std::numeric_limits<std::int32_t>::max();
-    if (!is_int32) {
-      // Leaving the key out of memory makes every read give the caller's default.
-      note("settings: the stored value of \"" + key +
-           "\" is not a 32-bit integer; reads give the default until it is written again");
-      continue;
-    }
-    loaded.insert_or_assign(std::move(key), static_cast<std::int32_t>(value));
   }
   sqlite3_finalize(select);
   if (rc != SQLITE_DONE) return failure_of(rc);
@@ -272,7 +346,25 @@ std::optional<fs::path> sqlite_settings_store::move_aside(std::string& error) {
   return target;
 }
 
-bool sqlite_settings_store::replace_damaged_file(const failure& why, std::string_view when) {
+std::map<std::string, std::int32_t, std::less<>> sqlite_settings_store::salvage_rows() const {
+  std::map<std::string, std::int32_t, std::less<>> rescued;
+  // Read-only, so that the file moved aside afterwards is exactly what was found.
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(m_file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    std::vector<std::pair<std::string, std::int32_t>> forward, backward;
+    if (!read_rows_tolerantly(db, k_select_forward, forward))
+      read_rows_tolerantly(db, k_select_backward, backward);
+    // Rows go in the order they were written, so a newer row of a key wins.
+    for (auto& [key, value] : forward) rescued.insert_or_assign(std::move(key), value);
+    for (auto it = backward.rbegin(); it != backward.rend(); ++it)
+      rescued.insert_or_assign(std::move(it->first), it->second);
+  }
+  sqlite3_close(db);
+  return rescued;
+}
+
+bool sqlite_settings_store::replace_damaged_file(const failure& why, std::string_view when,
+                                                 std::size_t rescued) {
   std::string error;
   const auto moved = move_aside(error);
   if (!moved) {
@@ -283,7 +375,9 @@ bool sqlite_settings_store::replace_damaged_file(const failure& why, std::string
   }
   note("settings: " + m_file.string() + " is not a usable settings file" + std::string(when) +
        " (" + why.message + "); moved it to " + moved->string() +
-       " and started a fresh settings file");
+       " and started a fresh settings file" +
+       (rescued ? " with the " + std::to_string(rescued) + " settings that could still be read"
+                : std::string()));
   return true;
 }
 

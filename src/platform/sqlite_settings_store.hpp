@@ -60,7 +60,10 @@ class sqlite_settings_store final : public settings_store {
   void disconnect(bool keep_wal);
   failure failure_of(int code, bool schema_mismatch = false) const;
   std::optional<std::filesystem::path> move_aside(std::string& error);
-  bool replace_damaged_file(const failure& why, std::string_view when);
+  // Every setting that can still be read from a damaged file; of two rows of a key, the newer.
+  std::map<std::string, std::int32_t, std::less<>> salvage_rows() const;
+  // `rescued` says how many settings were read from the damaged file, for the log line.
+  bool replace_damaged_file(const failure& why, std::string_view when, std::size_t rescued = 0);
   void save_pending();
   void report_write_failure(const failure& why);
   void note(const std::string& line) const;

@@ -4,9 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -163,6 +165,55 @@ TEST_F(runner_fixture, an_out_of_range_random_value_is_an_error_at_the_draw) {
   EXPECT_NE(lines.back()["error"].get<std::string>().find("7"), std::string::npos);
 }
 
+// Text from outside the game that is not valid UTF-8 must never stop it: each line of output
+// stays valid JSON, with U+FFFD where the bad bytes were, and a bad line is a script error.
+TEST_F(runner_fixture, bytes_that_are_not_utf8_come_out_replaced) {
+  const std::string replaced = "\xef\xbf\xbd";  // U+FFFD
+  struct byte_case {
+    const char* what;
+    std::string script;
+    int status;
+    const char* key;       // the output line to look at
+    std::string contains;  // what that line's value shows
+  } cases[] = {
+      {"tap", "tap \xff\n", 2, "error", "no object named '" + replaced},
+      {"command word", "frames 1\n\xfe\xff go\n", 2, "error", "'" + replaced + replaced + "'"},
+      {"number", "frames 1\xff\n", 2, "error", "'1" + replaced + "'"},
+      {"dump_object", "dump_object \"\xc3\"\n", 2, "error", replaced},
+      {"get", "get \xff\n", 0, "setting", replaced},
+      {"set, then get", "set \xfe 3\nget \xfe\n", 0, "setting", replaced},
+      {"a scene name in a log line", "load \"\xfe\"\n", 0, "log", "Scene '" + replaced},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    out.str("");
+    EXPECT_EQ(run(c.script), c.status);
+    const auto lines = lines_of(out.str());
+    ASSERT_FALSE(lines.empty());
+    const json& last = lines.back();
+    ASSERT_TRUE(last.contains(c.key)) << last;
+    const json& value = last[c.key];
+    EXPECT_NE((value.is_string() ? value.get<std::string>() : value.dump()).find(c.contains),
+              std::string::npos)
+        << last;
+    if (c.status == 2) {
+      EXPECT_EQ(last["line"], std::count(c.script.begin(), c.script.end(), '\n'));
+    }
+  }
+  EXPECT_EQ(t.settings.get_int("\xfe", 0), 3) << "the key is kept as it was given";
+
+  // Random bytes, newlines included, the way a damaged or wrong file would arrive.
+  std::mt19937 bytes(7);
+  for (int round = 0; round < 50; ++round) {
+    std::string script;
+    for (int i = 0; i < 200; ++i) script += static_cast<char>(bytes() % 256);
+    out.str("");
+    const int status = run(script);
+    EXPECT_TRUE(status == 0 || status == 2) << status;
+    lines_of(out.str());  // throws, failing the test, on a line that is not valid JSON
+  }
+}
+
 // Says which world object a press went to, through the real ray cast from the main camera.
 class world_clicker : public component {
  public:
@@ -253,8 +304,8 @@ TEST_F(world_runner_fixture, dump_object_adds_the_world_components) {
   pawn->get<platform::box_collider>()->enabled = true;
   out.str("");
   ASSERT_EQ(run("tap_at " + std::to_string(screen[0].get<double>()) + " " +
-                    std::to_string(platform::canvas_height - screen[1].get<double>()) +
-                    "\ndump_object behind_camera\n"),
+                std::to_string(platform::canvas_height - screen[1].get<double>()) +
+                "\ndump_object behind_camera\n"),
             0);
   EXPECT_EQ(lines_with("log"), std::vector<json>{"pressed pawn"});
   EXPECT_EQ(lines_with("object").at(0)["screen"], nullptr);

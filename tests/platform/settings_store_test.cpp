@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -231,24 +234,57 @@ std::string with_damaged_page(std::string bytes, std::size_t page) {
   return bytes;
 }
 
+// The first column of the first row that `sql` gives on a file, as text.
+std::string query_text(const fs::path& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  std::string result = "(no answer)";
+  sqlite3_stmt* query = nullptr;
+  if (sqlite3_open(file.c_str(), &db) == SQLITE_OK &&
+      sqlite3_prepare_v2(db, sql.c_str(), -1, &query, nullptr) == SQLITE_OK &&
+      sqlite3_step(query) == SQLITE_ROW) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(query, 0));
+    result = text ? text : "";
+  }
+  sqlite3_finalize(query);
+  sqlite3_close(db);
+  return result;
+}
+
+// The bytes of a file as the game itself leaves it: three settings, key_N = N, on a table page
+// and an index page whose last byte holds the index entries.
+std::string game_settings_file(const fs::path& scratch_dir) {
+  {
+    auto store = sqlite_settings_store::open(scratch_dir, nullptr);
+    for (int i = 1; i <= 3; ++i) store->set_int("key_" + std::to_string(i), i);
+  }
+  return read_bytes(scratch_dir / "settings.db");
+}
+
 TEST_F(settings_dir, an_unusable_file_is_moved_aside_and_a_fresh_one_is_used) {
   const std::string valid = valid_settings_file(root() / "scratch.db");
   fs::remove(root() / "scratch.db");
+  const std::string small = game_settings_file(root() / "scratch");
   run_sql(root() / "foreign.db",
           "PRAGMA journal_mode=DELETE; CREATE TABLE settings(name TEXT, v TEXT);");
 
+  // `rescued`: how many of key_1, key_2, ... (each holding its number) can still be read.
   const struct {
     const char* name;
     std::string bytes;
+    int rescued;
   } cases[] = {
-      {"text", "players=3\nmy_color=1\n"},
-      {"zeros", std::string(8192, '\0')},
-      {"truncated", valid.substr(0, valid.size() / 2 + 123)},
-      {"damaged table page", with_damaged_page(valid, 2)},
-      // Reading every row never touches the key index, so only the check at open sees this.
-      {"damaged index page", with_damaged_page(valid, 3)},
-      {"header only", valid.substr(0, 100)},
-      {"other table", read_bytes(root() / "foreign.db")},
+      {"text", "players=3\nmy_color=1\n", 0},
+      {"zeros", std::string(8192, '\0'), 0},
+      {"truncated", valid.substr(0, valid.size() / 2 + 123), 0},
+      {"damaged table page", with_damaged_page(valid, 2), 0},
+      // Reading every row never touches the key index, so only the check at open sees this,
+      // and every row is still there to be carried over.
+      {"damaged index page", with_damaged_page(valid, 3), 2000},
+      // The lost byte is part of an index entry; a quick check does not compare the index
+      // with the table, and a write would then add a second row for a stored key.
+      {"one byte short", small.substr(0, small.size() - 1), 3},
+      {"header only", valid.substr(0, 100), 0},
+      {"other table", read_bytes(root() / "foreign.db"), 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -264,12 +300,25 @@ TEST_F(settings_dir, an_unusable_file_is_moved_aside_and_a_fresh_one_is_used) {
     EXPECT_NE(log[0].find("moved it to " + moved[0].string()), std::string::npos) << log[0];
     EXPECT_TRUE(read_bytes(moved[0]) == c.bytes) << "the old file changed";
     EXPECT_TRUE(store->backed_by_file());
-    EXPECT_EQ(store->get_int("key_1", -5), -5);
+    if (c.rescued == 0) {
+      EXPECT_EQ(store->get_int("key_1", -5), -5);
+    }
+    for (int i = 1; i <= c.rescued; ++i)
+      ASSERT_EQ(store->get_int("key_" + std::to_string(i), -5), i) << "key_" << i;
 
     store->set_int("players", 4);
+    store->set_int("key_1", 7);
     store.reset();
-    EXPECT_EQ(open_store()->get_int("players", 0), 4);
+    auto again = open_store();
+    EXPECT_EQ(again->get_int("players", 0), 4);
+    EXPECT_EQ(again->get_int("key_1", 0), 7);
+    if (c.rescued > 1) {
+      EXPECT_EQ(again->get_int("key_2", 0), 2) << "the fresh file kept them";
+    }
+    again.reset();
     EXPECT_EQ(log.size(), 1u);
+    EXPECT_EQ(query_text(file(), "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(query_text(file(), "SELECT count(*) FROM settings WHERE key = 'key_1'"), "1");
   }
 }
 
@@ -291,26 +340,57 @@ TEST_F(settings_dir, a_later_unusable_file_never_replaces_an_earlier_one) {
   EXPECT_EQ(log.size(), 2u);
 }
 
+// Binds a listening-less Unix socket at `path`, so that a socket file stands there.
+void make_socket_file(const fs::path& path) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.string().size(), sizeof address.sun_path);
+  std::copy_n(path.c_str(), path.string().size(), address.sun_path);
+  EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  close(fd);
+}
+
 TEST_F(settings_dir, a_place_that_cannot_hold_the_file_leaves_the_store_in_memory) {
+  // Opening a FIFO blocks until a writer comes; the alarm turns such a hang into a failed
+  // run instead of one that never ends.
+  alarm(60);
+  const fs::path wal = file().string() + "-wal";
+  // `occupant`: what holds a name the store needs, left as it was found.
   const struct {
     const char* name;
     std::function<void()> prepare;
+    fs::path occupant;
   } cases[] = {
       // The data folder would have to be made inside a regular file.
       {"folder under a file",
        [this] {
          write_bytes(root() / "plain", "x");
          dir = root() / "plain" / "data";
-       }},
+       },
+       {}},
+      {"FIFO in the file's place", [this] { ASSERT_EQ(mkfifo(file().c_str(), 0600), 0); }, file()},
+      {"FIFO in its log's place",
+       [this, wal] {
+         game_settings_file(dir);
+         ASSERT_EQ(mkfifo(wal.c_str(), 0600), 0);
+       },
+       wal},
+      {"socket in the file's place", [this] { make_socket_file(file()); }, file()},
+      {"device in the file's place", [this] { fs::create_symlink("/dev/null", file()); }, file()},
       // Something else already holds the file's name.
-      {"folder in the file's place", [this] { fs::create_directories(file()); }},
+      {"folder in the file's place", [this] { fs::create_directories(file()); }, file()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     dir = root() / "data";
     fs::remove_all(dir);
+    fs::create_directories(dir);
     log.clear();
     c.prepare();
+    const fs::file_type found =
+        c.occupant.empty() ? fs::file_type::none : fs::symlink_status(c.occupant).type();
 
     auto store = open_store();
     EXPECT_FALSE(store->backed_by_file());
@@ -319,8 +399,12 @@ TEST_F(settings_dir, a_place_that_cannot_hold_the_file_leaves_the_store_in_memor
     store->set_int("players", 3);
     EXPECT_EQ(store->get_int("players", 0), 3);
     EXPECT_EQ(log.size(), 1u);
+    if (!c.occupant.empty()) {
+      EXPECT_EQ(fs::symlink_status(c.occupant).type(), found) << "the occupant was moved";
+      EXPECT_NE(log[0].find(c.occupant.string()), std::string::npos) << log[0];
+    }
   }
-  EXPECT_TRUE(fs::is_directory(file())) << "the occupant of the file's name was moved";
+  alarm(0);
 }
 
 TEST_F(settings_dir, writes_while_the_file_is_locked_are_kept_and_saved_later) {

@@ -1,5 +1,7 @@
 ludo_test_program(platform_tests
+  platform/command_line_test.cpp
   platform/engine_test.cpp
+  platform/headless_backend_test.cpp
   platform/letterbox_test.cpp
   platform/script_runner_test.cpp
   platform/settings_store_test.cpp

@@ -91,17 +91,15 @@ void script_runner::add_command(std::string name, command handler) {
   m_commands[std::move(name)] = std::move(handler);
 }
 
-void script_runner::emit(const std::string& json_line) { m_out << json_line << '\n'; }
+void script_runner::emit(const json& line) {
+  m_out << line.dump(-1, ' ', false, json::error_handler_t::replace) << '\n';
+}
 
-void script_runner::on_log(std::string_view line) { emit(json{{"log", std::string(line)}}.dump()); }
-void script_runner::on_sound(std::string_view clip) {
-  emit(json{{"sound", std::string(clip)}}.dump());
-}
-void script_runner::on_scene(std::string_view name) {
-  emit(json{{"scene", std::string(name)}}.dump());
-}
-void script_runner::on_url(std::string_view url) { emit(json{{"url", std::string(url)}}.dump()); }
-void script_runner::on_quit() { emit(json{{"quit", true}}.dump()); }
+void script_runner::on_log(std::string_view line) { emit(json{{"log", std::string(line)}}); }
+void script_runner::on_sound(std::string_view clip) { emit(json{{"sound", std::string(clip)}}); }
+void script_runner::on_scene(std::string_view name) { emit(json{{"scene", std::string(name)}}); }
+void script_runner::on_url(std::string_view url) { emit(json{{"url", std::string(url)}}); }
+void script_runner::on_quit() { emit(json{{"quit", true}}); }
 
 void script_runner::step() { m_engine.frame(m_frame_time); }
 
@@ -169,7 +167,7 @@ int script_runner::run(std::istream& in, bool interactive) {
       error_line = m_deferred_error_line;
     }
     if (error) {
-      emit(json{{"error", *error}, {"line", error_line}}.dump());
+      emit(json{{"error", *error}, {"line", error_line}});
       m_out.flush();
       return 2;
     }
@@ -196,7 +194,7 @@ void script_runner::add_builtin_commands() {
   });
   add_command("get", [this](const auto& a) -> std::optional<std::string> {
     if (auto e = want_args(a, 1, "get KEY")) return e;
-    emit(json{{"setting", a[0]}, {"value", m_engine.settings().get_int(a[0], 0)}}.dump());
+    emit(json{{"setting", a[0]}, {"value", m_engine.settings().get_int(a[0], 0)}});
     return std::nullopt;
   });
   add_command("load", [this](const auto& a) -> std::optional<std::string> {
@@ -285,7 +283,7 @@ void script_runner::add_builtin_commands() {
   });
 }
 
-std::string script_runner::dump_json() const {
+json script_runner::dump_json() const {
   json state = json::object();
   const auto add_records = [&](const scene& s) {
     for (const component* c : s.components()) {
@@ -311,7 +309,7 @@ std::string script_runner::dump_json() const {
             {"scene", m_engine.current_scene().name()},
             {"time_scale", m_engine.time_scale()},
             {"state", std::move(state)}};
-  return json{{"dump", std::move(d)}}.dump();
+  return json{{"dump", std::move(d)}};
 }
 
 std::optional<std::string> script_runner::dump_object(const std::string& name) {
@@ -352,7 +350,7 @@ std::optional<std::string> script_runner::dump_object(const std::string& name) {
     else
       j["screen"] = nullptr;
   }
-  emit(json{{"object", std::move(j)}}.dump());
+  emit(json{{"object", std::move(j)}});
   return std::nullopt;
 }
 

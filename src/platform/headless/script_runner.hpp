@@ -4,6 +4,7 @@
 #include <functional>
 #include <iosfwd>
 #include <map>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,8 +36,10 @@ class script_runner final : public engine_observer {
   void step();
   float frame_time() const { return m_frame_time; }
   engine& eng() { return m_engine; }
-  // Writes one JSON line (already serialised).
-  void emit(const std::string& json_line);
+  // Writes one JSON line. Every line of output goes through here, so that text from outside
+  // the game (a script's words, a stored key, a folder name, an ad network's message) that is
+  // not valid UTF-8 comes out with U+FFFD in place of its bad bytes instead of stopping it.
+  void emit(const nlohmann::json& line);
   // Splits a line into words; double quotes group words with spaces; # starts a comment.
   static std::optional<std::vector<std::string>> split(const std::string& line);
   // A finite number written in full (no trailing characters), for command arguments.
@@ -52,7 +55,7 @@ class script_runner final : public engine_observer {
  private:
   std::optional<std::string> execute(const std::vector<std::string>& words);
   void add_builtin_commands();
-  std::string dump_json() const;
+  nlohmann::json dump_json() const;
   std::optional<std::string> dump_object(const std::string& name);
 
   engine& m_engine;
