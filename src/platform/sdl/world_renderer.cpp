@@ -95,16 +95,16 @@ in highp vec3 v_shadow;
 out vec4 o_color;
 
 float sunlight(highp vec3 p) {
-  // Bilinear comparisons around the point: each is itself a 2 x 2 filter in the hardware,
-  // so the edge fades over a few texels instead of stepping.
-  highp vec2 d = u_shadow_texel * 1.25;
-  float s = texture(u_shadow_map, vec3(p.xy + vec2(-d.x, -d.y * 0.4), p.z));
-  s += texture(u_shadow_map, vec3(p.xy + vec2(d.x, d.y * 0.4), p.z));
-  s += texture(u_shadow_map, vec3(p.xy + vec2(-d.x * 0.4, d.y), p.z));
-  s += texture(u_shadow_map, vec3(p.xy + vec2(d.x * 0.4, -d.y), p.z));
+  // Two bilinear comparisons on a diagonal: each is itself a 2 x 2 filter in the hardware,
+  // so together they fade an edge over about three texels, which reads as a soft shadow.
+  // Every lookup is paid for each pixel of the board and the table on a software
+  // rasteriser, so there are no more than two.
+  highp vec2 d = u_shadow_texel * vec2(0.9, 0.6);
+  float s = texture(u_shadow_map, vec3(p.xy + d, p.z));
+  s += texture(u_shadow_map, vec3(p.xy - d, p.z));
   // Outside the map's box nothing was drawn into it: that ground is in the sun.
   bool outside = any(lessThan(p, vec3(0.0))) || any(greaterThan(p, vec3(1.0)));
-  return outside ? 1.0 : s * 0.25;
+  return outside ? 1.0 : s * 0.5;
 }
 
 void main() {

@@ -188,8 +188,13 @@ const std::shared_ptr<const platform::mesh_data>& board_top_mesh() {
 void make_board(platform::scene& s, platform::object& root) {
   static const auto frame = shared(build_frame);
   static const auto table = shared(build_table);
+  // The board's top lies inside its frame, which stands higher: whatever shadow the top
+  // could throw lands under the board or inside the frame's own, so it is left out of the
+  // shadow map, where it would be the largest thing to draw.
+  platform::material top_mat;
+  top_mat.casts_shadow = false;
+  s.create("board_top", &root).add<platform::mesh_display>(board_top_mesh(), top_mat);
   platform::material board_mat;
-  s.create("board_top", &root).add<platform::mesh_display>(board_top_mesh(), board_mat);
   s.create("board_frame", &root).add<platform::mesh_display>(frame, board_mat);
   platform::material table_mat;
   table_mat.casts_shadow = false;
