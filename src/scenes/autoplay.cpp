@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -21,6 +22,27 @@ namespace ludo {
 
 namespace {
 
+// An object's rectangle on the canvas, as the hit test sees it.
+struct rectangle {
+  glm::vec2 centre;
+  glm::vec2 half;
+  bool spans(const rectangle& r) const {
+    return glm::all(glm::lessThanEqual(glm::abs(r.centre - centre) + r.half, half));
+  }
+};
+
+rectangle rectangle_of(const platform::object& o) {
+  const glm::vec3 c = o.world_position();
+  const glm::vec3 scale = glm::abs(o.world_scale());
+  return {{c.x, c.y}, o.size * glm::vec2(scale.x, scale.y) * 0.5f};
+}
+
+bool inside(const platform::object& o, const platform::object& root) {
+  for (const platform::object* p = &o; p; p = p->parent())
+    if (p == &root) return true;
+  return false;
+}
+
 // A point where a tap reaches `target`'s control, trying its centre first and then the rest
 // of its rectangle, as a person taps the visible part of a pawn half hidden by another.
 std::optional<glm::vec2> reachable_point(const platform::engine& e,
@@ -36,12 +58,16 @@ std::optional<glm::vec2> reachable_point(const platform::engine& e,
                                                       {0.8f, -0.8f}}};
   const platform::button* control = target.get<platform::button>();
   if (!control) return std::nullopt;
-  const glm::vec3 c = target.world_position();
-  const glm::vec3 scale = target.world_scale();
-  const glm::vec2 half = target.size * glm::vec2(scale.x, scale.y) * 0.5f;
+  const rectangle own = rectangle_of(target);
   for (const glm::vec2 f : spots) {
-    const glm::vec2 p{c.x + f.x * half.x, c.y + f.y * half.y};
-    if (platform::engine::button_of(e.hit_test(p)) == control) return p;
+    const glm::vec2 p = own.centre + f * own.half;
+    platform::object* hit = e.hit_test(p);
+    if (platform::engine::button_of(hit) == control) return p;
+    // Hit testing walks the whole scene. When what lies over the centre is drawn above the
+    // target and spans all of it, as a panel over the dice does, it is on top at every other
+    // spot too; trying them would only repeat the walk eight times a frame while it shows.
+    if (f == spots[0] && hit && !inside(*hit, target) && rectangle_of(*hit).spans(own))
+      return std::nullopt;
   }
   return std::nullopt;
 }
@@ -57,7 +83,10 @@ class autoplayer::view final : public platform::engine_observer {
   view(const view&) = delete;
   view& operator=(const view&) = delete;
 
-  void on_scene(std::string_view) override { m_found = false; }
+  void on_scene(std::string_view) override {
+    m_found = false;
+    m_look_again_frame = 0;
+  }
 
   bool in_match() {
     if (!m_found) find_pieces();
@@ -69,7 +98,21 @@ class autoplayer::view final : public platform::engine_observer {
   }
 
   // What the player does now, if anything: the point to tap.
-  std::optional<glm::vec2> next_tap() const {
+  std::optional<glm::vec2> next_tap() {
+    // While a panel covers what the player would tap, they glance again a moment later
+    // rather than every frame; each look walks the whole scene several times.
+    if (m_engine.frame_count() < m_look_again_frame) return std::nullopt;
+    bool looked = false;
+    const auto p = search(looked);
+    if (!p && looked) m_look_again_frame = m_engine.frame_count() + k_look_again_frames;
+    return p;
+  }
+
+ private:
+  static constexpr std::int64_t k_look_again_frames = 6;
+
+  // The point to tap; `looked` says whether something was offered and its controls tried.
+  std::optional<glm::vec2> search(bool& looked) const {
     const int seat = m_gv->turn;
     if (seat < 0 || seat > 3 || m_gv->is_player_is_bot[seat]) return std::nullopt;
 
@@ -78,6 +121,7 @@ class autoplayer::view final : public platform::engine_observer {
     if (dice && dice->active_in_hierarchy() && !m_gc->activate_dice_click) {
       const Dice* d = dice->get<Dice>();
       if (d && d->dice_btn && d->dice_btn->is_enabled()) {
+        looked = true;
         if (auto p = reachable_point(m_engine, *dice)) return p;
       }
     }
@@ -96,13 +140,13 @@ class autoplayer::view final : public platform::engine_observer {
       for (int p : order) {
         const platform::object* pawn = m_pawns[p];
         if (!pawn || !pawn->active_in_hierarchy()) continue;
+        looked = true;
         if (auto point = reachable_point(m_engine, *pawn)) return point;
       }
     }
     return std::nullopt;
   }
 
- private:
   void find_pieces() {
     m_found = true;
     const platform::scene& s = m_engine.current_scene();
@@ -122,6 +166,8 @@ class autoplayer::view final : public platform::engine_observer {
   std::array<const platform::object*, 4> m_dice{};
   std::array<const platform::object*, 16> m_pawns{};
   const platform::object* m_winner_panel = nullptr;
+  // The first frame at which the controls are tried again after they were all covered.
+  std::int64_t m_look_again_frame = 0;
 };
 
 autoplayer::autoplayer(platform::engine& e) : m_engine(e), m_view(std::make_unique<view>(e)) {}
