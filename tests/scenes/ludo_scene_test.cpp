@@ -13,7 +13,9 @@
 #include "board/game_variables.hpp"
 #include "board/path.hpp"
 #include "board/winner.hpp"
+#include "menus/pause_menu.hpp"
 #include "platform/ui.hpp"
+#include "scenes/autoplay.hpp"
 #include "support/test_engine.hpp"
 
 namespace {
@@ -176,6 +178,32 @@ TEST(ludo_scene, tapping_the_dice_and_a_pawn_moves_that_pawn) {
   EXPECT_EQ(m.gv->player_pos[2], 1);
   EXPECT_EQ(m.at("pawn2"), m.at("cube1"));
   EXPECT_FLOAT_EQ(m.obj("pawn1").local_scale.x, 1.0f);
+}
+
+// The autoplayer gives up on a covered dice after one look and looks again a few frames
+// later: it must still never tap through the pause panel, and must roll soon after it goes.
+TEST(ludo_scene, the_autoplayer_waits_out_the_pause_panel_and_then_rolls) {
+  match m(0, {0, 1, 1, 1});
+  m.t.step();
+  auto* pause = m.t.eng.find<ludo::pause_menu>();
+  ASSERT_NE(pause, nullptr);
+  m.t.back_key();
+  ASSERT_TRUE(pause->paused());
+  // The roll is the only draw while seat 0 is on turn: the queued value says when it came.
+  m.t.random.queue(3);
+  ludo::autoplayer player(m.t.eng);
+  const auto play = [&](int frames) {
+    for (int i = 0; i < frames; ++i) {
+      player.play();
+      m.t.step();
+    }
+  };
+  play(120);
+  EXPECT_EQ(m.t.random.queued(), 1u) << "the dice was rolled through the pause panel";
+  m.t.back_key();
+  ASSERT_FALSE(pause->paused());
+  play(10);
+  EXPECT_EQ(m.t.random.queued(), 0u) << "the dice was not rolled once the panel closed";
 }
 
 TEST(ludo_scene, pawns_sharing_a_square_stand_side_by_side_in_board_units) {
