@@ -29,6 +29,9 @@ test: build $(ASAN_BUILD)/CMakeCache.txt
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS) -E 'e2e|durability'
+	@# A short monkey pass on the sanitizer build: about a minute here, cut off at five.
+	ASAN_OPTIONS=detect_leaks=1 timeout 300 python3 scripts/monkey --ludo $(ASAN_BUILD)/ludo \
+	  --events 20000 --seed 1 --out $(ASAN_BUILD)/monkey-failures
 
 # Every benchmark program the build made, one after the other.
 bench: build
