@@ -11,6 +11,7 @@
 #   e2e_click X Y                     # clicks at a canvas point (units, y upward)
 #   e2e_key KEY                       # presses a key in the window (Escape, ...)
 #   e2e_screenshot FILE               # the screen as a PNG (ImageMagick's import)
+#   e2e_shot FILE                     # the window's own frame as a PNG, through the automation
 #   e2e_colours FILE [X Y W H]        # number of distinct colours (optionally of a region)
 #   e2e_pixel FILE X Y                # "r,g,b" of a canvas point in a screenshot
 #   e2e_close                         # asks the window to close (like its close button)
@@ -168,6 +169,18 @@ e2e_key() {
   xdotool windowfocus --sync "$E2E_WINDOW" 2>/dev/null
   xdotool key --clearmodifiers "$1"
   sleep 0.2
+}
+
+# The automation's screenshot is the window's own frame; with the 720 x 1280 window one
+# pixel is one canvas unit, y counted from the top. Returns once the file is written.
+e2e_shot() {
+  local before
+  before=$(wc -l <"$E2E_DIR/stdout")
+  e2e_send "screenshot $1"
+  e2e_send "get screenshot_done"
+  e2e_await_line "$before" '"setting":"screenshot_done"' >/dev/null
+  [ "$(/usr/bin/convert "$1" -format '%wx%h' info:)" = 720x1280 ] ||
+    e2e_fail "the screenshot $1 is not the 720 x 1280 window"
 }
 
 e2e_screenshot() {

@@ -18,17 +18,7 @@ for line in "set my_color 3" "set is_bot1 0" "set is_bot2 1" "set is_bot3 1" "se
 done
 e2e_object board | grep -q '"rotation":\[0.0,0.0,270.0\]' || e2e_fail "the board is not turned: $(e2e_object board)"
 
-# The automation's screenshot is the window's own frame; with the 720 x 1280 window one
-# pixel is one canvas unit, y counted from the top.
-shot() {
-  local before
-  before=$(wc -l <"$E2E_DIR/stdout")
-  e2e_send "screenshot $SHOTS/$1.png"
-  e2e_send "get screenshot_done"
-  e2e_await_line "$before" '"setting":"screenshot_done"' >/dev/null
-  [ "$(/usr/bin/convert "$SHOTS/$1.png" -format '%wx%h' info:)" = 720x1280 ] ||
-    e2e_fail "the screenshot $1 is not the 720 x 1280 window"
-}
+shot() { e2e_shot "$SHOTS/$1.png"; }
 rgb() {
   /usr/bin/convert "$SHOTS/$1.png" -format "%[fx:int(255*p{$2,$((1280 - $3))}.r)] %[fx:int(255*p{$2,$((1280 - $3))}.g)] %[fx:int(255*p{$2,$((1280 - $3))}.b)]\n" info:
 }

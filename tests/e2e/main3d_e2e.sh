@@ -15,15 +15,7 @@ mkdir -p "$SHOTS"
 e2e_start_script --seed 5 --ads scripted
 for line in "set players 4" "load main" "wait 1.5"; do e2e_send "$line"; done
 
-shot() {
-  local before
-  before=$(wc -l <"$E2E_DIR/stdout")
-  e2e_send "screenshot $SHOTS/$1.png"
-  e2e_send "get screenshot_done"
-  e2e_await_line "$before" '"setting":"screenshot_done"' >/dev/null
-  [ "$(/usr/bin/convert "$SHOTS/$1.png" -format '%wx%h' info:)" = 720x1280 ] ||
-    e2e_fail "the screenshot $1 is not the 720 x 1280 window"
-}
+shot() { e2e_shot "$SHOTS/$1.png"; }
 # "r g b" of a canvas point (units, y up) of a screenshot; one pixel is one unit.
 rgb() {
   local y=$((1280 - $3))
