@@ -603,7 +603,14 @@ void world_renderer::draw_items(bool transparent, const glm::mat4& view_proj,
   if (order.empty()) return;
   // Opaque meshes go near to far, so the depth test spares the shading of what is hidden;
   // transparent ones far to near, so each blends over what lies behind it.
+  // The wide surfaces (board, frame, table) go after everything that stands on them, so
+  // the depth test spares their shading under the characters and the dice.
+  const auto wide = [&](std::size_t i) {
+    const glm::vec3& h = m_frame.items[i].mesh->half_extent;
+    return !transparent && std::max(h.x, h.z) > 8.0f;
+  };
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    if (wide(a) != wide(b)) return wide(b);
     return transparent ? depth[a] > depth[b] : depth[a] < depth[b];
   });
 
