@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "platform/engine.hpp"
+#include "platform/sdl/gl_program.hpp"
 #include "platform/ui.hpp"
 
 namespace platform {
@@ -44,22 +45,6 @@ void main() {
 }
 )";
 
-GLuint compile(GLenum kind, const char* source, const ui_renderer::log_fn& log) {
-  GLuint s = gl::CreateShader(kind);
-  gl::ShaderSource(s, 1, &source, nullptr);
-  gl::CompileShader(s);
-  GLint ok = 0;
-  gl::GetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char text[1024] = {};
-    gl::GetShaderInfoLog(s, sizeof text, nullptr, text);
-    log(std::string("The UI shader didn't compile: ") + text);
-    gl::DeleteShader(s);
-    return 0;
-  }
-  return s;
-}
-
 enum attribute : GLuint { a_position, a_uv, a_color, a_grey };
 
 // Below this scale of the canvas to the window, pictures are drawn with mipmaps.
@@ -69,28 +54,14 @@ constexpr float minified_below = 0.8f;
 
 ui_renderer::ui_renderer(const std::filesystem::path& asset_dir, log_fn log)
     : m_sprites(asset_dir, log), m_texts(asset_dir, log) {
-  GLuint vs = compile(GL_VERTEX_SHADER, vertex_shader, log);
-  GLuint fs = compile(GL_FRAGMENT_SHADER, fragment_shader, log);
-  if (!vs || !fs) return;
-  GLuint p = gl::CreateProgram();
-  gl::AttachShader(p, vs);
-  gl::AttachShader(p, fs);
-  gl::BindAttribLocation(p, a_position, "a_position");
-  gl::BindAttribLocation(p, a_uv, "a_uv");
-  gl::BindAttribLocation(p, a_color, "a_color");
-  gl::BindAttribLocation(p, a_grey, "a_grey");
-  gl::LinkProgram(p);
-  gl::DeleteShader(vs);
-  gl::DeleteShader(fs);
-  GLint ok = 0;
-  gl::GetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char text[1024] = {};
-    gl::GetProgramInfoLog(p, sizeof text, nullptr, text);
-    log(std::string("The UI shader didn't link: ") + text);
-    gl::DeleteProgram(p);
-    return;
-  }
+  const GLuint p =
+      make_program(vertex_shader, fragment_shader, "The UI shader", log, [](GLuint program) {
+        gl::BindAttribLocation(program, a_position, "a_position");
+        gl::BindAttribLocation(program, a_uv, "a_uv");
+        gl::BindAttribLocation(program, a_color, "a_color");
+        gl::BindAttribLocation(program, a_grey, "a_grey");
+      });
+  if (!p) return;
   m_program = p;
   m_canvas_uniform = gl::GetUniformLocation(p, "u_canvas");
   gl::UseProgram(p);

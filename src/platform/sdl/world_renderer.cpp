@@ -11,6 +11,7 @@
 #include "platform/engine.hpp"
 #include "platform/mesh.hpp"
 #include "platform/particles.hpp"
+#include "platform/sdl/gl_program.hpp"
 
 namespace platform {
 
@@ -161,50 +162,10 @@ void main() {
 }
 )";
 
-GLuint compile(GLenum kind, const std::string& defines, const char* body,
-               const world_renderer::log_fn& log) {
-  const std::string text = "#version 300 es\n" + defines + body;
-  const char* source = text.c_str();
-  GLuint s = gl::CreateShader(kind);
-  gl::ShaderSource(s, 1, &source, nullptr);
-  gl::CompileShader(s);
-  GLint ok = 0;
-  gl::GetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char text[1024] = {};
-    gl::GetShaderInfoLog(s, sizeof text, nullptr, text);
-    log(std::string("A 3D shader didn't compile: ") + text);
-    gl::DeleteShader(s);
-    return 0;
-  }
-  return s;
-}
-
 GLuint link(const char* vertex, const char* fragment, const world_renderer::log_fn& log,
             const std::string& defines = {}) {
-  GLuint vs = compile(GL_VERTEX_SHADER, defines, vertex, log);
-  GLuint fs = compile(GL_FRAGMENT_SHADER, defines, fragment, log);
-  if (!vs || !fs) {
-    if (vs) gl::DeleteShader(vs);
-    if (fs) gl::DeleteShader(fs);
-    return 0;
-  }
-  GLuint p = gl::CreateProgram();
-  gl::AttachShader(p, vs);
-  gl::AttachShader(p, fs);
-  gl::LinkProgram(p);
-  gl::DeleteShader(vs);
-  gl::DeleteShader(fs);
-  GLint ok = 0;
-  gl::GetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char text[1024] = {};
-    gl::GetProgramInfoLog(p, sizeof text, nullptr, text);
-    log(std::string("A 3D shader didn't link: ") + text);
-    gl::DeleteProgram(p);
-    return 0;
-  }
-  return p;
+  const std::string head = "#version 300 es\n" + defines;
+  return make_program(head + vertex, head + fragment, "A 3D shader", log);
 }
 
 const void* at(std::size_t offset) { return reinterpret_cast<const void*>(offset); }
