@@ -27,6 +27,22 @@ std::vector<std::string_view> split_words(std::string_view line) {
   return out;
 }
 
+// Calls `fn(number, line, words)` for each line of `text` that holds words once its comment
+// is cut, numbering lines from 1; returns how many lines the text has.
+template <class F>
+int for_each_line(std::string_view text, F&& fn) {
+  int number = 0;
+  while (!text.empty()) {
+    const auto eol = text.find('\n');
+    const std::string_view line = text.substr(0, eol);
+    text = eol == std::string_view::npos ? std::string_view() : text.substr(eol + 1);
+    ++number;
+    std::vector<std::string_view> words = split_words(line);
+    if (!words.empty()) fn(number, line, std::move(words));
+  }
+  return number;
+}
+
 std::optional<float> to_number(std::string_view word) {
   const std::string s(word);
   char* end = nullptr;
@@ -115,17 +131,10 @@ class model_parser {
     if (const auto slash = name.rfind('/'); slash != std::string_view::npos)
       name = name.substr(slash + 1);
     m_model.name = std::string(name.substr(0, name.find('.')));
-    int number = 0;
-    while (!text.empty()) {
-      const auto eol = text.find('\n');
-      const std::string_view line = text.substr(0, eol);
-      text = eol == std::string_view::npos ? std::string_view() : text.substr(eol + 1);
-      ++number;
-      std::vector<std::string_view> words = split_words(line);
-      if (words.empty()) continue;
+    for_each_line(text, [&](int number, std::string_view, std::vector<std::string_view> words) {
       line_reader r(m_file, number, std::move(words), m_errors);
       read_line(r);
-    }
+    });
     close_part();
     return std::move(m_model);
   }
@@ -319,14 +328,8 @@ std::vector<clip_desc> parse_clips(std::string_view file, std::string_view text,
       errors.messages.push_back(std::string(file) + ":" + std::to_string(line) + ": track '" +
                                 track->part + "' has no keys");
   };
-  int number = 0;
-  while (!text.empty()) {
-    const auto eol = text.find('\n');
-    const std::string_view line = text.substr(0, eol);
-    text = eol == std::string_view::npos ? std::string_view() : text.substr(eol + 1);
-    ++number;
-    std::vector<std::string_view> words = split_words(line);
-    if (words.empty()) continue;
+  const int lines = for_each_line(text, [&](int number, std::string_view line,
+                                            std::vector<std::string_view> words) {
     line_reader r(file, number, std::move(words), errors);
     const std::string_view head = r.peek();
     if (head == "clip") {
@@ -350,7 +353,7 @@ std::vector<clip_desc> parse_clips(std::string_view file, std::string_view text,
       close_track(number);
       track = nullptr;
       clip = nullptr;
-      if (r.failed()) continue;
+      if (r.failed()) return;
       clips.push_back(std::move(c));
       clip = &clips.back();
     } else if (head == "track") {
@@ -363,7 +366,7 @@ std::vector<clip_desc> parse_clips(std::string_view file, std::string_view text,
         r.fail("part '" + part + "' has two tracks in clip '" + clip->name + "'");
       close_track(number);
       track = nullptr;
-      if (r.failed()) continue;
+      if (r.failed()) return;
       clip->tracks.push_back({part, {}, number});
       track = &clip->tracks.back();
     } else {
@@ -381,7 +384,7 @@ std::vector<clip_desc> parse_clips(std::string_view file, std::string_view text,
         else
           r.fail("unknown key option '" + std::string(option) + "' (expected pos, rot or scale)");
       }
-      if (r.failed()) continue;
+      if (r.failed()) return;
       if (!track) {
         r.fail("a key outside a track (start with: track PART)");
       } else if (k.time < 0.0f || k.time > clip->duration + 1e-4f) {
@@ -393,8 +396,8 @@ std::vector<clip_desc> parse_clips(std::string_view file, std::string_view text,
         track->keys.push_back(k);
       }
     }
-  }
-  close_track(number);
+  });
+  close_track(lines);
   return clips;
 }
 
