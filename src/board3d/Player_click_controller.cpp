@@ -14,7 +14,6 @@ namespace ludo {
 
 namespace {
 constexpr int six = 6;
-constexpr int bot_seat = 2;
 constexpr int bot_counter = 4;
 constexpr int bot_random_picks = 50;
 }  // namespace
@@ -38,7 +37,8 @@ void Player_click_controller::update() {
   const auto pending = [&pv](int seat) {
     return pv.turn == seat && !pv.player_is_clicked && pv.dice_clicked == 1;
   };
-  if (pending(bot_seat) && pv.Number_of_players == 1) select_for_seat(bot_counter, 8, true);
+  if (pending(board3d_layout::bot_seat) && pv.Number_of_players == 1)
+    select_for_seat(bot_counter, 8, true);
   if (pending(0)) select_for_seat(0, 0, false);
   if (pending(1)) select_for_seat(1, 4, false);
   if (pending(2) && pv.Number_of_players != 1) select_for_seat(2, 8, false);
@@ -107,6 +107,21 @@ void Player_click_controller::ShowPlayerCanMove() {
   }
 }
 
+int Player_click_controller::bot_target(const player_variables& pv, int pawn) {
+  const int target =
+      Player_movement::get_cube_number(board3d_layout::bot_seat,
+                                       pv.player_position[static_cast<std::size_t>(pawn)]) +
+      pv.dice_value;
+  return target >= 53 ? target - 52 : target;
+}
+
+bool Player_click_controller::bot_captures_at(const player_variables& pv, int target) {
+  if (board3d_layout::is_safe_cube(target)) return false;
+  for (int q = 0; q < 4; ++q)
+    if (pv.player_position[static_cast<std::size_t>(q)] == target) return true;
+  return false;
+}
+
 int Player_click_controller::One_player_clicked_player() {
   const player_variables& pv = *variable_script;
   const int r = pv.dice_value;
@@ -126,11 +141,9 @@ int Player_click_controller::One_player_clicked_player() {
   // comparing the target cube with seat 0's steps finds a lone human pawn there.
   for (int p = 8; p < 12; ++p) {
     if (!movable(p)) continue;
-    int target = Player_movement::get_cube_number(bot_seat, step_of(p)) + r;
-    if (target >= 53) target -= 52;
+    const int target = bot_target(pv, p);
     log(std::to_string(target));
-    for (int q = 0; q < 4; ++q)
-      if (step_of(q) == target && !board3d_layout::is_safe_cube(target)) return p;
+    if (bot_captures_at(pv, target)) return p;
   }
 
   // Half of the time a six brings a new pawn out.

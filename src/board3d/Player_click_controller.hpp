@@ -29,6 +29,12 @@ class Player_click_controller : public platform::component {
   // only with a six, on the route by exactly the roll and never past home. Never unmarks.
   void ShowPlayerCanMove();
 
+  // How the bot reckons a capture for its pawn: the cube it aims at with the roll, and
+  // whether a lone pawn of seat 0 stands there off the safe cubes. Also what the autoplayer
+  // uses to pick for a human seat 2 as the bot would.
+  static int bot_target(const player_variables& pv, int pawn);
+  static bool bot_captures_at(const player_variables& pv, int target);
+
   void start() override;
   void update() override;
   const char* record_name() const override { return "Player_click_controller"; }

@@ -14,6 +14,8 @@ inline constexpr int cube_count = 76;
 inline constexpr int no_pawn = 20;
 // The route step of a pawn that is home; it never moves again.
 inline constexpr int home_step = 57;
+// The only bot of the 3D match plays this seat, in a match of one player.
+inline constexpr int bot_seat = 2;
 inline constexpr float square_size = 3.0f;
 // The board is 15 x 15 squares: its edges lie at +-22.5.
 inline constexpr float board_half_extent = 22.5f;

@@ -17,8 +17,6 @@ constexpr float selection_end_delay = 1.0f;
 constexpr float later_turn_change_delay = 0.5f;
 constexpr float roll_seconds = 1.0f;
 constexpr float bot_roll_delay = 1.0f;
-// The only bot of the 3D match plays seat 2 of a one-player match.
-constexpr int bot_seat = 2;
 
 template <class T>
 T* at(const std::vector<T*>& list, int i) {
@@ -97,7 +95,7 @@ void dice_click::update() {
   const auto idle = [&] {
     return pv.dice_clicked == 0 && pv.movestracer == 0 && !clicked_on_dice && pv.change_turn == 0;
   };
-  if (idle() && pv.turn == bot_seat && pv.Number_of_players == 1) {
+  if (idle() && pv.turn == board3d_layout::bot_seat && pv.Number_of_players == 1) {
     delay_in_dice -= delta_time();
     if (delay_in_dice <= 0.0f) {
       clicked_on_dice = true;

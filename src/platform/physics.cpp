@@ -154,4 +154,17 @@ std::optional<ray_hit> raycast_from_main_camera(engine& e, glm::vec2 canvas_poin
   return e.current_scene().service<collision_world>().raycast(*r, cam->far_plane);
 }
 
+std::optional<glm::vec2> tap_point(const engine& e, const object& o) {
+  const camera* cam = camera::main_camera(e);
+  if (!cam) return std::nullopt;
+  glm::vec3 centre = o.world_position();
+  if (const box_collider* c = o.get<box_collider>())
+    centre = glm::vec3(o.world_matrix() * glm::vec4(c->center, 1.0f));
+  const std::optional<glm::vec2> p = cam->project_to_canvas(centre);
+  if (!p) return std::nullopt;
+  const glm::vec4 v = cam->viewport_canvas();
+  if (p->x < v.x || p->x > v.x + v.z || p->y < v.y || p->y > v.y + v.w) return std::nullopt;
+  return p;
+}
+
 }  // namespace platform

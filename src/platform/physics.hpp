@@ -63,4 +63,9 @@ class box_collider : public component {
 // up), or nothing.
 std::optional<ray_hit> raycast_from_main_camera(engine& e, glm::vec2 canvas_point);
 
+// Where a tap reaches a 3D object: the canvas point (units, y up) where the centre of its
+// collider (what a ray cast hits) or, without one, its origin shows through the main
+// camera; nothing when that is behind the camera or outside the camera's viewport.
+std::optional<glm::vec2> tap_point(const engine& e, const object& o);
+
 }  // namespace platform

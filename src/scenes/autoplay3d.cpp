@@ -1,35 +1,15 @@
 #include "scenes/autoplay3d.hpp"
 
 #include <array>
-#include <string>
 
-#include "board3d/Player_movement.hpp"
+#include "board3d/Player_click_controller.hpp"
 #include "board3d/board_layout.hpp"
 #include "board3d/dice_click.hpp"
 #include "board3d/player_variables.hpp"
-#include "platform/camera.hpp"
 #include "platform/engine.hpp"
 #include "platform/physics.hpp"
 
 namespace ludo {
-
-namespace {
-
-constexpr std::array<const char*, 4> character_names = {"arthur", "ChaosKnightWarrior", "Ekard",
-                                                        "Berserk"};
-
-// Where an object shows on the canvas: its collider's centre (what a tap must hit), or its
-// position.
-std::optional<glm::vec2> screen_point(const platform::engine& e, const platform::object& o) {
-  const platform::camera* cam = platform::camera::main_camera(e);
-  if (!cam) return std::nullopt;
-  glm::vec3 p = o.world_position();
-  if (const auto* box = o.get<platform::box_collider>())
-    p = glm::vec3(o.world_matrix() * glm::vec4(box->center, 1.0f));
-  return cam->project_to_canvas(p);
-}
-
-}  // namespace
 
 // The match pieces the player looks at, found once per scene.
 class autoplayer3d::view final : public platform::engine_observer {
@@ -43,7 +23,7 @@ class autoplayer3d::view final : public platform::engine_observer {
 
   bool in_match() {
     if (!m_found) find_pieces();
-    return m_pv && m_dice_click && m_path;
+    return m_pv && m_dice_click;
   }
 
   bool has_winner() { return in_match() && m_pv->winner != 0; }
@@ -53,13 +33,13 @@ class autoplayer3d::view final : public platform::engine_observer {
     const int seat = m_pv->turn;
     if (seat < 0 || seat > 3) return std::nullopt;
     // Seat 2 is the computer's in a match of one player.
-    if (m_pv->Number_of_players == 1 && seat == 2) return std::nullopt;
+    if (m_pv->Number_of_players == 1 && seat == board3d_layout::bot_seat) return std::nullopt;
 
     // The die may be rolled: no roll under way, none being played, no turn change pending.
     if (m_pv->dice_clicked == 0 && m_pv->movestracer == 0 && !m_dice_click->clicked_on_dice &&
         m_pv->change_turn == 0) {
       if (m_dice[seat] && m_dice[seat]->active_in_hierarchy())
-        return screen_point(m_engine, *m_dice[seat]);
+        return platform::tap_point(m_engine, *m_dice[seat]);
       return std::nullopt;
     }
 
@@ -69,7 +49,7 @@ class autoplayer3d::view final : public platform::engine_observer {
       for (int p = 4 * seat; p < 4 * seat + 4; ++p) marked += m_pv->haveMoves[p] == 1;
       if (marked < 2) return std::nullopt;
       const int pick = choice(seat);
-      if (pick >= 0 && m_pawns[pick]) return screen_point(m_engine, *m_pawns[pick]);
+      if (pick >= 0 && m_pawns[pick]) return platform::tap_point(m_engine, *m_pawns[pick]);
     }
     return std::nullopt;
   }
@@ -83,15 +63,10 @@ class autoplayer3d::view final : public platform::engine_observer {
     for (int p = 4 * seat; p < 4 * seat + 4; ++p)
       if (m_pv->haveMoves[p] == 1 && first < 0) first = p;
     if (seat != 2) return first;
-    const int r = m_pv->dice_value;
-    for (int p = 8; p < 12; ++p) {
-      if (m_pv->haveMoves[p] != 1) continue;
-      int target = m_path->get_cube_number(2, m_pv->player_position[p]) + r;
-      if (target >= 53) target -= 52;
-      if (board3d_layout::is_safe_cube(target)) continue;
-      for (int q = 0; q < 4; ++q)
-        if (m_pv->player_position[q] == target) return p;
-    }
+    for (int p = 8; p < 12; ++p)
+      if (m_pv->haveMoves[p] == 1 && Player_click_controller::bot_captures_at(
+                                         *m_pv, Player_click_controller::bot_target(*m_pv, p)))
+        return p;
     for (int p = 8; p < 12; ++p)
       if (m_pv->haveMoves[p] == 1 && m_pv->player_position[p] >= 2) return p;
     return first;
@@ -102,17 +77,14 @@ class autoplayer3d::view final : public platform::engine_observer {
     const platform::scene& s = m_engine.current_scene();
     m_pv = s.find<player_variables>();
     m_dice_click = s.find<dice_click>();
-    m_path = s.find<Player_movement>();
-    for (int i = 0; i < 4; ++i) m_dice[i] = s.find_object("dice" + std::to_string(i + 1));
-    for (int p = 0; p < 16; ++p)
-      m_pawns[p] = s.find_object(character_names[p / 4] + std::to_string(p % 4 + 1));
+    for (int i = 0; i < 4; ++i) m_dice[i] = s.find_object(board3d_layout::dice_name(i));
+    for (int p = 0; p < 16; ++p) m_pawns[p] = s.find_object(board3d_layout::character_name(p));
   }
 
   platform::engine& m_engine;
   bool m_found = false;
   player_variables* m_pv = nullptr;
   dice_click* m_dice_click = nullptr;
-  Player_movement* m_path = nullptr;
   std::array<const platform::object*, 4> m_dice{};
   std::array<const platform::object*, 16> m_pawns{};
 };

@@ -51,21 +51,6 @@ bool has_3d_part(const object& o) {
 // camera for it, and its dump carries its 3D components.
 bool is_world_object(const object& o) { return !is_ui_element(o) && has_3d_part(o); }
 
-// Where a tap on a world object lands: the centre of its collider (what a ray cast hits),
-// else its origin, seen through the main camera; nothing when that is not on screen.
-std::optional<glm::vec2> on_screen(const engine& e, const object& o) {
-  const camera* cam = camera::main_camera(e);
-  if (!cam) return std::nullopt;
-  glm::vec3 centre = o.world_position();
-  if (const box_collider* c = o.get<box_collider>())
-    centre = glm::vec3(o.world_matrix() * glm::vec4(c->center, 1.0f));
-  const std::optional<glm::vec2> p = cam->project_to_canvas(centre);
-  if (!p) return std::nullopt;
-  const glm::vec4 v = cam->viewport_canvas();
-  if (p->x < v.x || p->x > v.x + v.z || p->y < v.y || p->y > v.y + v.w) return std::nullopt;
-  return p;
-}
-
 }  // namespace
 
 script_runner::script_runner(engine& e, std::ostream& out, int fps)
@@ -242,7 +227,7 @@ void script_runner::add_builtin_commands() {
     object* o = m_engine.find_object(a[0]);
     if (!o) return "no object named '" + a[0] + "'";
     if (is_world_object(*o)) {
-      const std::optional<glm::vec2> p = on_screen(m_engine, *o);
+      const std::optional<glm::vec2> p = tap_point(m_engine, *o);
       if (!p) return "object " + a[0] + " is not on screen";
       tap_at_canvas(*p);
       return std::nullopt;
@@ -345,7 +330,7 @@ std::optional<std::string> script_runner::dump_object(const std::string& name) {
     if (const mesh_display* m = o->get<mesh_display>()) j["mesh"] = {{"enabled", m->enabled}};
     // Where a tap on it would land (canvas units, y up), or null off screen: what an e2e
     // test clicks to reach it as a player does.
-    if (const auto p = on_screen(m_engine, *o))
+    if (const auto p = tap_point(m_engine, *o))
       j["screen"] = {p->x, p->y};
     else
       j["screen"] = nullptr;
