@@ -184,7 +184,7 @@ void animator::start() {
 
 void animator::update() {
   if (!controller) return;
-  const float delta = delta_time();
+  const float delta = delta_time() * time_factor;
   m_time = advanced(state_at(m_current), m_time, delta);
   if (m_previous >= 0) {
     m_previous_time = advanced(state_at(m_previous), m_previous_time, delta);

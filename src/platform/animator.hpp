@@ -74,6 +74,8 @@ class animator : public component {
   explicit animator(std::shared_ptr<const animator_controller> c) : controller(std::move(c)) {}
 
   std::shared_ptr<const animator_controller> controller;
+  // How many times faster than game time this animator plays its clips and cross-fades.
+  float time_factor = 1.0f;
 
   void set_bool(std::string_view parameter, bool value);
   bool get_bool(std::string_view parameter) const;

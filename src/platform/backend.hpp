@@ -23,6 +23,8 @@ class backend {
   // Starts a sound clip by name; returns a channel for stop_sound (or -1).
   virtual int play_sound(std::string_view clip) = 0;
   virtual void stop_sound(int channel) = 0;
+  // Silences every channel, the ones playing included, or gives them their voice back.
+  virtual void set_sound_muted(bool /*muted*/) {}
   virtual void open_url(std::string_view url) = 0;
   // Converts a window point (pixels, y down) into canvas units (y up).
   virtual glm::vec2 window_to_canvas(glm::vec2 window_point) const = 0;

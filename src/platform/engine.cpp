@@ -343,11 +343,18 @@ void engine::set_application_paused(bool paused) {
 }
 
 int engine::play_sound(std::string_view clip) {
+  if (!m_sound_on) return -1;
   for (engine_observer* o : m_observers) o->on_sound(clip);
   return m_backend.play_sound(clip);
 }
 
 void engine::stop_sound(int channel) { m_backend.stop_sound(channel); }
+
+void engine::set_sound_on(bool on) {
+  if (on == m_sound_on) return;
+  m_sound_on = on;
+  m_backend.set_sound_muted(!on);
+}
 
 void engine::inject_pointer(glm::vec2 canvas_point, bool down) {
   m_injected.push_back(

@@ -101,6 +101,10 @@ class engine {
   bool application_paused() const { return m_app_paused; }
   int play_sound(std::string_view clip);
   void stop_sound(int channel);
+  // With sound off nothing new is played (nor reported) and the sounds already playing
+  // go silent; back on, they are heard again.
+  void set_sound_on(bool on);
+  bool sound_on() const { return m_sound_on; }
   // The advertising SDK of the run; one that shows nothing until set_ads. Its queued notices
   // are delivered at the start of every frame.
   ad_sdk& ads() { return *m_ads; }
@@ -119,6 +123,8 @@ class engine {
   void inject_pointer(glm::vec2 canvas_point, bool down);
   void inject_back();
   bool injected_input_pending() const { return !m_injected.empty(); }
+  // The back key of this frame has been acted on; later steps of the frame do not see it.
+  void consume_back() { m_input.back_pressed = false; }
 
   // The scene that components are being added to (the one being built, else the current).
   scene& building_scene() { return m_building ? *m_building : *m_current; }
@@ -175,6 +181,7 @@ class engine {
   double m_fixed_accumulator = 0.0;
   bool m_quit = false;
   bool m_app_paused = false;
+  bool m_sound_on = true;
   bool m_destroy_pending = false;
   bool m_in_scene_setup = false;
 };

@@ -31,6 +31,7 @@ class headless_backend final : public backend {
     return channel;
   }
   void stop_sound(int) override {}
+  void set_sound_muted(bool m) override { muted = m; }
   void open_url(std::string_view url) override { remember(opened, url); }
   glm::vec2 window_to_canvas(glm::vec2 p) const override { return {p.x, canvas_height - p.y}; }
   glm::vec2 canvas_to_window(glm::vec2 p) const override { return {p.x, canvas_height - p.y}; }
@@ -38,6 +39,8 @@ class headless_backend final : public backend {
   // The newest clips played and addresses opened, oldest first, at most recent_limit each.
   std::deque<std::string> played;
   std::deque<std::string> opened;
+  // Whether the engine has every channel silenced.
+  bool muted = false;
 
  private:
   static void remember(std::deque<std::string>& record, std::string_view what) {

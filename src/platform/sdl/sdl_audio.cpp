@@ -86,4 +86,8 @@ void sdl_audio::stop(int channel) {
   if (m_open && channel >= 0) Mix_HaltChannel(channel);
 }
 
+void sdl_audio::set_muted(bool muted) {
+  if (m_open) Mix_Volume(-1, muted ? 0 : MIX_MAX_VOLUME);
+}
+
 }  // namespace platform

@@ -24,6 +24,8 @@ class sdl_audio {
   // Plays a clip once on a free channel; returns the channel, or -1.
   int play(std::string_view clip);
   void stop(int channel);
+  // Every channel at volume 0 (those playing too), or back at full volume.
+  void set_muted(bool muted);
 
  private:
   std::filesystem::path m_dir;

@@ -485,6 +485,8 @@ int sdl_backend::play_sound(std::string_view clip) { return m_audio->play(clip);
 
 void sdl_backend::stop_sound(int channel) { m_audio->stop(channel); }
 
+void sdl_backend::set_sound_muted(bool muted) { m_audio->set_muted(muted); }
+
 void sdl_backend::open_url(std::string_view url) {
   const std::string u(url);
   if (SDL_OpenURL(u.c_str()) != 0)

@@ -63,6 +63,7 @@ class sdl_backend final : public backend {
   void render(engine& e) override;
   int play_sound(std::string_view clip) override;
   void stop_sound(int channel) override;
+  void set_sound_muted(bool muted) override;
   void open_url(std::string_view url) override;
   glm::vec2 window_to_canvas(glm::vec2 window_point) const override;
   glm::vec2 canvas_to_window(glm::vec2 canvas_point) const override;
