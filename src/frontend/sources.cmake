@@ -8,6 +8,11 @@ add_library(ludo_frontend STATIC
   ${CMAKE_CURRENT_LIST_DIR}/Play_with_bots.cpp
   ${CMAKE_CURRENT_LIST_DIR}/quiz.cpp
   ${CMAKE_CURRENT_LIST_DIR}/quiz_panel_layout.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/colour_marks.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dice_stats.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/move_speed.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/options.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/options_panel.cpp
 )
 target_link_libraries(ludo_frontend PUBLIC ludo_platform)
 

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/component.hpp"
+
+namespace platform {
+class settings_store;
+}
+
+namespace ludo {
+
+// How often each face came up, counting every roll that moved a pawn: the drawn ones and
+// the ones a player picked after watching a video (counted in `picked` as well).
+struct roll_counts {
+  std::array<int, 6> faces{};
+  int picked = 0;
+
+  int total() const;
+  int sixes() const { return faces[5]; }
+  // The share of all rolls that showed `face` (1 to 6), in [0, 1]; 0 without rolls.
+  double share(int face) const;
+};
+
+enum class seat_kind { human, bot };
+
+// The true rolls of the match being played, by seat, and of every match played on this
+// device, by seat kind. The device's figures live in the settings store under
+// "dice_<kind>_<face>" and "dice_<kind>_picked" (kind "human" or "bot", face 1 to 6), so they
+// survive the game; each roll adds to one or two of them, which costs the store one small
+// write each, not a frame.
+class dice_stats : public platform::component {
+ public:
+  dice_stats() : component(true) {}
+
+  // The stored key of a face's count (1 to 6) or, for face 0, of the picked rolls.
+  static std::string key(seat_kind kind, int face);
+  // Adds one roll of `face` (1 to 6) by `seat` (0 to 3); anything else is ignored.
+  void record(int seat, int face, seat_kind kind, bool picked);
+
+  const roll_counts& match(int seat) const { return m_match[static_cast<std::size_t>(seat & 3)]; }
+  // What the settings store holds for this kind; a stored count below 0 is logged and read
+  // as 0.
+  roll_counts device(seat_kind kind) const;
+  // The kind that rolled last for each seat of this match.
+  seat_kind kind_of(int seat) const { return m_kind[static_cast<std::size_t>(seat & 3)]; }
+  // Goes up with every recorded roll, so that a panel knows when to show new figures.
+  std::uint64_t version() const { return m_version; }
+
+  // The colour index that each seat shows, for the statistics panel; the scene sets it.
+  std::array<int, 4> seat_colour{0, 1, 2, 3};
+
+  const char* record_name() const override { return "dice_stats"; }
+  void write_record(platform::record_writer& w) const override;
+
+ private:
+  std::int32_t stored(const std::string& key) const;
+
+  std::array<roll_counts, 4> m_match{};
+  std::array<seat_kind, 4> m_kind{seat_kind::human, seat_kind::human, seat_kind::human,
+                                  seat_kind::human};
+  std::uint64_t m_version = 0;
+};
+
+}  // namespace ludo
