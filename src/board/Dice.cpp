@@ -5,6 +5,8 @@
 #include "board/execution_orders.hpp"
 #include "board/game_controller.hpp"
 #include "board/game_variables.hpp"
+#include "frontend/dice_stats.hpp"
+#include "frontend/options.hpp"
 #include "platform/engine.hpp"
 
 namespace ludo {
@@ -25,7 +27,7 @@ void Dice::update() {
   // players can follow whose turn it is.
   if (gv_script->is_player_is_bot[gv_script->turn] && gv_script->turn == dice_num) {
     if (dice_btn) dice_btn->set_enabled(false);
-    invoke("Roll_dice_fn", 1.0f, [this] { Roll_dice_fn(); });
+    invoke("Roll_dice_fn", 1.0f * options::wait_factor(eng()), [this] { Roll_dice_fn(); });
   }
 }
 
@@ -54,11 +56,15 @@ void Dice::set_dice_value() {
   // The reward belongs to the human who watched the video: a value picked late, while a bot
   // is on turn, waits for the human's next roll instead of going to the bot.
   const bool bot_rolls = dice_num >= 0 && dice_num < 4 && gv_script->is_player_is_bot[dice_num];
+  bool picked = false;
   if (gc_script->is_reward_user && !bot_rolls) {
     value = gc_script->reward_value;
     gc_script->is_reward_user = false;
+    picked = true;
   }
   assert(value >= 1 && value <= 6);
+  if (auto* stats = find<dice_stats>())
+    stats->record(dice_num, value, bot_rolls ? seat_kind::bot : seat_kind::human, picked);
   gv_script->dice_Value = value;
   gv_script->toMove = value;
   if (value == 6) gc_script->roll_dice_again = true;
@@ -66,7 +72,7 @@ void Dice::set_dice_value() {
 
 platform::sequence Dice::roll_dice_delay() {
   if (dice_anim_obj) dice_anim_obj->set_active(true);
-  co_await platform::seconds(0.5f);
+  co_await platform::seconds(0.5f * options::wait_factor(eng()));
   update_dice();
   if (dice_anim_obj) dice_anim_obj->set_active(false);
 }

@@ -6,6 +6,7 @@
 #include "board/game_controller.hpp"
 #include "board/game_variables.hpp"
 #include "board/path.hpp"
+#include "frontend/options.hpp"
 #include "platform/engine.hpp"
 
 namespace ludo {
@@ -43,7 +44,7 @@ void dice_controller::update() {
 int dice_controller::execution_order() const { return match_order::hand_over; }
 
 platform::sequence dice_controller::no_move_delay() {
-  co_await platform::seconds(1.0f);
+  co_await platform::seconds(1.0f * options::wait_factor(eng()));
   if (!gc_script->roll_dice_again) change_turn();
   // With nobody left to play there is no one to offer the dice to; the match is over and
   // the winner panel takes over.

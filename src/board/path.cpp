@@ -6,6 +6,7 @@
 #include "board/execution_orders.hpp"
 #include "board/game_controller.hpp"
 #include "board/game_variables.hpp"
+#include "frontend/options.hpp"
 #include "platform/engine.hpp"
 
 namespace ludo {
@@ -134,8 +135,9 @@ platform::sequence path::move_with_delay() {
   // One step every 0.1 s of game time. The steps keep to their own schedule rather than
   // waiting 0.1 s after each resumption, which a frame boundary would round up, so a move
   // of n steps takes n * 0.1 s whatever the frame rate.
-  double due = eng().time() + step_seconds;
-  co_await platform::seconds(step_seconds);
+  const float step = step_seconds * options::wait_factor(eng());
+  double due = eng().time() + step;
+  co_await platform::seconds(step);
   game_variables& gv = *gv_script;
   while (gv.toMove > 0) {
     const int pawn = gv.clicked_player;
@@ -148,7 +150,7 @@ platform::sequence path::move_with_delay() {
     if (gv.toMove == 0) gc_script->playerMoved = true;
     gv.player_pos[pawn] += 1;
     if (gv.toMove <= 0) break;
-    due += step_seconds;
+    due += step;
     co_await wait_until(due);
   }
 }
@@ -182,13 +184,15 @@ void path::support_for_kill(int check_cube) {
 }
 
 void path::kill_player() {
-  if (player_kill_audio) player_kill_audio->play_delayed(0.04f);
-  start_sequence(killed_player_move_delay(0.2f));
+  const float pace = options::wait_factor(eng());
+  if (player_kill_audio) player_kill_audio->play_delayed(0.04f * pace);
+  start_sequence(killed_player_move_delay(0.2f * pace));
 }
 
 platform::sequence path::killed_player_move_delay(float t) {
   // The captured pawn is shown on each cube of its route backwards, on a schedule of its
   // own like the step walk, so that it is home 0.2 + 0.02 * step s after the capture.
+  const float back_step = walk_back_seconds * options::wait_factor(eng());
   double due = eng().time() + t;
   co_await platform::seconds(t);
   game_variables& gv = *gv_script;
@@ -204,7 +208,7 @@ platform::sequence path::killed_player_move_delay(float t) {
       co_return;
     }
     gv.player_pos[pawn] = r - 1;
-    due += walk_back_seconds;
+    due += back_step;
     co_await wait_until(due);
   }
 }

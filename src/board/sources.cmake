@@ -15,3 +15,5 @@ add_library(ludo_board STATIC
 # The finishing order raises a flag of the pause menu, which lives with the menus; the two
 # static libraries depend on each other, which CMake links by repeating them.
 target_link_libraries(ludo_board PUBLIC ludo_platform ludo_menus)
+# The player's options (fast moves) and the dice statistics.
+target_link_libraries(ludo_board PUBLIC ludo_frontend)
