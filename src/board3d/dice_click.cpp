@@ -6,6 +6,8 @@
 #include "board3d/player_variables.hpp"
 #include "board3d/record_refs.hpp"
 #include "board3d/world_tap.hpp"
+#include "frontend/dice_stats.hpp"
+#include "frontend/options.hpp"
 #include "platform/animator.hpp"
 #include "platform/engine.hpp"
 #include "platform/ui.hpp"
@@ -32,6 +34,8 @@ void dice_click::start() {
 
 void dice_click::update() {
   player_variables& pv = *script;
+  // With fast moves every countdown of a turn runs at twice the rate.
+  const float dt = delta_time() * options::speed_factor(eng());
 
   // The marks go once, in the first frame after a pawn has been selected.
   if (pv.clicked_player != board3d_layout::no_pawn && !c) {
@@ -52,7 +56,7 @@ void dice_click::update() {
   // One second after each roll has been used up the selection ends.
   if (pv.movestracer != 0 && a == 1) a = 0;
   if (pv.movestracer == 0 && a == 0) {
-    t -= delta_time();
+    t -= dt;
     if (t <= 0.0f) {
       set_face_shown(pv.turn, false);
       pv.clicked_player = board3d_layout::no_pawn;
@@ -64,7 +68,7 @@ void dice_click::update() {
 
   // The countdown only runs while the roll is used up, so a walk is never cut short.
   if (pv.change_turn == 1 && pv.movestracer == 0) {
-    change_turn_delay -= delta_time();
+    change_turn_delay -= dt;
     if (change_turn_delay <= 0.0f) {
       change_turn_delay = later_turn_change_delay;
       change_turn_function();
@@ -74,7 +78,7 @@ void dice_click::update() {
   }
 
   if (clicked_on_dice) {
-    animation_time -= delta_time();
+    animation_time -= dt;
     if (!rotating) {
       set_rolling(true);
       rotating = true;
@@ -85,6 +89,7 @@ void dice_click::update() {
       clicked_on_dice = false;
       set_rolling(false);
       pv.dice_value = get_dice_value();
+      record_roll();
       pv.movestracer = pv.dice_value;
       pv.dice_clicked = 1;
       animation_time = roll_seconds;
@@ -96,7 +101,7 @@ void dice_click::update() {
     return pv.dice_clicked == 0 && pv.movestracer == 0 && !clicked_on_dice && pv.change_turn == 0;
   };
   if (idle() && pv.turn == board3d_layout::bot_seat && pv.Number_of_players == 1) {
-    delay_in_dice -= delta_time();
+    delay_in_dice -= dt;
     if (delay_in_dice <= 0.0f) {
       clicked_on_dice = true;
       if (dice_click_audio) dice_click_audio->play();
@@ -118,8 +123,17 @@ void dice_click::diceisClicked(int i) {
   player_variables& pv = *script;
   if (i != pv.turn || pv.dice_clicked != 0 || pv.movestracer != 0) return;
   pv.dice_value = random().range(1, 7);
+  record_roll();
   pv.movestracer = pv.dice_value;
   pv.dice_clicked = 1;
+}
+
+void dice_click::record_roll() {
+  const player_variables& pv = *script;
+  dice_stats* stats = find<dice_stats>();
+  if (!stats) return;
+  const bool computer = pv.turn == board3d_layout::bot_seat && pv.Number_of_players == 1;
+  stats->record(pv.turn, pv.dice_value, computer ? seat_kind::bot : seat_kind::human, false);
 }
 
 void dice_click::show_dice() {

@@ -65,6 +65,8 @@ class dice_click : public platform::component {
   void clear_marks();
   void set_face_shown(int seat, bool shown);
   void set_rolling(bool on);
+  // Adds the roll just made to the dice statistics.
+  void record_roll();
 };
 
 }  // namespace ludo

@@ -7,6 +7,7 @@
 #include "board3d/board_layout.hpp"
 #include "board3d/player_variables.hpp"
 #include "board3d/record_refs.hpp"
+#include "frontend/options.hpp"
 #include "platform/engine.hpp"
 
 namespace ludo {
@@ -50,7 +51,7 @@ void move::update() {
 
   // Every character's countdown runs while any put-back is pending, but only the captured
   // one acts on it.
-  if (pv.reset_position != no_pawn) wait -= delta_time();
+  if (pv.reset_position != no_pawn) wait -= delta_time() * options::speed_factor(eng());
   if (wait < 0.0f && pv.reset_position == player_number) {
     wait = later_put_back_wait;
     reset_killed_player_position(pv.reset_position);
