@@ -10,5 +10,7 @@ add_library(ludo_scenes STATIC
   ${CMAKE_CURRENT_LIST_DIR}/scenes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/start_scene.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui_kit.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/options_ui.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/options_3d.cpp
 )
 target_link_libraries(ludo_scenes PUBLIC ludo_frontend ludo_board ludo_menus ludo_ads ludo_board3d ludo_art3d)

@@ -7,6 +7,8 @@
 #include "frontend/pass_n_play_preview.hpp"
 #include "frontend/quiz.hpp"
 #include "frontend/quiz_panel_layout.hpp"
+#include "frontend/options_panel.hpp"
+#include "scenes/options_ui.hpp"
 #include "scenes/ui_kit.hpp"
 
 namespace ludo {
@@ -81,16 +83,16 @@ void build_start_scene(platform::scene& s) {
                          "Pass & Play", 42);
   pnp.on_click([lg] { lg->pass_n_play_btn_clicked(); });
 
-  icon_button(s, "privacy_button", "btn_privacy", "Privacy", {150, 170}).on_click([lg] {
+  icon_button(s, "privacy_button", "btn_privacy", "Privacy", {230, 170}).on_click([lg] {
     lg->privacy_btn_clicked();
   });
   auto& consent_setting =
-      icon_button(s, "consent_setting_button", "btn_settings", "Ads", {290, 170});
+      icon_button(s, "consent_setting_button", "btn_settings", "Ads", {360, 170});
   consent_setting.on_click([lg] { lg->consent_setting_btn_clicked(); });
   // The Quiz and Quit buttons open the same panel, the quit confirmation that offers the
   // quiz; the Quiz button has it lead with the quiz. The panel is made further down.
-  auto& quiz_button = icon_button(s, "quiz_button", "btn_quiz", "Quiz", {430, 170});
-  icon_button(s, "quit_button", "btn_quit", "Quit", {570, 170}).on_click([lg] {
+  auto& quiz_button = icon_button(s, "quiz_button", "btn_quiz", "Quiz", {490, 170});
+  icon_button(s, "quit_button", "btn_quit", "Quit", {620, 170}).on_click([lg] {
     lg->quiz_btn_clicked();
   });
 
@@ -183,6 +185,11 @@ void build_start_scene(platform::scene& s) {
   auto& no =
       ui::button(s, "consent_no_button", card, "btn_blue", {0, -270}, {380, 104}, "No, thanks", 38);
   no.on_click([lg] { lg->no_consent_btn_clicked(); });
+
+  // The player's options, first in the row of small buttons.
+  auto& options_button = icon_button(s, "options_button", "btn_options", "Options", {100, 170});
+  options_panel& options = build_options_panel(s);
+  options_button.on_click([&options] { options.open(); });
 
   // The loading screen lies over everything and takes every tap while a match loads.
   auto& loading = ui::group(s, "loading_screen", nullptr);

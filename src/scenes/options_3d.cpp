@@ -1,0 +1,109 @@
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board3d/board_layout.hpp"
+#include "frontend/colour_marks.hpp"
+#include "frontend/dice_stats.hpp"
+#include "frontend/move_speed.hpp"
+#include "frontend/options_panel.hpp"
+#include "platform/engine.hpp"
+#include "platform/mesh.hpp"
+#include "scenes/art3d/mesh_shapes.hpp"
+#include "scenes/options_ui.hpp"
+#include "scenes/ui_kit.hpp"
+
+namespace ludo {
+
+namespace {
+
+using platform::object;
+
+constexpr float pi = 3.14159265f;
+
+// The points of a shape of the given colour index (circle, triangle, square, diamond) that
+// reaches `r` from its centre, flat on y = h, in order around it.
+std::vector<glm::vec3> outline_of(int colour, float r, float h) {
+  std::vector<glm::vec3> p;
+  const auto around = [&](int n, float start_degrees) {
+    for (int i = 0; i < n; ++i) {
+      const float a = (start_degrees + 360.0f * static_cast<float>(i) / static_cast<float>(n)) *
+                      pi / 180.0f;
+      p.push_back({std::sin(a) * r, h, std::cos(a) * r});
+    }
+  };
+  switch (colour & 3) {
+    case 0: around(28, 0.0f); break;  // circle
+    case 1: around(3, 180.0f); break;  // triangle, its point towards the camera's top
+    case 2: around(4, 45.0f); break;  // square
+    default: around(4, 0.0f); break;  // diamond
+  }
+  return p;
+}
+
+// A flat mark: the shape in white over a dark rim, lying on the ground of its object.
+std::shared_ptr<const platform::mesh_data> mark_mesh(int colour, float r) {
+  platform::mesh_data m;
+  const glm::vec4 rim{0x26 / 255.0f, 0x32 / 255.0f, 0x38 / 255.0f, 1.0f};
+  // A triangle needs a wider rim at its points to look as thick as the others' edges.
+  const float rim_width = (colour & 3) == 1 ? 0.36f : 0.2f;
+  art3d::add_polygon(m, outline_of(colour, r + rim_width, 0.0f), rim, {0, 1, 0});
+  art3d::add_polygon(m, outline_of(colour, r, 0.01f), glm::vec4(1.0f), {0, 1, 0});
+  art3d::update_bounds(m);
+  return std::make_shared<const platform::mesh_data>(std::move(m));
+}
+
+platform::material flat_look() {
+  platform::material mat;
+  mat.lit = false;
+  mat.casts_shadow = false;
+  return mat;
+}
+
+object& mark_object(platform::scene& s, const std::string& name, object* parent, int colour,
+                    float r, glm::vec3 at) {
+  object& o = s.create(name, parent);
+  o.local_position = at;
+  o.add<platform::mesh_display>(mark_mesh(colour, r), flat_look());
+  o.set_active(false);
+  return o;
+}
+
+}  // namespace
+
+void add_main_options(platform::scene& s) {
+  // Seat s plays colour s in the 3D match: red knights, green warriors, yellow mages, blue
+  // barbarians.
+  s.create("dice_stats").add<dice_stats>();
+  s.create("move_speed").add<move_speed>();
+
+  auto& cm = s.create("colour_marks").add<colour_marks>();
+  for (int p = 0; p < 16; ++p) {
+    object* c = s.find_object(board3d_layout::character_name(p));
+    if (!c) continue;
+    // Under the character's feet, wider than them, so that it reads as the pawn's base.
+    cm.marks.push_back(&mark_object(s, c->name() + "_mark_shape", c, p / 4, 0.8f, {0, 0.04f, 0}));
+    cm.follows.push_back(nullptr);
+  }
+  for (int seat = 0; seat < 4; ++seat) {
+    object* die = s.find_object(board3d_layout::dice_name(seat));
+    if (!die) continue;
+    // Beside the die on the table, towards the board, where the tumble never covers it.
+    const glm::vec3 at = die->world_position();
+    const glm::vec3 towards_board{at.x < 0 ? 2.7f : -2.7f, 0.05f, 0.0f};
+    cm.marks.push_back(&mark_object(s, die->name() + "_mark_shape", nullptr, seat, 0.85f,
+                                    glm::vec3(at.x, 0.0f, at.z) + towards_board));
+    // Only the die of the seat on turn is out; its mark comes and goes with it.
+    cm.follows.push_back(die);
+  }
+
+  options_panel& panel = build_options_panel(s);
+  // A round button in the top corner of the menu card, shown and hidden with it.
+  if (object* card = s.find_object("menu_image")) {
+    auto& b = ui::button(s, "menu_options_button", card, "btn_options", {206, 222}, {80, 80});
+    b.on_click([&panel] { panel.open(); });
+  }
+}
+
+}  // namespace ludo
