@@ -6,6 +6,7 @@
 #include "board/game_controller.hpp"
 #include "board/game_variables.hpp"
 #include "board/record_fields.hpp"
+#include "frontend/options.hpp"
 #include "menus/pause_menu.hpp"
 #include "platform/engine.hpp"
 
@@ -45,7 +46,8 @@ void winner::update() {
   }
   if (game_over_run) return;
   ranking();
-  invoke("show_winner", 1.0f, [this] { show_winner(); });
+  // With fast moves the match around this wait runs at twice the rate, and so does it.
+  invoke("show_winner", 1.0f * options::wait_factor(eng()), [this] { show_winner(); });
   game_over_run = true;
   // From now on the back key no longer opens the pause menu over the result.
   if (pause_Menu_script) pause_Menu_script->is_winner_showing = true;

@@ -2,6 +2,7 @@ ludo_test_program(scenes_tests
   scenes/ludo_scene_test.cpp
   scenes/ludo_scenario_test.cpp
   scenes/main3d_scenario_test.cpp
+  scenes/options_test.cpp
 )
 target_link_libraries(scenes_tests PRIVATE ludo_scenes nlohmann_json::nlohmann_json)
 # The scenario tests run the game binary.
