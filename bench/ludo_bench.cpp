@@ -7,9 +7,15 @@
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "frontend/dice_stats.hpp"
 #include "platform/engine.hpp"
 #include "platform/headless/headless_backend.hpp"
 #include "platform/settings_store.hpp"
+#include "platform/sqlite_settings_store.hpp"
 #include "scenes/autoplay.hpp"
 #include "scenes/ludo_scene.hpp"
 
@@ -72,6 +78,33 @@ void frame_of_autoplayed_matches(benchmark::State& state) {
       static_cast<double>(state.iterations()) * frame_time, benchmark::Counter::kIsRate);
 }
 BENCHMARK(frame_of_autoplayed_matches)->Arg(1)->Arg(0)->Iterations(2'000'000);
+
+// What a roll costs the dice statistics: the match's counts and the device's count of the
+// face (and, for a picked face, of the picked ones) written to a settings database on disk,
+// as the game keeps it. Every other roll is a picked one, the dearer kind.
+void roll_recorded_in_the_settings_database(benchmark::State& state) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("ludo_bench_stats_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  {
+    auto store = platform::sqlite_settings_store::open(dir, [](const std::string&) {});
+    platform::headless_backend back;
+    platform::random_source random(1);
+    platform::engine eng(back, *store, random);
+    eng.register_scene("stats", [](platform::scene& s) { s.create("stats").add<ludo::dice_stats>(); });
+    eng.load_first_scene("stats");
+    auto* stats = eng.find<ludo::dice_stats>();
+    int n = 0;
+    for (auto _ : state) {
+      stats->record(n & 3, n % 6 + 1, (n & 1) ? ludo::seat_kind::bot : ludo::seat_kind::human,
+                    (n & 1) == 0);
+      ++n;
+    }
+  }
+  fs::remove_all(dir);
+}
+BENCHMARK(roll_recorded_in_the_settings_database)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
