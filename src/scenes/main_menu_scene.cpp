@@ -5,6 +5,8 @@
 
 #include "frontend/Play_with_bots.hpp"
 #include "frontend/pass_n_play.hpp"
+#include "frontend/options_panel.hpp"
+#include "scenes/options_ui.hpp"
 #include "scenes/ui_kit.hpp"
 
 namespace ludo {
@@ -122,6 +124,9 @@ void build_main_menu_scene(platform::scene& s) {
   auto& launcher_button =
       ui::button(s, "launcher_button", nullptr, "btn_home", {70, 1110}, {96, 96});
   ui::picture(s, "logo", nullptr, "logo", {360, 980}, {496, 256});
+  // The player's options, across from the way back; the setup panels cover it when open.
+  auto& options_button =
+      ui::button(s, "options_button", nullptr, "btn_options", {650, 1110}, {96, 96});
 
   auto& bots_obj = s.create("bots_setup");
   Play_with_bots* bots = &bots_obj.add<Play_with_bots>();
@@ -177,6 +182,10 @@ void build_main_menu_scene(platform::scene& s) {
     b.colour_buttons[c]->on_click([bots, c] { bots->choose_clr_btn_clicked(c); });
     q.colour_buttons[c]->on_click([pnp, c] { pnp->choose_clr_btn_clicked(c); });
   }
+
+  // The options panel lies over the setup panels.
+  options_panel& options = build_options_panel(s);
+  options_button.on_click([&options] { options.open(); });
 }
 
 }  // namespace ludo

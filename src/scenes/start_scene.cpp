@@ -83,6 +83,10 @@ void build_start_scene(platform::scene& s) {
                          "Pass & Play", 42);
   pnp.on_click([lg] { lg->pass_n_play_btn_clicked(); });
 
+  // The player's options first in the row of small buttons; their panel is made further down.
+  icon_button(s, "options_button", "btn_options", "Options", {100, 170}).on_click([&s] {
+    if (auto* options = s.find<options_panel>()) options->open();
+  });
   icon_button(s, "privacy_button", "btn_privacy", "Privacy", {230, 170}).on_click([lg] {
     lg->privacy_btn_clicked();
   });
@@ -186,10 +190,8 @@ void build_start_scene(platform::scene& s) {
       ui::button(s, "consent_no_button", card, "btn_blue", {0, -270}, {380, 104}, "No, thanks", 38);
   no.on_click([lg] { lg->no_consent_btn_clicked(); });
 
-  // The player's options, first in the row of small buttons.
-  auto& options_button = icon_button(s, "options_button", "btn_options", "Options", {100, 170});
-  options_panel& options = build_options_panel(s);
-  options_button.on_click([&options] { options.open(); });
+  // The player's options, over everything but the loading screen.
+  build_options_panel(s);
 
   // The loading screen lies over everything and takes every tap while a match loads.
   auto& loading = ui::group(s, "loading_screen", nullptr);
