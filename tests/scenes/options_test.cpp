@@ -9,10 +9,12 @@
 
 #include "board/game_controller.hpp"
 #include "board/game_variables.hpp"
+#include "board3d/move.hpp"
 #include "board3d/ui_controller.hpp"
 #include "frontend/dice_stats.hpp"
 #include "frontend/options.hpp"
 #include "frontend/options_panel.hpp"
+#include "scenes/autoplay3d.hpp"
 #include "scenes/ludo_scene.hpp"
 #include "scenes/main_scene.hpp"
 #include "scenes/start_scene.hpp"
@@ -279,6 +281,56 @@ TEST(fast_moves, halve_the_roll_and_the_step_walk_of_a_2d_move) {
     EXPECT_EQ(pos_at((0.5 + 0.1) * f + 0.02), 2);
     EXPECT_EQ(pos_at((0.5 + 0.5) * f - 0.02), 5);
     EXPECT_EQ(pos_at((0.5 + 0.5) * f + 0.02), 6);
+  }
+}
+
+TEST(fast_moves, halve_a_3d_walk_and_keep_where_it_ends) {
+  struct walk {
+    int pawn = -1;
+    double seconds = 0.0;
+    glm::vec3 end{0.0f};
+  };
+  // The first three walks of a four-player match, the humans played by the autoplayer.
+  const auto first_walks = [](int fast) {
+    ludo_test::test_engine t;
+    t.settings.set_int("fast_moves", fast);
+    t.settings.set_int("players", 4);
+    t.start_scene("main", ludo::build_main_scene);
+    ludo::autoplayer3d player(t.eng);
+    std::vector<ludo::move*> movers;
+    for (platform::component* c : t.eng.current_scene().components())
+      if (auto* m = dynamic_cast<ludo::move*>(c)) movers.push_back(m);
+    std::vector<walk> walks;
+    walk w;
+    double started = -1.0;
+    for (int frame = 0; frame < 60 * 240 && walks.size() < 3; ++frame) {
+      player.play();
+      t.step(1);
+      ludo::move* walking = nullptr;
+      for (ludo::move* m : movers)
+        if (m->isWalking) walking = m;
+      if (walking && started < 0.0) {
+        started = t.eng.time();
+        w.pawn = walking->player_number;
+      } else if (!walking && started >= 0.0) {
+        w.seconds = t.eng.time() - started;
+        w.end = movers[static_cast<std::size_t>(w.pawn)]->game_object().world_position();
+        walks.push_back(w);
+        started = -1.0;
+      }
+    }
+    return walks;
+  };
+  const auto normal = first_walks(0);
+  const auto fast = first_walks(1);
+  ASSERT_EQ(normal.size(), 3u);
+  ASSERT_EQ(fast.size(), 3u);
+  for (std::size_t i = 0; i < normal.size(); ++i) {
+    SCOPED_TRACE("walk " + std::to_string(i));
+    EXPECT_EQ(normal[i].pawn, fast[i].pawn);
+    EXPECT_LT(glm::distance(normal[i].end, fast[i].end), 0.3f);
+    EXPECT_GT(fast[i].seconds / normal[i].seconds, 0.4);
+    EXPECT_LT(fast[i].seconds / normal[i].seconds, 0.6);
   }
 }
 
