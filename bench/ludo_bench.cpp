@@ -2,14 +2,12 @@
 // to roll (nothing moves), and one frame of a whole match played to its end, with the human
 // seats played by the autoplayer that the automation's `autoplay` command uses.
 #include <benchmark/benchmark.h>
-
-#include <array>
-#include <memory>
-#include <string>
-
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
+#include <memory>
+#include <string>
 
 #include "frontend/dice_stats.hpp"
 #include "platform/engine.hpp"
@@ -84,7 +82,8 @@ BENCHMARK(frame_of_autoplayed_matches)->Arg(1)->Arg(0)->Iterations(2'000'000);
 // as the game keeps it. Every other roll is a picked one, the dearer kind.
 void roll_recorded_in_the_settings_database(benchmark::State& state) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("ludo_bench_stats_" + std::to_string(::getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("ludo_bench_stats_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   {
@@ -92,7 +91,8 @@ void roll_recorded_in_the_settings_database(benchmark::State& state) {
     platform::headless_backend back;
     platform::random_source random(1);
     platform::engine eng(back, *store, random);
-    eng.register_scene("stats", [](platform::scene& s) { s.create("stats").add<ludo::dice_stats>(); });
+    eng.register_scene("stats",
+                       [](platform::scene& s) { s.create("stats").add<ludo::dice_stats>(); });
     eng.load_first_scene("stats");
     auto* stats = eng.find<ludo::dice_stats>();
     int n = 0;

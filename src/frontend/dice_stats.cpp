@@ -34,8 +34,7 @@ std::int32_t dice_stats::stored(const std::string& k) const {
   const std::int32_t v = eng().settings().get_int(k, 0);
   if (v >= 0) return v;
   if (options::first_report(k, v))
-    eng().log("setting \"" + k + "\" is " + std::to_string(v) +
-            ", not a count of rolls; using 0");
+    eng().log("setting \"" + k + "\" is " + std::to_string(v) + ", not a count of rolls; using 0");
   return 0;
 }
 

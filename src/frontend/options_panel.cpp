@@ -47,7 +47,9 @@ void options_panel::start() {
 int options_panel::execution_order() const { return first_of_all; }
 
 bool options_panel::is_open() const { return panel && panel->active_self(); }
-bool options_panel::stats_open() const { return is_open() && stats_panel && stats_panel->active_self(); }
+bool options_panel::stats_open() const {
+  return is_open() && stats_panel && stats_panel->active_self();
+}
 
 void options_panel::update() {
   // Read every frame, so that sounds stop at once whoever wrote the setting.
@@ -154,7 +156,9 @@ void options_panel::show_stats() {
     const int colour = m_stats->seat_colour[static_cast<std::size_t>(s)] & 3;
     set_text(r.name, std::string(colour_words[colour]) +
                          (m_stats->kind_of(s) == seat_kind::bot ? " bot" : ""));
-    for (int f = 0; f < 6; ++f) set_text(r.cells[static_cast<std::size_t>(f)], std::to_string(c->faces[static_cast<std::size_t>(f)]));
+    for (int f = 0; f < 6; ++f)
+      set_text(r.cells[static_cast<std::size_t>(f)],
+               std::to_string(c->faces[static_cast<std::size_t>(f)]));
     set_text(r.cells[6], std::to_string(c->total()));
   }
   if (!m_stats)

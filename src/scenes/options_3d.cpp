@@ -28,16 +28,24 @@ std::vector<glm::vec3> outline_of(int colour, float r, float h) {
   std::vector<glm::vec3> p;
   const auto around = [&](int n, float start_degrees) {
     for (int i = 0; i < n; ++i) {
-      const float a = (start_degrees + 360.0f * static_cast<float>(i) / static_cast<float>(n)) *
-                      pi / 180.0f;
+      const float a =
+          (start_degrees + 360.0f * static_cast<float>(i) / static_cast<float>(n)) * pi / 180.0f;
       p.push_back({std::sin(a) * r, h, std::cos(a) * r});
     }
   };
   switch (colour & 3) {
-    case 0: around(28, 0.0f); break;  // circle
-    case 1: around(3, 180.0f); break;  // triangle, its point towards the camera's top
-    case 2: around(4, 45.0f); break;  // square
-    default: around(4, 0.0f); break;  // diamond
+    case 0:
+      around(28, 0.0f);
+      break;  // circle
+    case 1:
+      around(3, 180.0f);
+      break;  // triangle, its point towards the camera's top
+    case 2:
+      around(4, 45.0f);
+      break;  // square
+    default:
+      around(4, 0.0f);
+      break;  // diamond
   }
   return p;
 }

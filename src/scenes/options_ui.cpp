@@ -38,9 +38,8 @@ void title(platform::scene& s, const std::string& name, object* card, const std:
 
 // One switch row: the option's name and what it does on the left, the switch on the right.
 options_panel::toggle_parts switch_row(platform::scene& s, object& card, const std::string& name,
-                                       const std::string& caption, const std::string& hint,
-                                       float y, options_panel& panel,
-                                       void (options_panel::*flip)()) {
+                                       const std::string& caption, const std::string& hint, float y,
+                                       options_panel& panel, void (options_panel::*flip)()) {
   line(s, name + "_caption", &card, caption, {-90, y + 20}, {380, 46}, 34, ink, true,
        platform::text_align::left);
   line(s, name + "_hint", &card, hint, {-90, y - 22}, {380, 34}, 22, soft_ink, false,
@@ -78,8 +77,8 @@ options_panel::row_parts figures_row(platform::scene& s, const std::string& name
   for (int c = 0; c < 7; ++c) {
     const float x = c < 6 ? face_x(c) : total_x;
     r.cells[static_cast<std::size_t>(c)] =
-        &line(s, name + "_cell" + std::to_string(c), r.row, "0", {x, 0}, {c < 6 ? 68.0f : 70.0f, 38},
-              font, ink, c == 6);
+        &line(s, name + "_cell" + std::to_string(c), r.row, "0", {x, 0},
+              {c < 6 ? 68.0f : 70.0f, 38}, font, ink, c == 6);
   }
   return r;
 }
@@ -87,7 +86,8 @@ options_panel::row_parts figures_row(platform::scene& s, const std::string& name
 void build_stats_panel(platform::scene& s, object& root, options_panel& panel) {
   object& stats = ui::group(s, "stats_panel", &root);
   ui::cover(s, "stats_cover", &stats, 0.6f);
-  object& card = ui::picture(s, "stats_card", &stats, "panel", ui::screen_centre, {700, 1000}, true);
+  object& card =
+      ui::picture(s, "stats_card", &stats, "panel", ui::screen_centre, {700, 1000}, true);
   title(s, "stats_title", &card, "Dice statistics", 448);
   auto& close = ui::button(s, "stats_close_button", &card, "btn_close", {282, 448}, {84, 84});
   close.on_click([&panel] { panel.close_stats(); });
@@ -97,14 +97,15 @@ void build_stats_panel(platform::scene& s, object& root, options_panel& panel) {
   for (int seat = 0; seat < 4; ++seat)
     panel.match_rows[static_cast<std::size_t>(seat)] =
         figures_row(s, "stats_seat" + std::to_string(seat), card, 240, 26);
-  panel.match_note = &line(s, "stats_match_note", &card, "", {0, 62}, {640, 32}, 22, soft_ink, false);
+  panel.match_note =
+      &line(s, "stats_match_note", &card, "", {0, 62}, {640, 32}, 22, soft_ink, false);
 
   line(s, "stats_device_heading", &card, "All matches on this device", {0, 4}, {640, 44}, 32);
   face_header(s, "stats_device_header", card, -48);
   const char* kinds[] = {"Human", "Bot"};
   for (int k = 0; k < 2; ++k) {
     auto r = figures_row(s, std::string("stats_") + (k == 0 ? "human" : "bot"), card,
-                          -96.0f - 46.0f * static_cast<float>(k), 20);
+                         -96.0f - 46.0f * static_cast<float>(k), 20);
     r.name->text = kinds[k];
     panel.device_rows[static_cast<std::size_t>(k)] = r;
   }
@@ -115,7 +116,8 @@ void build_stats_panel(platform::scene& s, object& root, options_panel& panel) {
   fair.cells[6]->text = "";
   for (auto* l : fair.cells) l->color = soft_ink;
   fair.name->color = soft_ink;
-  panel.device_note = &line(s, "stats_device_note", &card, "", {0, -248}, {640, 32}, 22, soft_ink, false);
+  panel.device_note =
+      &line(s, "stats_device_note", &card, "", {0, -248}, {640, 32}, 22, soft_ink, false);
   const char* notes[] = {"Every roll counts as it came: the faces the",
                          "game's dice drew and the faces chosen after",
                          "a video, which are also counted as picked."};
@@ -140,12 +142,13 @@ options_panel& build_options_panel(platform::scene& s) {
   auto& close = ui::button(s, "options_close_button", &card, "btn_close", {256, 370}, {84, 84});
   close.on_click([&panel] { panel.close(); });
 
-  panel.sound = switch_row(s, card, "sound_toggle", "Sound", "Every sound of the game", 230,
-                           panel, &options_panel::toggle_sound);
-  panel.fast = switch_row(s, card, "fast_toggle", "Fast moves", "Dice, pawns and bots twice as fast",
-                          90, panel, &options_panel::toggle_fast);
-  panel.marks = switch_row(s, card, "marks_toggle", "Colour-blind marks",
-                           "A shape for each colour", -50, panel, &options_panel::toggle_marks);
+  panel.sound = switch_row(s, card, "sound_toggle", "Sound", "Every sound of the game", 230, panel,
+                           &options_panel::toggle_sound);
+  panel.fast =
+      switch_row(s, card, "fast_toggle", "Fast moves", "Dice, pawns and bots twice as fast", 90,
+                 panel, &options_panel::toggle_fast);
+  panel.marks = switch_row(s, card, "marks_toggle", "Colour-blind marks", "A shape for each colour",
+                           -50, panel, &options_panel::toggle_marks);
   // The four shapes, so that the player sees what the marks look like before turning them on.
   const char* marks[] = {"mark_circle", "mark_triangle", "mark_square", "mark_diamond"};
   const char* pawns[] = {"pawn_red", "pawn_green", "pawn_yellow", "pawn_blue"};
@@ -158,8 +161,7 @@ options_panel& build_options_panel(platform::scene& s) {
   auto& stats = ui::button(s, "stats_button", &card, "btn_blue", {0, -230}, {420, 100},
                            "Dice statistics", 36);
   stats.on_click([&panel] { panel.open_stats(); });
-  line(s, "options_note", &card, "Kept on this device.", {0, -330}, {560, 32}, 22, soft_ink,
-       false);
+  line(s, "options_note", &card, "Kept on this device.", {0, -330}, {560, 32}, 22, soft_ink, false);
 
   build_stats_panel(s, root, panel);
   panel.panel = &root;
@@ -173,8 +175,8 @@ namespace {
 void mark_on(platform::scene& s, std::vector<object*>& marks, object* piece, int colour,
              glm::vec2 at, float size) {
   if (!piece) return;
-  object& m = ui::picture(s, piece->name() + "_mark_shape", piece, colour_marks::sprite(colour),
-                          at, {size, size});
+  object& m = ui::picture(s, piece->name() + "_mark_shape", piece, colour_marks::sprite(colour), at,
+                          {size, size});
   m.set_active(false);
   marks.push_back(&m);
 }

@@ -1,6 +1,8 @@
 // The player's options on the launcher and in both matches: the panel and the back key,
 // sound off and on, fast moves, colour-blind marks, the dice statistics, and bad stored
 // values.
+#include "frontend/options.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -12,7 +14,6 @@
 #include "board3d/move.hpp"
 #include "board3d/ui_controller.hpp"
 #include "frontend/dice_stats.hpp"
-#include "frontend/options.hpp"
 #include "frontend/options_panel.hpp"
 #include "scenes/autoplay3d.hpp"
 #include "scenes/ludo_scene.hpp"
@@ -160,8 +161,8 @@ TEST(colour_marks, the_switch_shows_and_hides_every_mark_of_the_2d_match) {
   ludo_test::test_engine t;
   start_ludo(t);
   t.step(2);
-  const char* marks[] = {"pawn0_mark_shape", "pawn13_mark_shape", "yard8_mark_shape",
-                         "cube53_mark_shape", "cube71_mark_shape", "dice_bg2_mark_shape",
+  const char* marks[] = {"pawn0_mark_shape",         "pawn13_mark_shape", "yard8_mark_shape",
+                         "cube53_mark_shape",        "cube71_mark_shape", "dice_bg2_mark_shape",
                          "avatar0_frame0_mark_shape"};
   for (const char* m : marks) EXPECT_FALSE(shown(t, m)) << m;
   t.tap("pause_button");
@@ -171,10 +172,8 @@ TEST(colour_marks, the_switch_shows_and_hides_every_mark_of_the_2d_match) {
   t.step(1);
   for (const char* m : marks) EXPECT_TRUE(shown(t, m)) << m;
   // Each seat's colour has its own shape: seat 3 plays blue, the diamond.
-  EXPECT_EQ(t.eng.find_object("pawn13_mark_shape")->get<platform::image>()->sprite,
-            "mark_diamond");
-  EXPECT_EQ(t.eng.find_object("cube53_mark_shape")->get<platform::image>()->sprite,
-            "mark_circle");
+  EXPECT_EQ(t.eng.find_object("pawn13_mark_shape")->get<platform::image>()->sprite, "mark_diamond");
+  EXPECT_EQ(t.eng.find_object("cube53_mark_shape")->get<platform::image>()->sprite, "mark_circle");
   t.tap("marks_toggle");
   t.step(1);
   for (const char* m : marks) EXPECT_FALSE(shown(t, m)) << m;
@@ -357,11 +356,10 @@ TEST(fast_moves, a_match_plays_out_the_same_in_about_half_the_game_time) {
     const char* record;
     const char* field;
   };
-  for (const match_case& c :
-       {match_case{"2D, against three bots", ludo_setup + "load Ludo\n", "game_variables",
-                   "player_pos"},
-        match_case{"3D, against the computer", "set players 1\nload main\n", "player_variables",
-                   "player_position"}}) {
+  for (const match_case& c : {match_case{"2D, against three bots", ludo_setup + "load Ludo\n",
+                                         "game_variables", "player_pos"},
+                              match_case{"3D, against the computer", "set players 1\nload main\n",
+                                         "player_variables", "player_position"}}) {
     SCOPED_TRACE(c.what);
     const auto normal = play(c.setup, 0, 4);
     const auto fast = play(c.setup, 1, 4);
