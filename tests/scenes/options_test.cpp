@@ -197,9 +197,11 @@ TEST(colour_marks, the_3d_characters_and_the_die_on_turn_carry_their_shapes) {
   EXPECT_EQ(character_marks, 17);
   t.settings.set_int("colour_marks", 0);
   t.step(1);
-  for (const platform::component* c : t.eng.current_scene().components())
-    if (c->game_object().name().ends_with("_mark_shape"))
+  for (const platform::component* c : t.eng.current_scene().components()) {
+    if (c->game_object().name().ends_with("_mark_shape")) {
       EXPECT_FALSE(c->game_object().active_in_hierarchy()) << c->game_object().name();
+    }
+  }
 }
 
 TEST(dice_stats, a_queued_sequence_of_rolls_is_counted_exactly_with_the_picked_one) {
@@ -369,7 +371,9 @@ TEST(fast_moves, a_match_plays_out_the_same_in_about_half_the_game_time) {
     const json& f = fast[1]["state"];
     EXPECT_EQ(n[c.record][c.field], f[c.record][c.field]);
     EXPECT_EQ(n["dice_stats"]["match"], f["dice_stats"]["match"]);
-    if (n.contains("winner")) EXPECT_EQ(n["winner"]["winner_list"], f["winner"]["winner_list"]);
+    if (n.contains("winner")) {
+      EXPECT_EQ(n["winner"]["winner_list"], f["winner"]["winner_list"]);
+    }
     EXPECT_EQ(f["options"]["fast_moves"], 1);
     // The global time scale is the pause menus' alone: it stays 1 while the match runs.
     EXPECT_EQ(fast[0]["time_scale"], 1.0);
