@@ -154,6 +154,8 @@ void options_panel::show_stats() {
     ++seats_shown;
     match_picked += c->picked;
     const int colour = m_stats->seat_colour[static_cast<std::size_t>(s)] & 3;
+    static const char* const pawns[] = {"pawn_red", "pawn_green", "pawn_yellow", "pawn_blue"};
+    if (r.chip) r.chip->sprite = pawns[colour];
     set_text(r.name, std::string(colour_words[colour]) +
                          (m_stats->kind_of(s) == seat_kind::bot ? " bot" : ""));
     for (int f = 0; f < 6; ++f)

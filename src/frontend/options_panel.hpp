@@ -32,6 +32,8 @@ class options_panel : public platform::component {
   struct row_parts {
     platform::object* row = nullptr;
     platform::text_label* name = nullptr;
+    // A seat's pawn in its colour before the name (this match's rows only).
+    platform::image* chip = nullptr;
     std::array<platform::text_label*, 7> cells{};
   };
 

@@ -94,9 +94,15 @@ void build_stats_panel(platform::scene& s, object& root, options_panel& panel) {
 
   line(s, "stats_match_heading", &card, "This match", {0, 332}, {600, 44}, 32);
   face_header(s, "stats_match_header", card, 284);
-  for (int seat = 0; seat < 4; ++seat)
-    panel.match_rows[static_cast<std::size_t>(seat)] =
-        figures_row(s, "stats_seat" + std::to_string(seat), card, 240, 26);
+  for (int seat = 0; seat < 4; ++seat) {
+    auto r = figures_row(s, "stats_seat" + std::to_string(seat), card, 240, 26);
+    // The pawn before the name; the name moves over to make room for it.
+    r.chip = ui::picture(s, "stats_seat" + std::to_string(seat) + "_pawn", r.row, "pawn_red",
+                         {name_x + 14, 2}, {26, 31})
+                 .get<platform::image>();
+    r.name->game_object().local_position.x += 34.0f;
+    panel.match_rows[static_cast<std::size_t>(seat)] = r;
+  }
   panel.match_note =
       &line(s, "stats_match_note", &card, "", {0, 62}, {640, 32}, 22, soft_ink, false);
 
