@@ -73,7 +73,10 @@ void dice_stats::write_record(platform::record_writer& w) const {
   for (int s = 0; s < 4; ++s) {
     platform::record_writer seat = match.child(std::to_string(s));
     counts(seat, m_match[static_cast<std::size_t>(s)]);
-    seat.field("kind", kind_name(m_kind[static_cast<std::size_t>(s)]));
+    // A seat that has not rolled yet has shown no kind.
+    seat.field("kind", m_match[static_cast<std::size_t>(s)].total() == 0
+                           ? "none"
+                           : kind_name(m_kind[static_cast<std::size_t>(s)]));
   }
   platform::record_writer device_w = w.child("device");
   counts(device_w.child("human"), device(seat_kind::human));
