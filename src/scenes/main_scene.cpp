@@ -27,6 +27,7 @@
 #include "platform/particles.hpp"
 #include "platform/physics.hpp"
 #include "scenes/art3d/art3d.hpp"
+#include "scenes/saved_match.hpp"
 #include "scenes/ui_kit.hpp"
 
 namespace ludo {
@@ -457,6 +458,7 @@ void build_main_scene(platform::scene& s) {
   build_winner_stage(s, w);
   const canvas_parts c = build_canvas(s, w);
   wire_match(s, w, c);
+  s.create("saved_match_keeper").add<saved_match_keeper3d>();
 }
 
 }  // namespace ludo

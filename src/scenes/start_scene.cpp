@@ -7,6 +7,7 @@
 #include "frontend/pass_n_play_preview.hpp"
 #include "frontend/quiz.hpp"
 #include "frontend/quiz_panel_layout.hpp"
+#include "scenes/continue_offer.hpp"
 #include "scenes/ui_kit.hpp"
 
 namespace ludo {
@@ -65,6 +66,7 @@ void build_start_scene(platform::scene& s) {
 
   auto& launcher = s.create("launcher");
   loading_game* lg = &launcher.add<loading_game>();
+  continue_offer* offer = &add_continue_offer(s);
 
   // The way to the 2D game comes first: it is what most players are here for.
   auto& offline = ui::button(s, "ludo_offline_button", nullptr, "btn_green", {360, 760}, {460, 138},
@@ -76,10 +78,17 @@ void build_start_scene(platform::scene& s) {
   heading.get<platform::text_label>()->outline = 2.0f;
   auto& one = ui::button(s, "one_player_button", nullptr, "btn_orange", {360, 530}, {440, 132},
                          "vs Computer", 42);
-  one.on_click([lg] { lg->One_player(); });
+  one.on_click([lg, offer] { offer->ask_first([lg] { lg->One_player(); }); });
   auto& pnp = ui::button(s, "pass_n_play_button", nullptr, "btn_blue", {360, 390}, {440, 132},
                          "Pass & Play", 42);
   pnp.on_click([lg] { lg->pass_n_play_btn_clicked(); });
+  // The saved match comes first while there is one; the title and the buttons move up for it.
+  build_continue_button(s, *offer);
+  offer->make_room = {{s.find_object("logo"), {360, 1062}, {460, 238}},
+                      {&obj(offline), {360, 700}, {460, 138}},
+                      {&heading, {360, 590}, {400, 56}},
+                      {&obj(one), {360, 490}, {440, 132}},
+                      {&obj(pnp), {360, 352}, {440, 132}}};
 
   icon_button(s, "privacy_button", "btn_privacy", "Privacy", {150, 170}).on_click([lg] {
     lg->privacy_btn_clicked();
@@ -132,7 +141,7 @@ void build_start_scene(platform::scene& s) {
   }
   auto& start =
       ui::button(s, "start_game_button", card, "btn_green", {0, -270}, {400, 110}, "Start", 46);
-  start.on_click([lg] { lg->start_game(); });
+  start.on_click([lg, offer] { offer->ask_first([lg] { lg->start_game(); }); });
 
   // The quit confirmation, which also offers the quiz; what opened it decides which of the
   // two questions leads (see quiz_panel_layout).
@@ -184,6 +193,8 @@ void build_start_scene(platform::scene& s) {
       ui::button(s, "consent_no_button", card, "btn_blue", {0, -270}, {380, 104}, "No, thanks", 38);
   no.on_click([lg] { lg->no_consent_btn_clicked(); });
 
+  build_continue_prompt(s, *offer);
+
   // The loading screen lies over everything and takes every tap while a match loads.
   auto& loading = ui::group(s, "loading_screen", nullptr);
   ui::picture(s, "loading_background", &loading, "bg_loading", ui::screen_centre, ui::screen_size,
@@ -207,6 +218,8 @@ void build_start_scene(platform::scene& s) {
   lg->Click_audio = &ui::sound(s, "click_audio", &launcher, "button_click");
   lg->loadingScreen = &loading;
   lg->slider = &slider;
+  offer->loading_screen = &loading;
+  offer->slider = &slider;
 }
 
 }  // namespace ludo
