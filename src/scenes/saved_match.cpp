@@ -156,6 +156,9 @@ void check_2d(const saved_match_2d& m, reader& r) {
       r.fail(seat + " is out of the match with pawns on the board");
     }
   }
+  // The setup screen seats 0 and 2, then 1, then 3.
+  if (!m.seated[0] || !m.seated[2] || (m.seated[3] && !m.seated[1]))
+    r.fail("no setup seats this table");
   if (m.winner_index != ranked + 1) r.fail("the next rank does not follow the ranks given");
   if (playing < 2 || humans < 1) r.fail("the match is already over");
   if (!m.is_player_playing[static_cast<std::size_t>(m.turn)]) r.fail("the seat on turn is out");

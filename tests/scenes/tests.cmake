@@ -6,6 +6,11 @@ ludo_test_program(scenes_tests
 target_link_libraries(scenes_tests PRIVATE ludo_scenes nlohmann_json::nlohmann_json)
 # The scenario tests run the game binary.
 add_dependencies(scenes_tests ludo)
+ludo_test_program(saved_match_tests
+  scenes/saved_match_test.cpp
+  board3d/main_fixture.cpp
+)
+target_link_libraries(saved_match_tests PRIVATE ludo_scenes)
 ludo_test_program(art3d_tests
   scenes/art3d_test.cpp
 )
