@@ -11,6 +11,12 @@ ludo_test_program(saved_match_tests
   board3d/main_fixture.cpp
 )
 target_link_libraries(saved_match_tests PRIVATE ludo_scenes)
+# Kills the game binary and starts it again.
+ludo_test_program(saved_match_scenario_tests
+  scenes/saved_match_scenario_test.cpp
+)
+target_link_libraries(saved_match_scenario_tests PRIVATE nlohmann_json::nlohmann_json)
+add_dependencies(saved_match_scenario_tests ludo)
 ludo_test_program(art3d_tests
   scenes/art3d_test.cpp
 )
