@@ -165,6 +165,7 @@ bool sqlite_match_store::save(const stored_match& m) {
 }
 
 void sqlite_match_store::clear() {
+  append_trace(R"({"cleared":true})");
   if (!m_db) {
     m_memory.reset();
     return;
@@ -207,10 +208,14 @@ void sqlite_match_store::note(const std::string& line) const {
 
 void sqlite_match_store::write_trace(const stored_match& m) const {
   if (m_trace.empty()) return;
-  const std::string line =
+  append_trace(
       nlohmann::json{{"kind", m.kind}, {"format_version", m.format_version}, {"state", m.state}}
-          .dump() +
-      "\n";
+          .dump());
+}
+
+void sqlite_match_store::append_trace(const std::string& text) const {
+  if (m_trace.empty()) return;
+  const std::string line = text + "\n";
   // One write(2) of the whole line: a kill cannot leave half of it behind in our buffers.
   const int fd = ::open(m_trace.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return;

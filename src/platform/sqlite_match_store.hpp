@@ -24,7 +24,8 @@ class sqlite_match_store final : public match_store {
 
   // Opens DIR/settings.db, which the settings store has already checked and, when it was
   // damaged, replaced. `trace`, when not empty, is a file that gets one line for every save
-  // just before its transaction commits, for the durability measurement.
+  // just before its transaction commits, and one for every clear, for the durability
+  // measurement.
   static std::unique_ptr<sqlite_match_store> open(const std::filesystem::path& dir, log_fn log,
                                                   std::filesystem::path trace = {});
 
@@ -48,6 +49,7 @@ class sqlite_match_store final : public match_store {
   void drop_connection(const std::string& why);
   void note(const std::string& line) const;
   void write_trace(const stored_match& m) const;
+  void append_trace(const std::string& text) const;
 
   std::filesystem::path m_file;
   log_fn m_log;

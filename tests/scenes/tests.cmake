@@ -21,3 +21,12 @@ ludo_test_program(art3d_tests
   scenes/art3d_test.cpp
 )
 target_link_libraries(art3d_tests PRIVATE ludo_art3d)
+# A short run of the kill-and-continue measurement; scripts/match-durability --runs 500 gives
+# the figure. The sanitizer pass leaves it out by its name, as it kills its games on purpose.
+find_program(LUDO_PYTHON3 python3)
+if(LUDO_PYTHON3)
+  add_test(NAME match_durability
+    COMMAND ${LUDO_PYTHON3} ${CMAKE_SOURCE_DIR}/scripts/match-durability
+            --ludo $<TARGET_FILE:ludo> --runs 25 --jobs 4)
+  set_tests_properties(match_durability PROPERTIES TIMEOUT 300)
+endif()
