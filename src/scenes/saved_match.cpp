@@ -332,6 +332,13 @@ const char* prepare_resume(platform::engine& e, const saved_match& m) {
 // The 2D match.
 
 void saved_match_keeper::start() {
+  m_gv = find<game_variables>();
+  m_gc = find<game_controller>();
+  m_winner = find<winner>();
+  m_hand_over = find<dice_controller>();
+  m_orientation = find<set_player>();
+  m_rewards = find<rewarded_ad>();
+  assert(m_gv && m_gc && m_winner && m_hand_over && m_orientation);
   for (int s = 0; s < 4; ++s) {
     m_seated[static_cast<std::size_t>(s)] =
         settings().get_int(seat_key("is_player_playing", s), 0) == 1;
@@ -351,8 +358,7 @@ void saved_match_keeper::update() {
         if (const auto* a = std::get_if<saved_match_2d>(m.operator->())) restore(*a);
     }
   }
-  const winner* w = find<winner>();
-  if (w && w->game_over) {
+  if (m_winner->game_over) {
     // The result is given: there is nothing left to continue.
     if (!m_cleared) store.clear();
     m_cleared = true;
@@ -364,12 +370,11 @@ void saved_match_keeper::update() {
 }
 
 std::optional<saved_match_2d> saved_match_keeper::capture() const {
-  const auto* gv = find<game_variables>();
-  const auto* gc = find<game_controller>();
-  const auto* w = find<winner>();
-  const auto* hand_over = find<dice_controller>();
-  const auto* sp = find<set_player>();
-  if (!gv || !gc || !w || !hand_over || !sp || w->game_over) return std::nullopt;
+  const game_variables* gv = m_gv;
+  const game_controller* gc = m_gc;
+  const winner* w = m_winner;
+  const dice_controller* hand_over = m_hand_over;
+  if (w->game_over) return std::nullopt;
   if (gc->diceRolled || gc->playerClicked || gc->playerMoved || gc->is_player_killed ||
       gc->no_player_to_move || gc->cycleCompleted ||
       (gc->player_kill_checked && gc->killed_player_reach_home))
@@ -387,7 +392,7 @@ std::optional<saved_match_2d> saved_match_keeper::capture() const {
     if (dice->dice_anim_obj && dice->dice_anim_obj->active_self()) return std::nullopt;
   }
   saved_match_2d m;
-  m.my_color = sp->my_color;
+  m.my_color = m_orientation->my_color;
   m.seated = m_seated;
   m.setup_bots = m_setup_bots;
   m.player_pos = gv->player_pos;
@@ -398,7 +403,7 @@ std::optional<saved_match_2d> saved_match_keeper::capture() const {
   m.is_player_playing = gv->is_player_playing;
   m.winner_list = w->winner_list;
   m.winner_index = w->winner_index;
-  if (const auto* ra = find<rewarded_ad>()) m.ad_left = ra->ad_left;
+  if (m_rewards) m.ad_left = m_rewards->ad_left;
   m.is_reward_user = gc->is_reward_user;
   m.reward_value = gc->reward_value;
   return m;
@@ -464,6 +469,10 @@ void saved_match_keeper::restore(const saved_match_2d& m) {
 // The 3D match.
 
 void saved_match_keeper3d::start() {
+  m_pv = find<player_variables>();
+  m_dice = find<dice_click>();
+  m_seats = find<playerplaying>();
+  assert(m_pv && m_dice && m_seats);
   for (const move* mv : all_of<move>(eng().current_scene())) m_characters.push_back(mv);
 }
 
@@ -477,8 +486,7 @@ void saved_match_keeper3d::update() {
         if (const auto* b = std::get_if<saved_match_3d>(m.operator->())) restore(*b);
     }
   }
-  const auto* pv = find<player_variables>();
-  if (pv && pv->winner != 0) {
+  if (m_pv->winner != 0) {
     if (!m_cleared) store.clear();
     m_cleared = true;
     return;
@@ -489,11 +497,10 @@ void saved_match_keeper3d::update() {
 }
 
 std::optional<saved_match_3d> saved_match_keeper3d::capture() const {
-  const auto* pv = find<player_variables>();
-  const auto* dc = find<dice_click>();
-  const auto* pp = find<playerplaying>();
+  const player_variables* pv = m_pv;
+  const dice_click* dc = m_dice;
   // Until the seats that do not play are taken off the board the match has not begun.
-  if (!pv || !dc || !pp || pp->a != 1 || pv->winner != 0) return std::nullopt;
+  if (m_seats->a != 1 || pv->winner != 0) return std::nullopt;
   // The seat on turn may roll: the dice's own test. The selection of the last move may
   // still be held for a moment, which a resumed match does not need.
   if (pv->movestracer != 0 || pv->dice_clicked != 0 || pv->change_turn != 0 ||

@@ -13,6 +13,15 @@
 namespace ludo {
 
 class move;
+class game_variables;
+class game_controller;
+class winner;
+class dice_controller;
+class set_player;
+class rewarded_ad;
+class player_variables;
+class dice_click;
+class playerplaying;
 
 // The match Continue resumes, as it stood at a resting point: the dice offered to the seat
 // on turn (2D) or the seat on turn free to roll (3D), with nothing walking, rolling or
@@ -96,6 +105,13 @@ class saved_match_keeper : public platform::component {
   // The setup read when the scene started.
   std::array<bool, 4> m_seated{};
   std::array<bool, 4> m_setup_bots{};
+  // The match components, found when the scene starts.
+  game_variables* m_gv = nullptr;
+  game_controller* m_gc = nullptr;
+  winner* m_winner = nullptr;
+  dice_controller* m_hand_over = nullptr;
+  set_player* m_orientation = nullptr;
+  rewarded_ad* m_rewards = nullptr;
 };
 
 // The same for the 3D match.
@@ -112,6 +128,9 @@ class saved_match_keeper3d : public platform::component {
   bool m_cleared = false;
   std::optional<saved_match_3d> m_last_written;
   std::vector<const move*> m_characters;
+  player_variables* m_pv = nullptr;
+  dice_click* m_dice = nullptr;
+  playerplaying* m_seats = nullptr;
 };
 
 }  // namespace ludo
