@@ -33,7 +33,7 @@ void continue_offer::start() {
   }
   if (continue_line) continue_line->text = line;
   if (prompt_line) prompt_line->text = line;
-  show(continue_obj, is_offered && continue_obj);
+  show(continue_obj, is_offered);
   show(prompt_panel, false);
   if (!is_offered || !continue_obj) return;
   for (const room& r : make_room) {

@@ -279,6 +279,19 @@ std::variant<saved_match, std::string> decode_saved_match(const platform::stored
   return "it is of a kind this game does not know (\"" + s.kind + "\")";
 }
 
+bool keep(platform::engine& e, const saved_match& m, bool& reported) {
+  const platform::stored_match stored = encode_saved_match(m);
+  // A table no setup makes (a script can load a match with any settings) would only be set
+  // aside at the next start; it is not written at all.
+  const auto checked = decode_saved_match(stored);
+  if (const auto* why = std::get_if<std::string>(&checked)) {
+    if (!reported) e.log("saved match: this match is not kept for Continue, " + *why);
+    reported = true;
+    return true;
+  }
+  return e.saved_matches().save(stored);
+}
+
 std::optional<saved_match> read_saved_match(platform::engine& e) {
   platform::match_store& store = e.saved_matches();
   const auto stored = store.load();
@@ -355,7 +368,7 @@ void saved_match_keeper::update() {
     if (store.resume_requested()) {
       store.request_resume(false);
       if (const auto m = read_saved_match(eng()))
-        if (const auto* a = std::get_if<saved_match_2d>(m.operator->())) restore(*a);
+        if (const auto* a = std::get_if<saved_match_2d>(&*m)) restore(*a);
     }
   }
   if (m_winner->game_over) {
@@ -366,7 +379,7 @@ void saved_match_keeper::update() {
   }
   const auto now = capture();
   if (!now || now == m_last_written) return;
-  if (store.save(encode_saved_match(*now))) m_last_written = now;
+  if (keep(eng(), *now, m_reported)) m_last_written = now;
 }
 
 std::optional<saved_match_2d> saved_match_keeper::capture() const {
@@ -483,7 +496,7 @@ void saved_match_keeper3d::update() {
     if (store.resume_requested()) {
       store.request_resume(false);
       if (const auto m = read_saved_match(eng()))
-        if (const auto* b = std::get_if<saved_match_3d>(m.operator->())) restore(*b);
+        if (const auto* b = std::get_if<saved_match_3d>(&*m)) restore(*b);
     }
   }
   if (m_pv->winner != 0) {
@@ -493,7 +506,7 @@ void saved_match_keeper3d::update() {
   }
   const auto now = capture();
   if (!now || now == m_last_written) return;
-  if (store.save(encode_saved_match(*now))) m_last_written = now;
+  if (keep(eng(), *now, m_reported)) m_last_written = now;
 }
 
 std::optional<saved_match_3d> saved_match_keeper3d::capture() const {

@@ -76,6 +76,10 @@ std::variant<saved_match, std::string> decode_saved_match(const platform::stored
 // its reason, one log line says so, and none is returned.
 std::optional<saved_match> read_saved_match(platform::engine& e);
 
+// Writes the match to the store unless the rules could not have made it (one log line says
+// so, once: `reported`). True when there is nothing more to do for this state.
+bool keep(platform::engine& e, const saved_match& m, bool& reported);
+
 // What the launcher says about a save, e.g. "2D, 3 players, 14 min ago".
 std::string describe_saved_match(const saved_match& m, std::int64_t saved_at, std::int64_t now);
 
@@ -101,6 +105,7 @@ class saved_match_keeper : public platform::component {
  private:
   bool m_first_frame = true;
   bool m_cleared = false;
+  bool m_reported = false;
   std::optional<saved_match_2d> m_last_written;
   // The setup read when the scene started.
   std::array<bool, 4> m_seated{};
@@ -126,6 +131,7 @@ class saved_match_keeper3d : public platform::component {
  private:
   bool m_first_frame = true;
   bool m_cleared = false;
+  bool m_reported = false;
   std::optional<saved_match_3d> m_last_written;
   std::vector<const move*> m_characters;
   player_variables* m_pv = nullptr;

@@ -250,6 +250,18 @@ TEST(saved_match_2d_live, is_written_only_when_the_dice_is_offered) {
   EXPECT_EQ(g.stored()->turn, 0) << "a six rolls again";
 }
 
+TEST(saved_match_2d_live, a_table_no_setup_makes_is_not_kept) {
+  // A script can start a match with any settings; such a match is played but not saved,
+  // rather than saved and set aside at the next start.
+  match_2d g(table({true, true, false, false}, {false, true, false, false}), false);
+  g.t.run_for(3.0f);
+  EXPECT_FALSE(g.t.eng.saved_matches().load().has_value());
+  int lines = 0;
+  for (const auto& line : g.t.logs)
+    lines += line.find("not kept for Continue") != std::string::npos;
+  EXPECT_EQ(lines, 1);
+}
+
 TEST(saved_match_2d_live, a_finished_match_clears_the_save_and_home_keeps_it) {
   // Seat 0 is one step from bringing its last pawn home against a bot.
   auto m = table({true, false, true, false}, {false, false, true, false});
