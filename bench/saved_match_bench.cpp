@@ -1,10 +1,12 @@
-// The cost of keeping the match for Continue: one save at a resting point (encoding the match
-// and writing it to the settings database in one transaction, WAL with synchronous=NORMAL,
-// as the game does), reading a save back and checking it, and the keeper's look at the
-// match in a frame where nothing changed.
+// The cost of keeping the match for Continue: one save at a resting point (encoding the match,
+// checking it as a resume would, and writing it to the settings database in one transaction,
+// WAL with synchronous=NORMAL, as the game does), reading a save back and checking it, and the
+// keeper's look at the match in a frame where nothing changed.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -32,8 +34,16 @@ struct data_folder {
     settings->set_int("my_color", 1);
     matches = platform::sqlite_match_store::open(dir, nullptr);
     if (!matches->backed_by_file()) std::abort();
+    eng = std::make_unique<platform::engine>(back, memory, random);
+    eng->set_saved_matches(*matches);
+  }
+  // What the keeper does at a resting point: encode, check, one transaction.
+  bool keep(const ludo::saved_match& m) {
+    bool reported = false;
+    return ludo::keep(*eng, m, reported);
   }
   ~data_folder() {
+    eng.reset();
     matches.reset();
     settings.reset();
     std::error_code ec;
@@ -42,6 +52,10 @@ struct data_folder {
   fs::path dir;
   std::unique_ptr<platform::sqlite_settings_store> settings;
   std::unique_ptr<platform::sqlite_match_store> matches;
+  platform::headless_backend back;
+  platform::memory_settings_store memory;
+  platform::random_source random{1};
+  std::unique_ptr<platform::engine> eng;
 };
 
 ludo::saved_match_2d four_seats(int step) {
@@ -60,12 +74,19 @@ void save_2d(benchmark::State& state) {
   data_folder f;
   const ludo::saved_match a = four_seats(10), b = four_seats(11);
   bool flip = false;
+  double slowest = 0.0;
   for (auto _ : state) {
     // Each save differs from the one before, as consecutive resting points do.
     flip = !flip;
-    benchmark::DoNotOptimize(f.matches->save(ludo::encode_saved_match(flip ? a : b)));
+    const auto t0 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(f.keep(flip ? a : b));
+    slowest = std::max(
+        slowest,
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
   }
-  state.SetLabel("encode + one transaction on disk");
+  // The slowest single save, which includes the log's checkpoints into the file now and then.
+  state.counters["slowest_us"] = slowest;
+  state.SetLabel("encode, check, one transaction on disk");
 }
 BENCHMARK(save_2d)->Unit(benchmark::kMicrosecond);
 
@@ -79,9 +100,9 @@ void save_3d(benchmark::State& state) {
   bool flip = false;
   for (auto _ : state) {
     flip = !flip;
-    benchmark::DoNotOptimize(f.matches->save(ludo::encode_saved_match(flip ? a : b)));
+    benchmark::DoNotOptimize(f.keep(flip ? a : b));
   }
-  state.SetLabel("encode + one transaction on disk");
+  state.SetLabel("encode, check, one transaction on disk");
 }
 BENCHMARK(save_3d)->Unit(benchmark::kMicrosecond);
 

@@ -17,6 +17,8 @@ namespace fs = std::filesystem;
 constexpr const char* k_file_name = "settings.db";
 // The settings store shares the file; its writes are single rows, so a short wait is enough.
 constexpr int k_busy_timeout_ms = 200;
+// About 16 MB of log, some thousands of saves: more than the longest match makes.
+constexpr int k_wal_pages_limit = 4000;
 
 // One row at most: slot 1 is the match Continue offers.
 constexpr const char* k_create_table =
@@ -73,10 +75,23 @@ bool sqlite_match_store::connect() {
   sqlite3_busy_timeout(m_db, k_busy_timeout_ms);
   // In WAL mode (set on the file by the settings store) NORMAL keeps every commit through a
   // kill of the game.
-  if (!exec("PRAGMA synchronous=NORMAL") || !exec(k_create_table) || !exec(k_create_aside)) {
+  // A checkpoint copies the log into the file and waits for the disk, which can take longer
+  // than a frame; saves come in the middle of a match, so they never run one themselves. The
+  // log is checkpointed here, as the game starts, when a match is cleared, and should a very
+  // long match make it large.
+  sqlite3_wal_hook(
+      m_db,
+      [](void* self, sqlite3*, const char*, int pages) {
+        static_cast<sqlite_match_store*>(self)->m_wal_pages = pages;
+        return SQLITE_OK;
+      },
+      this);
+  if (!exec("PRAGMA synchronous=NORMAL") || !exec("PRAGMA wal_autocheckpoint=0") ||
+      !exec(k_create_table) || !exec(k_create_aside)) {
     drop_connection(sqlite3_errmsg(m_db));
     return false;
   }
+  checkpoint();
   if (prepare_statements()) return true;
   // A table of our name with other columns was made by something else; it is renamed, not
   // dropped, and a table of ours takes its place.
@@ -155,6 +170,7 @@ bool sqlite_match_store::save(const stored_match& m) {
     }
     if (!ok && !sqlite3_get_autocommit(m_db)) exec("ROLLBACK");
   }
+  if (ok && m_wal_pages > k_wal_pages_limit) checkpoint();
   if (!ok && !m_reported_write_failure) {
     // One line per run: a full disk would otherwise give one at every resting point.
     m_reported_write_failure = true;
@@ -172,6 +188,13 @@ void sqlite_match_store::clear() {
   }
   if (!exec("DELETE FROM saved_match"))
     note(std::string("saved match: cannot clear the saved match (") + sqlite3_errmsg(m_db) + ")");
+  checkpoint();
+}
+
+void sqlite_match_store::checkpoint() {
+  // Passive: it copies what no reader still needs and never waits for another connection.
+  sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  m_wal_pages = 0;
 }
 
 void sqlite_match_store::set_aside(std::string_view reason) {

@@ -47,6 +47,7 @@ class sqlite_match_store final : public match_store {
   bool prepare_statements();
   bool exec(const char* sql);
   void drop_connection(const std::string& why);
+  void checkpoint();
   void note(const std::string& line) const;
   void write_trace(const stored_match& m) const;
   void append_trace(const std::string& text) const;
@@ -60,6 +61,8 @@ class sqlite_match_store final : public match_store {
   // Used when no file stands behind the store.
   std::optional<stored_match> m_memory;
   bool m_reported_write_failure = false;
+  // Pages in the log after the last commit, as SQLite reports them.
+  int m_wal_pages = 0;
 };
 
 }  // namespace platform
