@@ -43,6 +43,17 @@ void continue_offer::start() {
   }
 }
 
+void continue_offer::update() {
+  if (is_prompt_showing && input().back_pressed) close_prompt_btn_clicked();
+}
+
+void continue_offer::show_prompt(bool shown) {
+  is_prompt_showing = shown;
+  show(prompt_panel, shown);
+  for (bool* taken : take_back_key_from)
+    if (taken) *taken = shown;
+}
+
 void continue_offer::continue_btn_clicked() {
   if (is_offered) resume();
 }
@@ -54,21 +65,18 @@ void continue_offer::ask_first(std::function<void()> start_new) {
     return;
   }
   m_start_new = std::move(start_new);
-  is_prompt_showing = true;
-  show(prompt_panel, true);
+  show_prompt(true);
 }
 
 void continue_offer::continue_saved_btn_clicked() {
   if (!is_prompt_showing) return;
-  is_prompt_showing = false;
-  show(prompt_panel, false);
+  show_prompt(false);
   resume();
 }
 
 void continue_offer::discard_saved_btn_clicked() {
   if (!is_prompt_showing) return;
-  is_prompt_showing = false;
-  show(prompt_panel, false);
+  show_prompt(false);
   eng().saved_matches().clear();
   is_offered = false;
   show(continue_obj, false);
@@ -76,9 +84,8 @@ void continue_offer::discard_saved_btn_clicked() {
 }
 
 void continue_offer::close_prompt_btn_clicked() {
-  is_prompt_showing = false;
   m_start_new = nullptr;
-  show(prompt_panel, false);
+  show_prompt(false);
 }
 
 void continue_offer::resume() {

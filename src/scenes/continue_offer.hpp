@@ -39,6 +39,9 @@ class continue_offer : public platform::component {
     glm::vec2 size;
   };
   std::vector<room> make_room;
+  // Set with the scene: the flags by which the screen's own back-key handler leaves the back
+  // key to the question while it is shown.
+  std::vector<bool*> take_back_key_from;
 
   bool is_offered = false;
   bool is_prompt_showing = false;
@@ -46,6 +49,10 @@ class continue_offer : public platform::component {
 
   // Reads the save: shows the Continue button for a usable one (and makes room for it).
   void start() override;
+  // The back key closes the question. Runs after the screen's own handler, which leaves that
+  // press alone while the question shows.
+  void update() override;
+  int execution_order() const override { return 1000; }
   const char* record_name() const override { return "continue_offer"; }
   void write_record(platform::record_writer& w) const override;
 
@@ -58,6 +65,7 @@ class continue_offer : public platform::component {
 
  private:
   void resume();
+  void show_prompt(bool shown);
 
   std::optional<saved_match> m_saved;
   std::function<void()> m_start_new;

@@ -170,6 +170,7 @@ void build_main_menu_scene(platform::scene& s) {
   q.close->on_click([pnp] { pnp->close_btn_clicked(); });
   continue_offer* offer = &add_continue_offer(s);
   build_continue_prompt(s, *offer);
+  offer->take_back_key_from = {&bots->back_key_taken};
   b.play->on_click([bots, offer] { offer->ask_first([bots] { bots->play_btn_clicked(); }); });
   q.play->on_click([pnp, offer] { offer->ask_first([pnp] { pnp->play_btn_clicked(); }); });
   for (int i = 0; i < 3; ++i) {

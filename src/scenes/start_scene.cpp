@@ -220,6 +220,7 @@ void build_start_scene(platform::scene& s) {
   lg->slider = &slider;
   offer->loading_screen = &loading;
   offer->slider = &slider;
+  offer->take_back_key_from = {&lg->back_key_taken};
 }
 
 }  // namespace ludo

@@ -21,6 +21,7 @@
 #include "platform/ui.hpp"
 #include "scenes/continue_offer.hpp"
 #include "scenes/ludo_scene.hpp"
+#include "scenes/main_menu_scene.hpp"
 #include "scenes/start_scene.hpp"
 #include "support/test_engine.hpp"
 
@@ -486,6 +487,16 @@ TEST(saved_match_prompt, asks_before_a_new_match_and_discarding_starts_it) {
   EXPECT_EQ(l.t.eng.current_scene().name(), "start");
   EXPECT_TRUE(l.matches.load().has_value());
 
+  // So does the back key, and the launcher under the question does not take it as well.
+  l.t.tap("one_player_button");
+  ASSERT_TRUE(l.shown("saved_match_prompt"));
+  l.t.back_key();
+  EXPECT_FALSE(l.shown("saved_match_prompt"));
+  EXPECT_FALSE(l.shown("quiz_panel"));
+  l.t.back_key();
+  EXPECT_TRUE(l.shown("quiz_panel")) << "the back key works as before once the question is gone";
+  l.t.tap("quiz_close_button");
+
   l.t.tap("one_player_button");
   l.t.tap("discard_saved_button");
   EXPECT_FALSE(l.matches.load().has_value());
@@ -514,6 +525,27 @@ TEST(saved_match_prompt, continuing_from_it_resumes_the_saved_match) {
   EXPECT_EQ(l.t.settings.get_int("players", 0), 3);
   EXPECT_TRUE(l.matches.resume_requested());
   EXPECT_TRUE(l.matches.load().has_value());
+}
+
+TEST(saved_match_prompt, the_setup_screen_asks_too) {
+  launcher l;
+  l.store(three_seats(), 0, 0);
+  l.t.start_scene("Main Menu", ludo::build_main_menu_scene);
+  l.t.step(1);
+  l.t.tap("play_with_bots_button");
+  l.t.tap("bots_play_button");
+  ASSERT_TRUE(l.shown("saved_match_prompt"));
+  l.t.step(3);
+  EXPECT_EQ(l.t.eng.current_scene().name(), "Main Menu");
+  // The back key closes the question, not the setup panel under it.
+  l.t.back_key();
+  EXPECT_FALSE(l.shown("saved_match_prompt"));
+  EXPECT_TRUE(l.shown("bots_panel"));
+  l.t.tap("bots_play_button");
+  l.t.tap("discard_saved_button");
+  l.t.run_for(0.5f);
+  EXPECT_EQ(l.t.eng.current_scene().name(), "Ludo");
+  EXPECT_FALSE(l.matches.load().has_value());
 }
 
 // Saves that cannot be used: each is set aside with its reason, one log line, no Continue.
