@@ -1,6 +1,7 @@
 // The game's entry point: reads the command line, picks the backend, opens the first scene
 // and runs the frame loop (or the automation script).
 #include <charconv>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +28,7 @@
 #include "platform/sdl/data_dir.hpp"
 #include "platform/sdl/frame_pacer.hpp"
 #include "platform/sdl/sdl_backend.hpp"
+#include "platform/sqlite_match_store.hpp"
 #include "platform/sqlite_settings_store.hpp"
 #include "scenes/autoplay.hpp"
 #include "scenes/scenes.hpp"
@@ -207,6 +209,20 @@ int main(int argc, char** argv) {
       early_lines.push_back(line);
   });
 
+  // The match Continue offers lives in the same file, opened once the settings store has
+  // checked it. LUDO_SAVE_TRACE names a file that gets a line for every save, for the
+  // durability measurement (scripts/match-durability).
+  const char* save_trace = std::getenv("LUDO_SAVE_TRACE");
+  auto saved_matches = platform::sqlite_match_store::open(
+      dir,
+      [&](const std::string& line) {
+        if (log_target)
+          log_target->log(line);
+        else
+          early_lines.push_back(line);
+      },
+      save_trace ? std::filesystem::path(save_trace) : std::filesystem::path());
+
   platform::random_source random;
   if (opt->seed) random.seed(*opt->seed);
   platform::headless_backend headless;
@@ -235,6 +251,7 @@ int main(int argc, char** argv) {
   }
   platform::engine eng(back, *store, random);
   eng.set_ads(*ads);
+  eng.set_saved_matches(*saved_matches);
   platform::script_runner runner(eng, std::cout, opt->fps);
   ludo::add_ad_command(runner, scripted_ads);
   ludo::add_autoplay_command(runner);

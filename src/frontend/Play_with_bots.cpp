@@ -15,7 +15,7 @@ void Play_with_bots::start() {
 }
 
 void Play_with_bots::update() {
-  if (!input().back_pressed) return;
+  if (!input().back_pressed || back_key_taken) return;
   // The back key closes the open panel, the pass-and-play one first when both are open,
   // and leaves the setup screen only when nothing is open.
   if (Pass_N_Play_script && Pass_N_Play_script->is_active)

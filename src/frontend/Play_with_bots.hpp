@@ -30,6 +30,8 @@ class Play_with_bots : public platform::component {
   // The human's avatar in each colour index.
   std::vector<platform::object*> avatar_clr_img;
   bool is_active = false;
+  // Set while a panel of the scene over the setup screen handles the back key itself.
+  bool back_key_taken = false;
   // 0 = two players, 1 = three, 2 = four.
   int num_of_player = 0;
   int my_color = 0;

@@ -32,7 +32,7 @@ void loading_game::start() {
 void loading_game::update() {
   // The guard runs a little past zero and then stops, so it never needs to grow unbounded.
   if (t > -2.0f) t -= delta_time();
-  if (!input().back_pressed || is_consent_showing) return;
+  if (!input().back_pressed || is_consent_showing || back_key_taken) return;
   // The back key undoes the innermost panel first; with nothing open it offers the way out.
   if (is_pass_play_showing)
     close_pass_n_play();

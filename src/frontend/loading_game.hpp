@@ -35,6 +35,8 @@ class loading_game : public platform::component {
   platform::progress_bar* slider = nullptr;
   bool is_pass_play_showing = false;
   bool is_quiz_panel_showing = false;
+  // Set while a panel of the scene over the launcher handles the back key itself.
+  bool back_key_taken = false;
 
   void ludo_offline_btn_clicked();
   void One_player();

@@ -11,6 +11,7 @@
 #include "platform/backend.hpp"
 #include "platform/component.hpp"
 #include "platform/input.hpp"
+#include "platform/match_store.hpp"
 #include "platform/object.hpp"
 #include "platform/random_source.hpp"
 #include "platform/scene.hpp"
@@ -109,6 +110,9 @@ class engine {
   // are delivered at the start of every frame.
   ad_sdk& ads() { return *m_ads; }
   void set_ads(ad_sdk& sdk);
+  // Where the match that Continue resumes is kept; one in memory until set_saved_matches.
+  match_store& saved_matches() { return *m_saved_matches; }
+  void set_saved_matches(match_store& store) { m_saved_matches = &store; }
 
   // Objects.
   void destroy(object& o);
@@ -161,6 +165,8 @@ class engine {
   random_source& m_random;
   std::unique_ptr<ad_sdk> m_no_ads;
   ad_sdk* m_ads;
+  memory_match_store m_memory_matches;
+  match_store* m_saved_matches = &m_memory_matches;
   scheduler m_sched;
   input_state m_input;
   std::map<std::string, scene_builder, std::less<>> m_builders;

@@ -22,6 +22,7 @@
 #include "scenes/ludo_dice_roll.hpp"
 #include "scenes/ludo_menus.hpp"
 #include "scenes/options_ui.hpp"
+#include "scenes/saved_match.hpp"
 #include "scenes/ui_kit.hpp"
 
 namespace ludo {
@@ -375,6 +376,7 @@ void build_ludo_scene(platform::scene& s) {
   build_ludo_menus(s, {&pause_btn.game_object(), &resume_btn.game_object(), &winner_panel,
                        seats.dice, seats.dice_bg, pawns.pawns});
   add_ludo_options(s, my_color);
+  s.create("saved_match_keeper").add<saved_match_keeper>();
 }
 
 }  // namespace ludo

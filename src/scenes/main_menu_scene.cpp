@@ -7,6 +7,7 @@
 #include "frontend/pass_n_play.hpp"
 #include "frontend/options_panel.hpp"
 #include "scenes/options_ui.hpp"
+#include "scenes/continue_offer.hpp"
 #include "scenes/ui_kit.hpp"
 
 namespace ludo {
@@ -172,8 +173,11 @@ void build_main_menu_scene(platform::scene& s) {
   open_pnp.on_click([pnp] { pnp->pass_and_play_btn_clicked(); });
   b.close->on_click([bots] { bots->close_btn_clicked(); });
   q.close->on_click([pnp] { pnp->close_btn_clicked(); });
-  b.play->on_click([bots] { bots->play_btn_clicked(); });
-  q.play->on_click([pnp] { pnp->play_btn_clicked(); });
+  continue_offer* offer = &add_continue_offer(s);
+  build_continue_prompt(s, *offer);
+  offer->take_back_key_from = {&bots->back_key_taken};
+  b.play->on_click([bots, offer] { offer->ask_first([bots] { bots->play_btn_clicked(); }); });
+  q.play->on_click([pnp, offer] { offer->ask_first([pnp] { pnp->play_btn_clicked(); }); });
   for (int i = 0; i < 3; ++i) {
     b.number_buttons[i]->on_click([bots, i] { bots->number_of_player_btn_clicked(i); });
     q.number_buttons[i]->on_click([pnp, i] { pnp->number_of_player_btn_clicked(i); });

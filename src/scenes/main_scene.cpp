@@ -28,6 +28,7 @@
 #include "platform/physics.hpp"
 #include "scenes/art3d/art3d.hpp"
 #include "scenes/options_ui.hpp"
+#include "scenes/saved_match.hpp"
 #include "scenes/ui_kit.hpp"
 
 namespace ludo {
@@ -459,6 +460,7 @@ void build_main_scene(platform::scene& s) {
   const canvas_parts c = build_canvas(s, w);
   wire_match(s, w, c);
   add_main_options(s);
+  s.create("saved_match_keeper").add<saved_match_keeper3d>();
 }
 
 }  // namespace ludo

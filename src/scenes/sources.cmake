@@ -2,11 +2,13 @@
 add_library(ludo_scenes STATIC
   ${CMAKE_CURRENT_LIST_DIR}/autoplay.cpp
   ${CMAKE_CURRENT_LIST_DIR}/autoplay3d.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/continue_offer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ludo_dice_roll.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ludo_menus.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ludo_scene.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_menu_scene.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_scene.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/saved_match.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scenes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/start_scene.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui_kit.cpp

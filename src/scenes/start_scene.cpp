@@ -9,6 +9,7 @@
 #include "frontend/quiz_panel_layout.hpp"
 #include "frontend/options_panel.hpp"
 #include "scenes/options_ui.hpp"
+#include "scenes/continue_offer.hpp"
 #include "scenes/ui_kit.hpp"
 
 namespace ludo {
@@ -67,6 +68,7 @@ void build_start_scene(platform::scene& s) {
 
   auto& launcher = s.create("launcher");
   loading_game* lg = &launcher.add<loading_game>();
+  continue_offer* offer = &add_continue_offer(s);
 
   // The way to the 2D game comes first: it is what most players are here for.
   auto& offline = ui::button(s, "ludo_offline_button", nullptr, "btn_green", {360, 760}, {460, 138},
@@ -78,10 +80,17 @@ void build_start_scene(platform::scene& s) {
   heading.get<platform::text_label>()->outline = 2.0f;
   auto& one = ui::button(s, "one_player_button", nullptr, "btn_orange", {360, 530}, {440, 132},
                          "vs Computer", 42);
-  one.on_click([lg] { lg->One_player(); });
+  one.on_click([lg, offer] { offer->ask_first([lg] { lg->One_player(); }); });
   auto& pnp = ui::button(s, "pass_n_play_button", nullptr, "btn_blue", {360, 390}, {440, 132},
                          "Pass & Play", 42);
   pnp.on_click([lg] { lg->pass_n_play_btn_clicked(); });
+  // The saved match comes first while there is one; the title and the buttons move up for it.
+  build_continue_button(s, *offer);
+  offer->make_room = {{s.find_object("logo"), {360, 1062}, {460, 238}},
+                      {&obj(offline), {360, 700}, {460, 138}},
+                      {&heading, {360, 590}, {400, 56}},
+                      {&obj(one), {360, 490}, {440, 132}},
+                      {&obj(pnp), {360, 352}, {440, 132}}};
 
   // The player's options first in the row of small buttons; their panel is made further down.
   icon_button(s, "options_button", "btn_options", "Options", {100, 170}).on_click([&s] {
@@ -138,7 +147,7 @@ void build_start_scene(platform::scene& s) {
   }
   auto& start =
       ui::button(s, "start_game_button", card, "btn_green", {0, -270}, {400, 110}, "Start", 46);
-  start.on_click([lg] { lg->start_game(); });
+  start.on_click([lg, offer] { offer->ask_first([lg] { lg->start_game(); }); });
 
   // The quit confirmation, which also offers the quiz; what opened it decides which of the
   // two questions leads (see quiz_panel_layout).
@@ -190,6 +199,8 @@ void build_start_scene(platform::scene& s) {
       ui::button(s, "consent_no_button", card, "btn_blue", {0, -270}, {380, 104}, "No, thanks", 38);
   no.on_click([lg] { lg->no_consent_btn_clicked(); });
 
+  build_continue_prompt(s, *offer);
+
   // The player's options, over everything but the loading screen.
   build_options_panel(s);
 
@@ -216,6 +227,9 @@ void build_start_scene(platform::scene& s) {
   lg->Click_audio = &ui::sound(s, "click_audio", &launcher, "button_click");
   lg->loadingScreen = &loading;
   lg->slider = &slider;
+  offer->loading_screen = &loading;
+  offer->slider = &slider;
+  offer->take_back_key_from = {&lg->back_key_taken};
 }
 
 }  // namespace ludo

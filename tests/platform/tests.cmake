@@ -4,6 +4,7 @@ ludo_test_program(platform_tests
   platform/headless_backend_test.cpp
   platform/letterbox_test.cpp
   platform/script_runner_test.cpp
+  platform/match_store_test.cpp
   platform/settings_store_test.cpp
 )
 target_link_libraries(platform_tests PRIVATE ludo_platform SQLite::SQLite3)

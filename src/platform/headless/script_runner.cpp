@@ -268,6 +268,19 @@ void script_runner::add_builtin_commands() {
   });
 }
 
+namespace {
+// The match Continue would offer, as stored; its state is shown as JSON when it is JSON.
+json saved_match_json(const std::optional<stored_match>& m) {
+  if (!m) return nullptr;
+  json state = json::parse(m->state, nullptr, false);
+  if (state.is_discarded()) state = m->state;
+  return json{{"format_version", m->format_version},
+              {"kind", m->kind},
+              {"saved_at", m->saved_at},
+              {"state", std::move(state)}};
+}
+}  // namespace
+
 json script_runner::dump_json() const {
   json state = json::object();
   const auto add_records = [&](const scene& s) {
@@ -289,6 +302,7 @@ json script_runner::dump_json() const {
   };
   add_records(m_engine.current_scene());
   add_records(m_engine.persistent_scene());
+  state["saved_match"] = saved_match_json(m_engine.saved_matches().load());
   json d = {{"frame", m_engine.frame_count()},
             {"time", m_engine.time()},
             {"scene", m_engine.current_scene().name()},

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// One unfinished match as it was written at its last resting point. The game decides what
+// `state` holds; the store keeps it whole, with the format it was written in and the wall
+// clock time of the write.
+struct stored_match {
+  int format_version = 0;
+  // Which match: "2D" or "3D".
+  std::string kind;
+  // Seconds since the epoch, set by the store when it writes.
+  std::int64_t saved_at = 0;
+  std::string state;
+
+  bool operator==(const stored_match&) const = default;
+};
+
+// Where the game keeps the match that Continue resumes: at most one, replaced whole at each
+// resting point. A save the game cannot use is set aside, never deleted, so that it can
+// still be looked at by hand.
+class match_store {
+ public:
+  virtual ~match_store() = default;
+
+  // The match kept, if any.
+  virtual std::optional<stored_match> load() = 0;
+  // Replaces the match kept, in one transaction; false when it could not be written (the
+  // reason is logged by the store).
+  virtual bool save(const stored_match& m) = 0;
+  // Forgets the match kept: it was finished or the player discarded it.
+  virtual void clear() = 0;
+  // Moves the match kept out of the way with the reason it could not be used.
+  virtual void set_aside(std::string_view reason) = 0;
+  // Seconds since the epoch, for "saved 14 min ago".
+  virtual std::int64_t now() const = 0;
+
+  // The next match scene is to resume the match kept instead of starting afresh. Held in
+  // memory only: a request does not survive the run that made it.
+  void request_resume(bool on) { m_resume_requested = on; }
+  bool resume_requested() const { return m_resume_requested; }
+
+ private:
+  bool m_resume_requested = false;
+};
+
+// A store that lives as long as the object, with a clock the owner sets: for tests and as
+// the engine's default.
+class memory_match_store final : public match_store {
+ public:
+  std::optional<stored_match> load() override { return m_match; }
+  bool save(const stored_match& m) override {
+    m_match = m;
+    m_match->saved_at = m_now;
+    ++m_saves;
+    return true;
+  }
+  void clear() override { m_match.reset(); }
+  void set_aside(std::string_view reason) override {
+    if (!m_match) return;
+    m_aside = m_match;
+    m_aside_reason = std::string(reason);
+    m_match.reset();
+  }
+  std::int64_t now() const override { return m_now; }
+
+  void set_now(std::int64_t t) { m_now = t; }
+  // What the last set_aside moved out of the way, and why.
+  const std::optional<stored_match>& aside() const { return m_aside; }
+  const std::string& aside_reason() const { return m_aside_reason; }
+  int saves() const { return m_saves; }
+
+ private:
+  std::optional<stored_match> m_match;
+  std::optional<stored_match> m_aside;
+  std::string m_aside_reason;
+  std::int64_t m_now = 0;
+  int m_saves = 0;
+};
+
+}  // namespace platform

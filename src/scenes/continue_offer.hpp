@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/component.hpp"
+#include "scenes/saved_match.hpp"
+
+namespace platform {
+class progress_bar;
+class text_label;
+}  // namespace platform
+
+namespace ludo {
+
+// The saved match on the screens that start matches. On the launcher it shows the Continue
+// button with a line saying which match it is; wherever a new match is started it asks
+// first, when starting would replace a saved match: continue that one, or discard it and
+// start the new one.
+class continue_offer : public platform::component {
+ public:
+  // Set with the scene: the Continue button (none on the setup screen) and its line.
+  platform::object* continue_obj = nullptr;
+  platform::text_label* continue_line = nullptr;
+  // Set with the scene: the question and the line in it naming the saved match.
+  platform::object* prompt_panel = nullptr;
+  platform::text_label* prompt_line = nullptr;
+  // Set with the scene: the loading screen a resume shows, if the screen has one.
+  platform::object* loading_screen = nullptr;
+  platform::progress_bar* slider = nullptr;
+  // Set with the scene: objects that move to make room for the Continue button while it is
+  // shown, with the places they move to.
+  struct room {
+    platform::object* obj;
+    glm::vec2 position;
+    glm::vec2 size;
+  };
+  std::vector<room> make_room;
+  // Set with the scene: the flags by which the screen's own back-key handler leaves the back
+  // key to the question while it is shown.
+  std::vector<bool*> take_back_key_from;
+
+  bool is_offered = false;
+  bool is_prompt_showing = false;
+  std::string line;
+
+  // Reads the save: shows the Continue button for a usable one (and makes room for it).
+  void start() override;
+  // The back key closes the question. Runs after the screen's own handler, which leaves that
+  // press alone while the question shows.
+  void update() override;
+  int execution_order() const override { return 1000; }
+  const char* record_name() const override { return "continue_offer"; }
+  void write_record(platform::record_writer& w) const override;
+
+  void continue_btn_clicked();
+  // Runs start_new at once when no match is saved; otherwise asks first.
+  void ask_first(std::function<void()> start_new);
+  void continue_saved_btn_clicked();
+  void discard_saved_btn_clicked();
+  void close_prompt_btn_clicked();
+
+ private:
+  void resume();
+  void show_prompt(bool shown);
+
+  std::optional<saved_match> m_saved;
+  std::function<void()> m_start_new;
+  bool m_leaving = false;
+};
+
+// The pieces, made in drawing order: the component on an object of its own, the Continue
+// button among the launcher's buttons, and the question over every panel that can start a
+// match (under the loading screen). The scene routes its start buttons through ask_first.
+continue_offer& add_continue_offer(platform::scene& s);
+void build_continue_button(platform::scene& s, continue_offer& offer);
+void build_continue_prompt(platform::scene& s, continue_offer& offer);
+
+}  // namespace ludo
