@@ -1,5 +1,7 @@
 #include "frontend/dice_stats.hpp"
 
+#include <algorithm>
+
 #include <limits>
 #include <vector>
 
@@ -60,6 +62,25 @@ roll_counts dice_stats::device(seat_kind kind) const {
   for (int f = 1; f <= 6; ++f) r.faces[static_cast<std::size_t>(f - 1)] = stored(key(kind, f));
   r.picked = stored(key(kind, 0));
   return r;
+}
+
+std::array<int, dice_stats::match_list_size> dice_stats::match_list() const {
+  std::array<int, match_list_size> out{};
+  for (std::size_t s = 0; s < 4; ++s) {
+    for (std::size_t f = 0; f < 6; ++f) out[8 * s + f] = m_match[s].faces[f];
+    out[8 * s + 6] = m_match[s].picked;
+    out[8 * s + 7] = m_kind[s] == seat_kind::bot ? 1 : 0;
+  }
+  return out;
+}
+
+void dice_stats::restore_match(const std::array<int, match_list_size>& list) {
+  for (std::size_t s = 0; s < 4; ++s) {
+    for (std::size_t f = 0; f < 6; ++f) m_match[s].faces[f] = std::max(list[8 * s + f], 0);
+    m_match[s].picked = std::clamp(list[8 * s + 6], 0, m_match[s].total());
+    m_kind[s] = list[8 * s + 7] == 1 ? seat_kind::bot : seat_kind::human;
+  }
+  ++m_version;
 }
 
 void dice_stats::write_record(platform::record_writer& w) const {

@@ -46,6 +46,13 @@ class dice_stats : public platform::component {
   roll_counts device(seat_kind kind) const;
   // The kind that rolled last for each seat of this match.
   seat_kind kind_of(int seat) const { return m_kind[static_cast<std::size_t>(seat & 3)]; }
+  // This match's counts as one list, eight numbers a seat: the rolls of faces 1 to 6, the
+  // picked ones among them, and the kind of its last roll (0 human, 1 bot). A resumed match
+  // puts them back, so that its figures go on from where they were.
+  static constexpr std::size_t match_list_size = 32;
+  std::array<int, match_list_size> match_list() const;
+  void restore_match(const std::array<int, match_list_size>& list);
+
   // Goes up with every recorded roll, so that a panel knows when to show new figures.
   std::uint64_t version() const { return m_version; }
 

@@ -19,6 +19,7 @@
 #include "board3d/move.hpp"
 #include "board3d/player_variables.hpp"
 #include "board3d/playerplaying.hpp"
+#include "frontend/dice_stats.hpp"
 #include "frontend/scene_names.hpp"
 #include "menus/Remove_player.hpp"
 #include "menus/avatar_img.hpp"
@@ -164,6 +165,20 @@ void check_2d(const saved_match_2d& m, reader& r) {
   if (!m.is_player_playing[static_cast<std::size_t>(m.turn)]) r.fail("the seat on turn is out");
 }
 
+// No match lasts anywhere near this many rolls of one face.
+constexpr int max_rolls = 1000000;
+
+// This match's roll counts: a seat's picked rolls are some of its rolls, its kind 0 or 1.
+void check_rolls(const std::array<int, 32>& rolls, reader& r) {
+  for (std::size_t s = 0; s < 4; ++s) {
+    int total = 0;
+    for (std::size_t f = 0; f < 6; ++f) total += rolls[8 * s + f];
+    if (rolls[8 * s + 6] > total)
+      r.fail("seat " + std::to_string(s) + " has more picked rolls than rolls");
+    if (rolls[8 * s + 7] > 1) r.fail("seat " + std::to_string(s) + " rolled as no kind of seat");
+  }
+}
+
 void check_3d(const saved_match_3d& m, reader& r) {
   const int n = m.Number_of_players;
   const auto in_play = [n](int s) {
@@ -224,7 +239,8 @@ platform::stored_match encode_saved_match(const saved_match& m) {
          {"winner_index", a->winner_index},
          {"ad_left", a->ad_left},
          {"is_reward_user", a->is_reward_user},
-         {"reward_value", a->reward_value}};
+         {"reward_value", a->reward_value},
+         {"match_rolls", list(a->match_rolls)}};
   } else {
     const auto& b = std::get<saved_match_3d>(m);
     s.kind = kind_3d;
@@ -232,7 +248,8 @@ platform::stored_match encode_saved_match(const saved_match& m) {
          {"turn", b.turn},
          {"dice_value", b.dice_value},
          {"player_position", list(b.player_position)},
-         {"checking_dice_number", list(b.checking_dice_number)}};
+         {"checking_dice_number", list(b.checking_dice_number)},
+         {"match_rolls", list(b.match_rolls)}};
   }
   s.state = j.dump();
   return s;
@@ -261,6 +278,8 @@ std::variant<saved_match, std::string> decode_saved_match(const platform::stored
     r.get("ad_left", m.ad_left, 0, 4);
     r.get("is_reward_user", m.is_reward_user);
     r.get("reward_value", m.reward_value, 0, 6);
+    r.get("match_rolls", m.match_rolls, 0, max_rolls);
+    if (r.ok()) check_rolls(m.match_rolls, r);
     if (r.ok()) check_2d(m, r);
     if (!r.ok()) return r.why();
     return saved_match{m};
@@ -272,6 +291,8 @@ std::variant<saved_match, std::string> decode_saved_match(const platform::stored
     r.get("dice_value", m.dice_value, 0, 6);
     r.get("player_position", m.player_position, 0, off_board_step);
     r.get("checking_dice_number", m.checking_dice_number, 0, 6);
+    r.get("match_rolls", m.match_rolls, 0, max_rolls);
+    if (r.ok()) check_rolls(m.match_rolls, r);
     if (r.ok()) check_3d(m, r);
     if (!r.ok()) return r.why();
     return saved_match{m};
@@ -351,6 +372,7 @@ void saved_match_keeper::start() {
   m_hand_over = find<dice_controller>();
   m_orientation = find<set_player>();
   m_rewards = find<rewarded_ad>();
+  m_stats = find<dice_stats>();
   assert(m_gv && m_gc && m_winner && m_hand_over && m_orientation);
   for (int s = 0; s < 4; ++s) {
     m_seated[static_cast<std::size_t>(s)] =
@@ -419,6 +441,7 @@ std::optional<saved_match_2d> saved_match_keeper::capture() const {
   if (m_rewards) m.ad_left = m_rewards->ad_left;
   m.is_reward_user = gc->is_reward_user;
   m.reward_value = gc->reward_value;
+  if (m_stats) m.match_rolls = m_stats->match_list();
   return m;
 }
 
@@ -439,6 +462,7 @@ void saved_match_keeper::restore(const saved_match_2d& m) {
   gc->reward_value = m.reward_value;
   w->winner_list = m.winner_list;
   w->winner_index = m.winner_index;
+  if (auto* stats = find<dice_stats>()) stats->restore_match(m.match_rolls);
 
   for (int s = 0; s < 4; ++s) {
     const auto si = static_cast<std::size_t>(s);
@@ -485,6 +509,7 @@ void saved_match_keeper3d::start() {
   m_pv = find<player_variables>();
   m_dice = find<dice_click>();
   m_seats = find<playerplaying>();
+  m_stats = find<dice_stats>();
   assert(m_pv && m_dice && m_seats);
   for (const move* mv : all_of<move>(eng().current_scene())) m_characters.push_back(mv);
 }
@@ -527,6 +552,7 @@ std::optional<saved_match_3d> saved_match_keeper3d::capture() const {
   m.dice_value = pv->dice_value;
   m.player_position = pv->player_position;
   m.checking_dice_number = dc->checking_dice_number;
+  if (m_stats) m.match_rolls = m_stats->match_list();
   // A captured pawn waiting to be put back is as good as in its yard: nothing else can
   // happen to it before it gets there.
   if (pv->reset_position >= 0 && pv->reset_position < 16)
@@ -542,6 +568,7 @@ void saved_match_keeper3d::restore(const saved_match_3d& m) {
   pv->dice_value = m.dice_value;
   pv->player_position = m.player_position;
   dc->checking_dice_number = m.checking_dice_number;
+  if (auto* stats = find<dice_stats>()) stats->restore_match(m.match_rolls);
   // Characters sharing a square stand around its centre rather than inside one another.
   constexpr float spread = 0.7f;
   const glm::vec2 offsets[4] = {

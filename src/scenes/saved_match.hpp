@@ -22,6 +22,7 @@ class rewarded_ad;
 class player_variables;
 class dice_click;
 class playerplaying;
+class dice_stats;
 
 // The match Continue resumes, as it stood at a resting point: the dice offered to the seat
 // on turn (2D) or the seat on turn free to roll (3D), with nothing walking, rolling or
@@ -47,6 +48,8 @@ struct saved_match_2d {
   int ad_left = 4;
   bool is_reward_user = false;
   int reward_value = 0;
+  // dice_stats: this match's rolls so far (see dice_stats::match_list).
+  std::array<int, 32> match_rolls{};
 
   bool operator==(const saved_match_2d&) const = default;
 };
@@ -58,6 +61,7 @@ struct saved_match_3d {
   std::array<int, 16> player_position{};
   // dice_click: each seat's six counter.
   std::array<int, 4> checking_dice_number{};
+  std::array<int, 32> match_rolls{};
 
   bool operator==(const saved_match_3d&) const = default;
 };
@@ -117,6 +121,7 @@ class saved_match_keeper : public platform::component {
   dice_controller* m_hand_over = nullptr;
   set_player* m_orientation = nullptr;
   rewarded_ad* m_rewards = nullptr;
+  dice_stats* m_stats = nullptr;
 };
 
 // The same for the 3D match.
@@ -137,6 +142,7 @@ class saved_match_keeper3d : public platform::component {
   player_variables* m_pv = nullptr;
   dice_click* m_dice = nullptr;
   playerplaying* m_seats = nullptr;
+  dice_stats* m_stats = nullptr;
 };
 
 }  // namespace ludo

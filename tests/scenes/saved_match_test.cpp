@@ -17,6 +17,7 @@
 #include "board3d/Player_movement.hpp"
 #include "board3d/board_layout.hpp"
 #include "board3d/main_fixture.hpp"
+#include "frontend/dice_stats.hpp"
 #include "menus/pause_menu.hpp"
 #include "platform/ui.hpp"
 #include "scenes/continue_offer.hpp"
@@ -112,6 +113,8 @@ std::vector<case_2d> cases_2d() {
     m.ad_left = 1;
     m.is_reward_user = true;
     m.reward_value = 5;
+    // This match's rolls so far, a picked one among seat 0's, go on after the resume.
+    m.match_rolls = {1, 0, 2, 0, 1, 3, 1, 0, 2, 2, 0, 1, 0, 1, 0, 1};
     out.push_back({"rewards_used", m});
   }
   return out;
@@ -177,6 +180,7 @@ TEST_P(round_trip_2d, comes_back_into_the_records_and_onto_the_board) {
   EXPECT_EQ(g.gc->is_reward_user, m.is_reward_user);
   EXPECT_EQ(g.gc->reward_value, m.reward_value);
   EXPECT_EQ(g.t.eng.find<ludo::rewarded_ad>()->ad_left, m.ad_left);
+  EXPECT_EQ(g.t.eng.find<ludo::dice_stats>()->match_list(), m.match_rolls);
 
   // The dice is offered to the seat on turn and to no other.
   for (int s = 0; s < 4; ++s)
@@ -311,6 +315,7 @@ std::vector<case_3d> cases_3d() {
   m.turn = 3;
   m.checking_dice_number = {1, 5, 3, 2};
   m.dice_value = 2;
+  m.match_rolls = {3, 1, 0, 2, 2, 4, 0, 0, 1, 1, 1, 1, 1, 1, 0, 1};
   out.push_back({"four_players_near_home", m});
   m = {};
   m.Number_of_players = 3;
@@ -335,6 +340,7 @@ TEST_P(round_trip_3d, comes_back_into_the_record_and_onto_the_board) {
   EXPECT_EQ(g.pv->player_position, m.player_position);
   EXPECT_EQ(g.pv->turn, m.turn);
   EXPECT_EQ(g.dc->checking_dice_number, m.checking_dice_number);
+  EXPECT_EQ(g.t.eng.find<ludo::dice_stats>()->match_list(), m.match_rolls);
   EXPECT_TRUE(g.shown(ludo::board3d_layout::dice_name(m.turn)));
   for (int p = 0; p < 16; ++p) {
     const int step = m.player_position[static_cast<std::size_t>(p)];
@@ -585,6 +591,8 @@ std::vector<bad_case> bad_cases() {
   out.push_back({"text_for_a_number", edit(good2, "\"ad_left\":4", "\"ad_left\":\"4\"")});
   out.push_back({"seat_layout_no_setup_makes", edit(good2, "\"seated\":[true,true,true,false]",
                                                     "\"seated\":[true,true,false,false]")});
+  out.push_back({"more_picked_rolls_than_rolls",
+                 edit(good2, "\"match_rolls\":[0,0,0,0,0,0,0", "\"match_rolls\":[0,0,0,0,0,0,1")});
   out.push_back({"missing_field", edit(good2, "\"winner_index\":1,", "")});
   out.push_back(
       {"three_d_seat_out_on_the_board", edit(good3, "0,150,150,150,150]", "0,150,150,150,9]")});
