@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <numeric>
+#include <sys/resource.h>
 
 #include "platform/engine.hpp"
 #include "platform/sdl/asset_dir.hpp"
@@ -428,6 +429,14 @@ void time_frames(int frames, const std::function<void()>& frame, double& mean, d
   p95 = ms[std::min(ms.size() - 1, static_cast<std::size_t>(std::ceil(ms.size() * 0.95)) - 1)];
 }
 
+// User and system time of all the process's threads so far.
+double process_cpu_ms() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  const auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+  return ms(u.ru_utime) + ms(u.ru_stime);
+}
+
 }  // namespace
 
 sdl_backend::render_timing sdl_backend::time_rendering(engine& e, int frames) {
@@ -468,10 +477,14 @@ sdl_backend::render_timing sdl_backend::time_loop(int frames,
     bare();
     full();
   }
+  const double cpu_start = process_cpu_ms();
   time_frames(frames, bare, t.bare_ms, t.bare_p95_ms);
+  const double cpu_bare = process_cpu_ms();
   const long long before = m_presented;
   const long long shadows_before = m_world->shadow_redraws();
   time_frames(frames, full, t.scene_ms, t.scene_p95_ms);
+  t.bare_cpu_ms = (cpu_bare - cpu_start) / std::max(frames, 1);
+  t.scene_cpu_ms = (process_cpu_ms() - cpu_bare) / std::max(frames, 1);
   t.presented = static_cast<int>(m_presented - before);
   t.shadow_redraws = static_cast<int>(m_world->shadow_redraws() - shadows_before);
   t.meshes = m_world->drawn_meshes();

@@ -46,6 +46,10 @@ class sdl_backend final : public backend {
     std::size_t triangles = 0;
     std::size_t shadow_triangles = 0;
     int shadow_redraws = 0;
+    // Processor time a frame took over all the game's threads (the software rasteriser's
+    // included), which other programs on the machine disturb less than the clock does.
+    double scene_cpu_ms = 0;
+    double bare_cpu_ms = 0;
   };
 
   // Opens the window (720 x 1280, or smaller to fit the screen). Returns nullptr and the
