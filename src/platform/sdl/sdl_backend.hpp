@@ -50,6 +50,8 @@ class sdl_backend final : public backend {
     // included), which other programs on the machine disturb less than the clock does.
     double scene_cpu_ms = 0;
     double bare_cpu_ms = 0;
+    // Of the timed scene frames, how many the 3D world drew over its kept still picture.
+    int still_frames = 0;
   };
 
   // Opens the window (720 x 1280, or smaller to fit the screen). Returns nullptr and the
@@ -86,6 +88,7 @@ class sdl_backend final : public backend {
   // How many frames went to the screen so far: frames that would repeat the picture on
   // screen are skipped and not counted.
   long long presented_frames() const { return m_presented; }
+  const world_renderer& world() const { return *m_world; }
 
  private:
   sdl_backend() = default;

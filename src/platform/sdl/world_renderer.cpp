@@ -26,6 +26,9 @@ constexpr int shadow_map_size = 1024;
 // Frames a display must look the same before it goes into the picture of the still world:
 // a die coming to rest or a tile lit for a turn joins it, the breathing characters never do.
 constexpr int still_frames = 10;
+// Samples a pixel where edges are smoothed: what phones resolve for free, and what the
+// software rasteriser of the test machines still draws in time over the movers.
+constexpr int multisamples = 4;
 // World units round a mover's box where its soft shadow may still darken the ground.
 constexpr float shadow_margin = 0.4f;
 
@@ -155,6 +158,15 @@ out vec4 o_color;
 void main() { o_color = texelFetch(u_picture, ivec2(gl_FragCoord.xy), 0); }
 )";
 
+// One triangle over the whole viewport (the scissor cuts out the rectangle wanted) that
+// shows a picture of the window's size, pixel for pixel.
+const char* quad_vertex_shader = R"(
+void main() {
+  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
 const char* depth_vertex_shader = R"(
 layout(location = 0) in vec3 a_position;
 uniform mat4 u_mvp;
@@ -262,8 +274,9 @@ world_renderer::~world_renderer() {
   if (m_particle_program) gl::DeleteProgram(m_particle_program);
   if (m_depth_program) gl::DeleteProgram(m_depth_program);
   if (m_copy_program) gl::DeleteProgram(m_copy_program);
-  if (m_still_fbo) gl::DeleteFramebuffers(1, &m_still_fbo);
-  if (m_still_texture) gl::DeleteTextures(1, &m_still_texture);
+  if (m_quad_program) gl::DeleteProgram(m_quad_program);
+  if (m_quad_vao) gl::DeleteVertexArrays(1, &m_quad_vao);
+  release_targets();
   for (program& p : m_lit)
     if (p.id) gl::DeleteProgram(p.id);
 }
@@ -312,6 +325,11 @@ bool world_renderer::build_programs() {
   } else {
     m_still_broken = true;
   }
+  m_quad_program = link(quad_vertex_shader, copy_fragment_shader, m_log);
+  if (!m_quad_program) return false;
+  gl::UseProgram(m_quad_program);
+  gl::Uniform1i(gl::GetUniformLocation(m_quad_program, "u_picture"), 0);
+  gl::GenVertexArrays(1, &m_quad_vao);
   m_particle_view_proj = gl::GetUniformLocation(m_particle_program, "u_view_proj");
 
   gl::GenVertexArrays(1, &m_particle_vao);
@@ -723,12 +741,13 @@ void world_renderer::draw_particles(const glm::mat4& view_proj) {
   gl::DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(m_particles.size()));
 }
 
-void world_renderer::begin_view(bool clear) {
+void world_renderer::begin_view(GLuint target, bool clear) {
   const glm::ivec4& v = m_frame.viewport;
-  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+  gl::BindFramebuffer(GL_FRAMEBUFFER, target);
   gl::Viewport(v.x, v.y, v.z, v.w);
   gl::Enable(GL_SCISSOR_TEST);
   gl::Scissor(v.x, v.y, v.z, v.w);
+  gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   gl::DepthMask(GL_TRUE);
   if (clear) {
     const glm::vec4& cc = m_frame.clear_color;
@@ -744,6 +763,100 @@ void world_renderer::begin_view(bool clear) {
   gl::Disable(GL_BLEND);
 }
 
+bool world_renderer::make_targets() {
+  if (m_no_multisampling) return false;
+  const glm::ivec4& v = m_frame.viewport;
+  const glm::ivec2 size{v.x + v.z, v.y + v.w};
+  if (m_ms_fbo && size == m_target_size) return true;
+  if (!m_ms_fbo) {
+    gl::GenFramebuffers(1, &m_ms_fbo);
+    gl::GenRenderbuffers(1, &m_ms_colour);
+    gl::GenRenderbuffers(1, &m_ms_depth);
+    gl::GenFramebuffers(1, &m_mover_fbo);
+    gl::GenTextures(1, &m_mover_texture);
+    gl::GenFramebuffers(1, &m_still_fbo);
+    gl::GenTextures(1, &m_still_texture);
+  }
+  GLint most = 0;
+  gl::GetIntegerv(GL_MAX_SAMPLES, &most);
+  const GLsizei samples = std::min<GLint>(multisamples, most);
+  gl::BindRenderbuffer(GL_RENDERBUFFER, m_ms_colour);
+  gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, size.x, size.y);
+  gl::BindRenderbuffer(GL_RENDERBUFFER, m_ms_depth);
+  gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, size.x,
+                                     size.y);
+  gl::BindFramebuffer(GL_FRAMEBUFFER, m_ms_fbo);
+  gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_ms_colour);
+  gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_ms_depth);
+  bool complete = samples > 1 && gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  for (const auto& [fbo, texture] : {std::pair{m_mover_fbo, m_mover_texture},
+                                     std::pair{m_still_fbo, m_still_texture}}) {
+    gl::ActiveTexture(GL_TEXTURE0);
+    gl::BindTexture(GL_TEXTURE_2D, texture);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   nullptr);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, fbo);
+    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    complete = complete && gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  }
+  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+  m_still_valid = false;
+  if (!complete) {
+    m_log("The 3D world can't be drawn multisampled here; its edges will be rough");
+    release_targets();
+    m_no_multisampling = true;
+    return false;
+  }
+  m_target_size = size;
+  return true;
+}
+
+void world_renderer::release_targets() {
+  for (GLuint* f : {&m_ms_fbo, &m_mover_fbo, &m_still_fbo})
+    if (*f) gl::DeleteFramebuffers(1, f);
+  for (GLuint* r : {&m_ms_colour, &m_ms_depth})
+    if (*r) gl::DeleteRenderbuffers(1, r);
+  for (GLuint* t : {&m_mover_texture, &m_still_texture})
+    if (*t) gl::DeleteTextures(1, t);
+  m_ms_fbo = m_mover_fbo = m_still_fbo = m_ms_colour = m_ms_depth = 0;
+  m_mover_texture = m_still_texture = 0;
+  m_target_size = {0, 0};
+  m_still_valid = false;
+}
+
+void world_renderer::resolve(GLuint into, const glm::ivec4& r) {
+  // A resolve copies into the same rectangle of a target of the same format.
+  gl::BindFramebuffer(GL_READ_FRAMEBUFFER, m_ms_fbo);
+  gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, into);
+  gl::Scissor(r.x, r.y, r.z - r.x, r.w - r.y);
+  gl::BlitFramebuffer(r.x, r.y, r.z, r.w, r.x, r.y, r.z, r.w, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void world_renderer::lay_over(GLuint texture, const glm::ivec4& r, bool blend) {
+  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+  gl::Scissor(r.x, r.y, r.z - r.x, r.w - r.y);
+  gl::Disable(GL_DEPTH_TEST);
+  gl::DepthMask(GL_FALSE);
+  if (blend) {
+    // The resolved colours are premultiplied by their coverage: the edges blend.
+    gl::Enable(GL_BLEND);
+    gl::BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  } else {
+    gl::Disable(GL_BLEND);
+  }
+  gl::UseProgram(m_quad_program);
+  gl::ActiveTexture(GL_TEXTURE0);
+  gl::BindTexture(GL_TEXTURE_2D, texture);
+  gl::BindVertexArray(m_quad_vao);
+  gl::DrawArrays(GL_TRIANGLES, 0, 3);
+  gl::Disable(GL_BLEND);
+  gl::DepthMask(GL_TRUE);
+  gl::Enable(GL_DEPTH_TEST);
+}
+
 bool world_renderer::build_still_picture() {
   const light_state& l = m_frame.light;
   const bool shadowed = l.shadows && m_frame.shadow_seen;
@@ -752,57 +865,17 @@ bool world_renderer::build_still_picture() {
     draw_shadow_map(m_light_view_proj, true);
     m_shadow_valid = false;
   }
-  begin_view(true);
+  begin_view(m_ms_fbo, true);
   const glm::mat4 view_proj = m_frame.projection * m_frame.view;
   draw_items(false, part::still, view_proj, l.shadows ? m_shadow_matrix : glm::mat4(1.0f), m_eye,
              l.shadows);
-
-  // The window may be multisampled: a copy out of it is then a resolve, which GL allows only
-  // into the same rectangle of a buffer in the window's own format (which it does not name).
   const glm::ivec4& v = m_frame.viewport;
-  const glm::ivec2 size{v.x + v.z, v.y + v.w};
-  if (!m_still_fbo) gl::GenFramebuffers(1, &m_still_fbo);
-  bool copied = false;
-  const GLenum formats[2] = {GL_RGBA8, GL_RGB8};
-  for (int attempt = 0; attempt < 2 && !copied; ++attempt) {
-    const GLenum format = m_still_format && attempt == 0 ? m_still_format : formats[attempt];
-    if (!m_still_texture || size != m_still_size || format != m_still_format) {
-      if (!m_still_texture) gl::GenTextures(1, &m_still_texture);
-      gl::ActiveTexture(GL_TEXTURE0);
-      gl::BindTexture(GL_TEXTURE_2D, m_still_texture);
-      gl::TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), size.x, size.y, 0,
-                     format == GL_RGBA8 ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE, nullptr);
-      gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-      gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-      gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, m_still_fbo);
-      gl::FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                               m_still_texture, 0);
-      m_still_size = size;
-      m_still_format = format;
-    }
-    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, m_still_fbo);
-    while (gl::GetError() != GL_NO_ERROR) {
-    }
-    gl::BlitFramebuffer(v.x, v.y, v.x + v.z, v.y + v.w, v.x, v.y, v.x + v.z, v.y + v.w,
-                        GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    copied = gl::GetError() == GL_NO_ERROR;
-  }
-  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
-  if (!copied) {
-    m_log("The still world can't be kept as a picture here; every frame is drawn in full");
-    m_still_broken = true;
-    gl::DeleteFramebuffers(1, &m_still_fbo);
-    gl::DeleteTextures(1, &m_still_texture);
-    m_still_fbo = m_still_texture = 0;
-    m_still_size = {0, 0};
-    return false;
-  }
+  resolve(m_still_fbo, {v.x, v.y, v.x + v.z, v.y + v.w});
   ++m_still_builds;
   return true;
 }
 
-void world_renderer::draw_still_picture(const glm::mat4& view_proj) {
+void world_renderer::draw_still_picture(const glm::mat4& view_proj, bool counted) {
   gl::UseProgram(m_copy_program);
   gl::UniformMatrix4fv(m_copy_view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
   gl::ActiveTexture(GL_TEXTURE0);
@@ -812,6 +885,7 @@ void world_renderer::draw_still_picture(const glm::mat4& view_proj) {
     gl::UniformMatrix4fv(m_copy_model, 1, GL_FALSE, glm::value_ptr(it.model));
     gl::BindVertexArray(it.mesh->vao);
     gl::DrawElements(GL_TRIANGLES, it.mesh->index_count, GL_UNSIGNED_INT, nullptr);
+    if (!counted) continue;
     ++m_drawn_meshes;
     m_drawn_triangles += static_cast<std::size_t>(it.mesh->index_count) / 3;
   }
@@ -856,6 +930,25 @@ bool overlaps(const glm::ivec4& a, const glm::ivec4& b) {
   return a.x < b.z && b.x < a.z && a.y < b.w && b.y < a.w;
 }
 
+// Joins overlapping rectangles until none overlap, so that no pixel is drawn twice.
+void join_overlapping(std::vector<glm::ivec4>& rects) {
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (std::size_t a = 0; a < rects.size(); ++a)
+      for (std::size_t b = a + 1; b < rects.size();) {
+        if (overlaps(rects[a], rects[b])) {
+          rects[a] = {std::min(rects[a].x, rects[b].x), std::min(rects[a].y, rects[b].y),
+                      std::max(rects[a].z, rects[b].z), std::max(rects[a].w, rects[b].w)};
+          rects[b] = rects.back();
+          rects.pop_back();
+          joined = true;
+        } else {
+          ++b;
+        }
+      }
+  }
+}
+
 }  // namespace
 
 void world_renderer::reshade_under_movers(const glm::mat4& view_proj,
@@ -893,22 +986,7 @@ void world_renderer::reshade_under_movers(const glm::mat4& view_proj,
     const glm::ivec4 r = screen_rect(view_proj, corners, 16);
     if (r.z > r.x && r.w > r.y) rects.push_back(r);
   }
-  // Overlapping rectangles are joined, so no pixel is shaded twice.
-  for (bool joined = true; joined;) {
-    joined = false;
-    for (std::size_t a = 0; a < rects.size(); ++a)
-      for (std::size_t b = a + 1; b < rects.size();) {
-        if (overlaps(rects[a], rects[b])) {
-          rects[a] = {std::min(rects[a].x, rects[b].x), std::min(rects[a].y, rects[b].y),
-                      std::max(rects[a].z, rects[b].z), std::max(rects[a].w, rects[b].w)};
-          rects[b] = rects.back();
-          rects.pop_back();
-          joined = true;
-        } else {
-          ++b;
-        }
-      }
-  }
+  join_overlapping(rects);
   std::vector<std::size_t> order;
   for (const glm::ivec4& r : rects) {
     order.clear();
@@ -922,38 +1000,77 @@ void world_renderer::reshade_under_movers(const glm::mat4& view_proj,
   gl::Scissor(v.x, v.y, v.z, v.w);
 }
 
+void world_renderer::draw_movers_smoothed(const glm::mat4& view_proj,
+                                          const glm::mat4& shadow_matrix) {
+  struct mover {
+    std::size_t index;
+    glm::ivec4 rect;
+  };
+  std::vector<mover> movers;
+  std::vector<glm::ivec4> rects;
+  glm::vec3 corners[8];
+  for (std::size_t i = 0; i < m_frame.items.size(); ++i) {
+    const draw_item& it = m_frame.items[i];
+    if (it.still || it.transparent || !it.in_view) continue;
+    box_corners(it.model, it.mesh->centre, it.mesh->half_extent, 0.0f, corners);
+    const glm::ivec4 r = screen_rect(view_proj, corners, 8);
+    if (r.z <= r.x || r.w <= r.y) continue;
+    movers.push_back({i, r});
+    rects.push_back(r);
+  }
+  join_overlapping(rects);
+  if (rects.empty()) return;
+  const light_state& l = m_frame.light;
+  std::vector<std::size_t> order;
+  begin_view(m_ms_fbo, false);
+  glm::ivec4 all = rects.front();
+  for (const glm::ivec4& r : rects) {
+    all = {std::min(all.x, r.x), std::min(all.y, r.y), std::max(all.z, r.z), std::max(all.w, r.w)};
+    // Each mover's rectangle lies in exactly one of the joined ones.
+    order.clear();
+    for (const mover& m : movers)
+      if (overlaps(r, m.rect)) order.push_back(m.index);
+    gl::Scissor(r.x, r.y, r.z - r.x, r.w - r.y);
+    gl::ClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    gl::ClearDepthf(1.0f);
+    gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The still world's depth, so that what stands behind the board's rim stays hidden.
+    gl::ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    draw_still_picture(view_proj, false);
+    gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    draw_list(order, false, view_proj, shadow_matrix, m_eye, l.shadows);
+  }
+  // One resolve for them all: each copy out of a target waits for the drawing into it.
+  resolve(m_mover_fbo, all);
+  for (const glm::ivec4& r : rects) lay_over(m_mover_texture, r, true);
+  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+  const glm::ivec4& v = m_frame.viewport;
+  gl::Scissor(v.x, v.y, v.z, v.w);
+}
+
 void world_renderer::submit() {
   m_drawn_meshes = 0;
   m_drawn_triangles = 0;
   if (!m_frame.has_camera) {
-    // A screen without a world keeps no picture of one.
-    if (m_still_texture) {
-      gl::DeleteTextures(1, &m_still_texture);
-      m_still_texture = 0;
-      m_still_size = {0, 0};
-      m_still_format = 0;
-      m_still_valid = false;
-    }
+    // A screen without a world keeps no pictures of one.
+    release_targets();
     return;
   }
   const light_state& l = m_frame.light;
   const glm::mat4 shadow_matrix = l.shadows ? m_shadow_matrix : glm::mat4(1.0f);
   const glm::mat4 view_proj = m_frame.projection * m_frame.view;
+  const bool smoothed = make_targets();
 
   // A still world that looks as it did in the previous frame is kept as a picture; while it
   // changes (the camera flying to the stage, a die coming to rest) frames are drawn in full.
   enum class way { full, build, over_picture } how = way::full;
   still_layer layer = current_still_layer();
-  if (!m_still_broken && !layer.items.empty() && layer == m_still_last)
+  if (smoothed && !m_still_broken && !layer.items.empty() && layer == m_still_last)
     how = m_still_valid && layer == m_still_kept ? way::over_picture : way::build;
   if (how == way::build) {
-    m_still_valid = false;
-    if (build_still_picture()) {
-      m_still_kept = layer;
-      m_still_valid = true;
-    } else {
-      how = way::full;
-    }
+    build_still_picture();
+    m_still_kept = layer;
+    m_still_valid = true;
   }
   m_still_last = std::move(layer);
 
@@ -971,26 +1088,69 @@ void world_renderer::submit() {
     }
   }
 
-  // A picture just made is still in the window, its depth with it.
-  begin_view(how != way::build);
+  const bool transparent_seen =
+      !m_particles.empty() ||
+      std::any_of(m_frame.items.begin(), m_frame.items.end(),
+                  [](const draw_item& it) { return it.transparent && it.in_view; });
   if (how == way::full) {
+    // All of it multisampled, then laid over the window whole.
+    begin_view(smoothed ? m_ms_fbo : 0, true);
     draw_items(false, part::all, view_proj, shadow_matrix, m_eye, l.shadows);
   } else {
-    if (how == way::over_picture) {
-      draw_still_picture(view_proj);
-      ++m_still_frames;
-    }
+    begin_view(0, true);
+    draw_still_picture(view_proj, true);
+    ++m_still_frames;
     if (l.shadows && m_frame.shadow_seen) reshade_under_movers(view_proj, shadow_matrix);
-    draw_items(false, part::moving, view_proj, shadow_matrix, m_eye, l.shadows);
+    draw_movers_smoothed(view_proj, shadow_matrix);
+    if (transparent_seen) {
+      // The movers' depth, so that what is transparent behind them stays behind them; only
+      // where something transparent shows (the particles anywhere).
+      std::vector<glm::ivec4> glass;
+      glm::vec3 corners[8];
+      const glm::ivec4& v = m_frame.viewport;
+      if (!m_particles.empty()) {
+        glass.push_back({v.x, v.y, v.x + v.z, v.y + v.w});
+      } else {
+        for (const draw_item& it : m_frame.items) {
+          if (!it.transparent || !it.in_view) continue;
+          box_corners(it.model, it.mesh->centre, it.mesh->half_extent, 0.0f, corners);
+          glass.push_back(screen_rect(view_proj, corners, 8));
+        }
+      }
+      gl::ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+      gl::UseProgram(m_depth_program);
+      for (const draw_item& it : m_frame.items) {
+        if (it.still || it.transparent || !it.in_view) continue;
+        box_corners(it.model, it.mesh->centre, it.mesh->half_extent, 0.0f, corners);
+        const glm::ivec4 r = screen_rect(view_proj, corners, 8);
+        if (std::none_of(glass.begin(), glass.end(),
+                         [&](const glm::ivec4& g) { return overlaps(g, r); }))
+          continue;
+        const glm::mat4 mvp = view_proj * it.model;
+        gl::UniformMatrix4fv(m_depth_mvp, 1, GL_FALSE, glm::value_ptr(mvp));
+        gl::BindVertexArray(it.mesh->vao);
+        gl::DrawElements(GL_TRIANGLES, it.mesh->index_count, GL_UNSIGNED_INT, nullptr);
+      }
+      gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    }
   }
-  gl::DepthMask(GL_FALSE);
-  gl::Enable(GL_BLEND);
-  gl::BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  draw_items(true, part::all, view_proj, shadow_matrix, m_eye, l.shadows);
-  draw_particles(view_proj);
+  if (transparent_seen) {
+    gl::DepthMask(GL_FALSE);
+    gl::Enable(GL_BLEND);
+    gl::BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    draw_items(true, part::all, view_proj, shadow_matrix, m_eye, l.shadows);
+    draw_particles(view_proj);
+  }
+  if (how == way::full && smoothed) {
+    const glm::ivec4& v = m_frame.viewport;
+    const glm::ivec4 whole{v.x, v.y, v.x + v.z, v.y + v.w};
+    resolve(m_mover_fbo, whole);
+    lay_over(m_mover_texture, whole, false);
+  }
 
-  // Back to what the UI expects: the canvas rectangle, no depth, depth writes on for the
-  // next frame's clear.
+  // Back to what the UI expects: the window, the canvas rectangle, no depth, depth writes on
+  // for the next frame's clear.
+  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
   gl::BindVertexArray(0);
   gl::DepthMask(GL_TRUE);
   gl::Disable(GL_DEPTH_TEST);

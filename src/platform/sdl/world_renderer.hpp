@@ -32,6 +32,10 @@ struct mesh_data;
 // What stands still (the board, the table, the stage) is drawn once, with its own shadows,
 // and kept as a picture while the camera stays put; each frame then copies that picture and
 // draws over it only what moves, and the ground again where the movers' shadows fall.
+//
+// Edges are smoothed by multisampling, but only where it is drawn: the kept picture is made
+// multisampled once, and each frame only the rectangles round the movers are drawn
+// multisampled and laid over the window, which itself has one sample a pixel.
 class world_renderer {
  public:
   using log_fn = std::function<void(const std::string&)>;
@@ -171,13 +175,25 @@ class world_renderer {
   // Marks the displays that have looked the same for a while.
   void track_still();
   still_layer current_still_layer() const;
-  void begin_view(bool clear);
+  // Binds a target (0 is the window) and sets the camera's viewport and depth state on it.
+  void begin_view(GLuint target, bool clear);
+  // Makes the multisampled target and the single-sample pictures as large as the window
+  // part the viewport reaches; false where the driver has no multisampled target.
+  bool make_targets();
+  void release_targets();
+  // Resolves a rectangle (x0, y0, x1, y1) of the multisampled target into a texture's.
+  void resolve(GLuint into, const glm::ivec4& rect);
+  // Lays a rectangle of a picture over the window (blended: its alpha is coverage).
+  void lay_over(GLuint texture, const glm::ivec4& rect, bool blend);
+  // Draws the movers multisampled in the rectangles round them and lays those over the
+  // window.
+  void draw_movers_smoothed(const glm::mat4& view_proj, const glm::mat4& shadow_matrix);
   // Draws the still meshes into the window and keeps a copy of what it shows; false when the
   // driver cannot copy the window, and the cache is then given up.
   bool build_still_picture();
   // Draws the still meshes again with the colours of the kept picture, so that the depth
   // is there for the movers.
-  void draw_still_picture(const glm::mat4& view_proj);
+  void draw_still_picture(const glm::mat4& view_proj, bool counted);
   // Shades the still ground again, with the movers' shadows, where those can fall.
   void reshade_under_movers(const glm::mat4& view_proj, const glm::mat4& shadow_matrix);
   void draw_items(bool transparent, part which, const glm::mat4& view_proj,
@@ -227,9 +243,14 @@ class world_renderer {
   GLuint m_copy_program = 0;
   GLint m_copy_model = -1, m_copy_view_proj = -1;
   GLuint m_still_fbo = 0, m_still_texture = 0;
-  glm::ivec2 m_still_size{0};
-  GLenum m_still_format = 0;
-  // The copy of the window failed with every format: each frame is drawn in full.
+  // The multisampled target and the single-sample picture its rectangles resolve into.
+  GLuint m_ms_fbo = 0, m_ms_colour = 0, m_ms_depth = 0;
+  GLuint m_mover_fbo = 0, m_mover_texture = 0;
+  glm::ivec2 m_target_size{0};
+  bool m_no_multisampling = false;
+  GLuint m_quad_program = 0;
+  GLuint m_quad_vao = 0;
+  // The copy program could not be built: each frame is drawn in full.
   bool m_still_broken = false;
   bool m_still_valid = false;
   // The still world as the previous frame had it, and as the kept picture shows it.
