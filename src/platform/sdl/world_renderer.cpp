@@ -1002,21 +1002,29 @@ void world_renderer::reshade_under_movers(const glm::mat4& view_proj,
 
 void world_renderer::draw_movers_smoothed(const glm::mat4& view_proj,
                                           const glm::mat4& shadow_matrix) {
-  struct mover {
+  // Each mesh's rectangle on screen and its nearest and farthest depth in the view.
+  struct placed {
     std::size_t index;
     glm::ivec4 rect;
+    float near, far;
   };
-  std::vector<mover> movers;
+  std::vector<placed> movers, still;
   std::vector<glm::ivec4> rects;
   glm::vec3 corners[8];
   for (std::size_t i = 0; i < m_frame.items.size(); ++i) {
     const draw_item& it = m_frame.items[i];
-    if (it.still || it.transparent || !it.in_view) continue;
+    if (it.transparent || !it.in_view) continue;
     box_corners(it.model, it.mesh->centre, it.mesh->half_extent, 0.0f, corners);
     const glm::ivec4 r = screen_rect(view_proj, corners, 8);
     if (r.z <= r.x || r.w <= r.y) continue;
-    movers.push_back({i, r});
-    rects.push_back(r);
+    placed p{i, r, std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest()};
+    for (const glm::vec3& c : corners) {
+      const float z = (m_frame.view * glm::vec4(c, 1.0f)).z;
+      p.near = std::min(p.near, z);
+      p.far = std::max(p.far, z);
+    }
+    (it.still ? still : movers).push_back(p);
+    if (!it.still) rects.push_back(r);
   }
   join_overlapping(rects);
   if (rects.empty()) return;
@@ -1028,15 +1036,28 @@ void world_renderer::draw_movers_smoothed(const glm::mat4& view_proj,
     all = {std::min(all.x, r.x), std::min(all.y, r.y), std::max(all.z, r.z), std::max(all.w, r.w)};
     // Each mover's rectangle lies in exactly one of the joined ones.
     order.clear();
-    for (const mover& m : movers)
-      if (overlaps(r, m.rect)) order.push_back(m.index);
+    float farthest = std::numeric_limits<float>::lowest();
+    for (const placed& m : movers)
+      if (overlaps(r, m.rect)) {
+        order.push_back(m.index);
+        farthest = std::max(farthest, m.far);
+      }
     gl::Scissor(r.x, r.y, r.z - r.x, r.w - r.y);
     gl::ClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     gl::ClearDepthf(1.0f);
     gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    // The still world's depth, so that what stands behind the board's rim stays hidden.
+    // The depth of the still meshes that may hide a mover here (the board's rim, say); one
+    // wholly behind them all (the stage's backdrop) cannot.
     gl::ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    draw_still_picture(view_proj, false);
+    gl::UseProgram(m_copy_program);
+    gl::UniformMatrix4fv(m_copy_view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
+    for (const placed& c : still) {
+      if (!overlaps(r, c.rect) || c.near >= farthest) continue;
+      const draw_item& it = m_frame.items[c.index];
+      gl::UniformMatrix4fv(m_copy_model, 1, GL_FALSE, glm::value_ptr(it.model));
+      gl::BindVertexArray(it.mesh->vao);
+      gl::DrawElements(GL_TRIANGLES, it.mesh->index_count, GL_UNSIGNED_INT, nullptr);
+    }
     gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     draw_list(order, false, view_proj, shadow_matrix, m_eye, l.shadows);
   }
