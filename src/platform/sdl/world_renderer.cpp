@@ -1027,6 +1027,7 @@ void world_renderer::draw_movers_smoothed(const glm::mat4& view_proj,
     if (!it.still) rects.push_back(r);
   }
   join_overlapping(rects);
+  m_mover_rects.clear();
   if (rects.empty()) return;
   const light_state& l = m_frame.light;
   std::vector<std::size_t> order;
@@ -1061,12 +1062,10 @@ void world_renderer::draw_movers_smoothed(const glm::mat4& view_proj,
     gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     draw_list(order, false, view_proj, shadow_matrix, m_eye, l.shadows);
   }
-  // One resolve for them all: each copy out of a target waits for the drawing into it.
+  // One resolve for them all: each copy out of a target waits for the drawing into it, so
+  // it is done before the window's own drawing, which the rasteriser then does meanwhile.
   resolve(m_mover_fbo, all);
-  for (const glm::ivec4& r : rects) lay_over(m_mover_texture, r, true);
-  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
-  const glm::ivec4& v = m_frame.viewport;
-  gl::Scissor(v.x, v.y, v.z, v.w);
+  m_mover_rects = std::move(rects);
 }
 
 void world_renderer::submit() {
@@ -1118,11 +1117,14 @@ void world_renderer::submit() {
     begin_view(smoothed ? m_ms_fbo : 0, true);
     draw_items(false, part::all, view_proj, shadow_matrix, m_eye, l.shadows);
   } else {
+    draw_movers_smoothed(view_proj, shadow_matrix);
     begin_view(0, true);
     draw_still_picture(view_proj, true);
     ++m_still_frames;
     if (l.shadows && m_frame.shadow_seen) reshade_under_movers(view_proj, shadow_matrix);
-    draw_movers_smoothed(view_proj, shadow_matrix);
+    for (const glm::ivec4& r : m_mover_rects) lay_over(m_mover_texture, r, true);
+    const glm::ivec4& v = m_frame.viewport;
+    gl::Scissor(v.x, v.y, v.z, v.w);
     if (transparent_seen) {
       // The movers' depth, so that what is transparent behind them stays behind them; only
       // where something transparent shows (the particles anywhere).

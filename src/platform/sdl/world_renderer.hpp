@@ -185,8 +185,8 @@ class world_renderer {
   void resolve(GLuint into, const glm::ivec4& rect);
   // Lays a rectangle of a picture over the window (blended: its alpha is coverage).
   void lay_over(GLuint texture, const glm::ivec4& rect, bool blend);
-  // Draws the movers multisampled in the rectangles round them and lays those over the
-  // window.
+  // Draws the movers multisampled in the rectangles round them and resolves those, to be
+  // laid over the window.
   void draw_movers_smoothed(const glm::mat4& view_proj, const glm::mat4& shadow_matrix);
   // Draws the still meshes into the window and keeps a copy of what it shows; false when the
   // driver cannot copy the window, and the cache is then given up.
@@ -248,6 +248,8 @@ class world_renderer {
   GLuint m_mover_fbo = 0, m_mover_texture = 0;
   glm::ivec2 m_target_size{0};
   bool m_no_multisampling = false;
+  // The rectangles round the movers drawn multisampled this frame.
+  std::vector<glm::ivec4> m_mover_rects;
   GLuint m_quad_program = 0;
   GLuint m_quad_vao = 0;
   // The copy program could not be built: each frame is drawn in full.
