@@ -306,7 +306,9 @@ int main(int argc, char** argv) {
               << ",\"scene_p95_ms\":" << t.scene_p95_ms << ",\"bare_ms\":" << t.bare_ms
               << ",\"bare_p95_ms\":" << t.bare_p95_ms << ",\"meshes\":" << t.meshes
               << ",\"triangles\":" << t.triangles << ",\"shadow_triangles\":" << t.shadow_triangles
-              << ",\"shadow_redraws\":" << t.shadow_redraws << "}}" << std::endl;
+              << ",\"shadow_redraws\":" << t.shadow_redraws << ",\"scene_cpu_ms\":" << t.scene_cpu_ms
+              << ",\"bare_cpu_ms\":" << t.bare_cpu_ms << ",\"still_frames\":" << t.still_frames
+              << "}}" << std::endl;
     if (opt->bench_screenshot)
       if (const auto error = window->screenshot(eng, *opt->bench_screenshot)) {
         std::cerr << "ludo: " << *error << "\n";

@@ -3,7 +3,8 @@
 # directional light) must show the lit box in its own colour, a shadow on the floor that is
 # clearly darker than the sunlit floor, the camera's clear colour where nothing stands, the
 # canvas colour above the camera's viewport, and smooth (multisampled) edges; and frames
-# are drawn only when the world changed.
+# are drawn only when the world changed; the still world kept as a picture follows every
+# change under it, and every frame of a walk and of the fireworks is drawn.
 set -u
 if [ -z "${RENDER3D_UNDER_XVFB:-}" ]; then
   RENDER3D_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 720x1280x24" bash "$0" "$@"
@@ -70,4 +71,72 @@ grep -q "multisampling" "$work/stderr" || fail "the probe did not say how its wi
   fail "the window did not redraw exactly when the world changed: $(grep -v '"presented":\([0-9]*\),"expected":\1}' "$work/redraw" | tr '\n' ' ')"
 [ "$(grep -c '"redraw"' "$work/redraw")" -ge 7 ] || fail "the redraw check stopped early"
 
-echo "render3d: lit box, shadow, sky and canvas colours as expected; $colours colours on an edge"
+# The still world kept as a picture (see render3d_probe --still-check): the red box moves
+# over it every frame; the ground changes colour under it; the box goes elsewhere.
+mkdir -p "$work/still"
+"$RENDER3D_PROBE" --view test --still-check "$work/still" >"$work/still.out" 2>"$work/stderr" ||
+  fail "the still check failed"
+# "presented builds over_picture" of a step.
+step() {
+  grep "\"still\":\"$1\"" "$work/still.out" |
+    sed 's/.*"presented":\([0-9]*\),"builds":\([0-9]*\),"over_picture":\([0-9]*\).*/\1 \2 \3/'
+}
+read -r presented builds over <<<"$(step kept)"
+[ "$presented" = 20 ] || fail "the moving box over the kept picture was presented $presented times in 20 frames"
+[ "${over:-0}" -ge 5 ] || fail "the still world was not drawn from its kept picture ($(step kept))"
+shot_pixel() {
+  local line x y
+  line=$(grep "\"point\":\"$2\"" "$work/points") || fail "the probe did not place $2"
+  x=$(sed 's/.*"x":\([0-9]*\).*/\1/' <<<"$line")
+  y=$(sed 's/.*"y":\([0-9]*\).*/\1/' <<<"$line")
+  /usr/bin/convert "$work/still/$1.png" -format \
+    "%[fx:int(255*p{$x,$y}.r)] %[fx:int(255*p{$x,$y}.g)] %[fx:int(255*p{$x,$y}.b)]\n" info:
+}
+read -r r g b <<<"$(shot_pixel kept red_box_top)"
+[ "$r" -gt 150 ] && [ "$r" -gt $((g * 3)) ] || fail "over the kept picture the box's top is $r,$g,$b, not red"
+read -r sr sg sb <<<"$(shot_pixel kept shadowed_ground)"
+read -r lr lg lb <<<"$(shot_pixel kept sunlit_ground)"
+[ $((sr + sg + sb)) -lt $(((lr + lg + lb) * 3 / 4)) ] ||
+  fail "the moving box casts no shadow on the kept ground ($sr,$sg,$sb against $lr,$lg,$lb)"
+# The next frame after the ground turned magenta shows it so, and so does the picture kept
+# after it.
+for shot in changed kept_again; do
+  read -r r g b <<<"$(shot_pixel $shot sunlit_ground)"
+  [ "$r" -gt $((g + 60)) ] && [ "$b" -gt $((g + 60)) ] ||
+    fail "$shot: the ground is $r,$g,$b after it turned magenta under the kept picture"
+done
+read -r _ builds_again _ <<<"$(step kept_again)"
+[ "$builds_again" -gt "$builds" ] || fail "the picture was not made again after the ground changed"
+# The next frame after the box went elsewhere: its old shadow and its old place show the
+# ground; nothing of it stayed in the picture.
+read -r sr sg sb <<<"$(shot_pixel box_moved shadowed_ground)"
+read -r lr lg lb <<<"$(shot_pixel box_moved sunlit_ground)"
+[ $((sr + sg + sb)) -gt $(((lr + lg + lb) * 9 / 10)) ] ||
+  fail "the box's shadow stayed where it was ($sr,$sg,$sb against the sunlit $lr,$lg,$lb)"
+read -r r g b <<<"$(shot_pixel box_moved red_box_top)"
+[ "$b" -gt $((g + 60)) ] || fail "where the box stood the picture shows $r,$g,$b, not the ground"
+read -r _ _ over_moved <<<"$(step box_moved)"
+read -r _ _ over_again <<<"$(step kept_again)"
+[ "$over_moved" -gt "$over_again" ] || fail "the box's move was not drawn over the kept picture"
+
+# In the match: every frame of a walk and of the fireworks reaches the screen, the walk's
+# drawn over the kept picture of the board; and the picture moves between frame 20 and 40.
+if [ -n "${LUDO_BINARY:-}" ]; then
+  printf 'set players 4\n' >"$work/players"
+  for case in walk winner; do
+    for n in 20 40; do
+      "$LUDO_BINARY" --data-dir "$work/data" --seed 1 --script "$work/players" --bench-render "$n" \
+        --bench-scene main --bench-case "$case" --bench-screenshot "$work/$case$n.png" \
+        >"$work/$case$n.out" 2>"$work/stderr" || fail "the $case benchmark failed"
+    done
+    line=$(grep '"render_bench"' "$work/${case}40.out")
+    presented=$(sed 's/.*"presented":\([0-9]*\).*/\1/' <<<"$line")
+    kept=$(sed 's/.*"still_frames":\([0-9]*\).*/\1/' <<<"$line")
+    [ "$presented" = 40 ] || fail "$case: $presented of 40 frames reached the screen"
+    [ "$case" = winner ] || [ "$kept" -ge 30 ] || fail "$case: only $kept of 40 frames over the kept picture"
+    changed=$(/usr/bin/compare -metric AE -fuzz 10% "$work/${case}20.png" "$work/${case}40.png" null: 2>&1 | sed 's/ .*//')
+    [ "${changed%.*}" -gt 300 ] || fail "$case: frames 20 and 40 differ in only $changed pixels"
+  done
+fi
+
+echo "render3d: lit box, shadow, sky and canvas colours as expected; $colours colours on an edge; the kept still picture follows every change"

@@ -4,11 +4,16 @@
 //
 //   render3d_probe --out FILE.png --view test|board|characters|dice|stage|all
 //                  [--frames N] [--param NAME]... [--time N] [--redraw-check]
+//                  [--still-check DIR]
 //
 // --frames runs N frames of 1/60 s first (animations advance); --param switches a boolean
 // parameter on in every character's animator (walk, attack, killed); --time draws N frames
 // of the view against N bare clear-and-present frames and prints both; --redraw-check (test
-// view) checks that the window presents a frame exactly when the world changed.
+// view) checks that the window presents a frame exactly when the world changed;
+// --still-check DIR (test view) writes screenshots into DIR of the still world kept as a
+// picture while the red box moves over it, of the next frame after the ground changed
+// colour under it, and of the next frame after the box went elsewhere, for the e2e test to
+// check, and prints the renderer's counts at each step.
 // For the test view it also prints, one JSON line each, the window pixels where known
 // things show, so a test can check their colours.
 
@@ -32,6 +37,7 @@
 #include "platform/particles.hpp"
 #include "platform/random_source.hpp"
 #include "platform/sdl/sdl_backend.hpp"
+#include "platform/sdl/world_renderer.hpp"
 #include "platform/settings_store.hpp"
 #include "scenes/art3d/art3d.hpp"
 
@@ -48,6 +54,7 @@ struct options {
   int time_frames = 0;
   std::vector<std::string> params;
   bool redraw_check = false;
+  std::string still_dir;
 };
 
 const std::vector<std::string_view> views{"test", "board", "characters", "dice", "stage", "all"};
@@ -68,6 +75,8 @@ std::optional<options> parse(int argc, char** argv) {
       o.view = argv[++i];
     } else if (a == "--redraw-check") {
       o.redraw_check = true;
+    } else if (a == "--still-check" && has_value) {
+      o.still_dir = argv[++i];
     } else if (a == "--param" && has_value) {
       o.params.emplace_back(argv[++i]);
     } else if ((a == "--frames" || a == "--time") && has_value) {
@@ -87,11 +96,11 @@ std::optional<options> parse(int argc, char** argv) {
               << " (test, board, characters, dice, stage or all)\n";
     return std::nullopt;
   }
-  if (o.redraw_check && o.view != "test") {
-    std::cerr << "render3d_probe: --redraw-check works on the test view\n";
+  if ((o.redraw_check || !o.still_dir.empty()) && o.view != "test") {
+    std::cerr << "render3d_probe: --redraw-check and --still-check work on the test view\n";
     return std::nullopt;
   }
-  if (o.out.empty() && o.time_frames == 0 && !o.redraw_check) {
+  if (o.out.empty() && o.time_frames == 0 && !o.redraw_check && o.still_dir.empty()) {
     std::cerr << "usage: render3d_probe --out FILE.png --view "
                  "test|board|characters|dice|stage|all [--frames N] [--param NAME]... "
                  "[--time N]\n";
@@ -319,6 +328,48 @@ bool check_redraws(platform::engine& eng, platform::sdl_backend& window) {
   return ok;
 }
 
+// The still world kept as a picture: the red box keeps moving a hair each frame, so that it
+// stays a mover while the rest goes still; then the ground changes colour under the kept
+// picture, and later the box goes elsewhere. Each step's screenshot is the next frame drawn.
+bool check_still(platform::engine& eng, platform::sdl_backend& window, const std::string& dir) {
+  object* box = eng.find_object("red_box");
+  object* ground = eng.find_object("ground");
+  auto* floor = ground ? ground->get<platform::mesh_display>() : nullptr;
+  if (!box || !floor) return false;
+  const auto& world = window.world();
+  float nudge = 0.002f;
+  const auto run = [&](int frames) -> long long {
+    const long long before = window.presented_frames();
+    for (int i = 0; i < frames; ++i) {
+      box->local_position.y += nudge;
+      nudge = -nudge;
+      eng.frame(1.0f / 60.0f);
+    }
+    return window.presented_frames() - before;
+  };
+  const auto report = [&](const char* step, long long presented, int frames) {
+    std::printf(
+        "{\"still\":\"%s\",\"frames\":%d,\"presented\":%lld,\"builds\":%lld,"
+        "\"over_picture\":%lld}\n",
+        step, frames, presented, world.still_layer_builds(), world.still_layer_frames());
+  };
+  const auto shot = [&](const char* name) {
+    return !window.screenshot(eng, dir + "/" + name + ".png").has_value();
+  };
+  // Every frame shows the moving box, the kept picture under it.
+  report("kept", run(20), 20);
+  if (!shot("kept")) return false;
+  floor->mat.tint = {1.0f, 0.35f, 1.0f, 1.0f};
+  if (!shot("changed")) return false;
+  report("changed", 1, 1);
+  report("kept_again", run(20), 20);
+  if (!shot("kept_again")) return false;
+  box->local_position.x += 9.0f;
+  if (!shot("box_moved")) return false;
+  report("box_moved", 1, 1);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -343,6 +394,7 @@ int main(int argc, char** argv) {
   if (opt->redraw_check) {
     if (!check_redraws(eng, *window)) return 1;
   }
+  if (!opt->still_dir.empty() && !check_still(eng, *window, opt->still_dir)) return 1;
   if (opt->view == "test") {
     const platform::camera* cam = platform::camera::main_camera(eng);
     for (const auto& [name, world] : test_view::points()) {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <numeric>
+#include <sys/resource.h>
 
 #include "platform/engine.hpp"
 #include "platform/sdl/asset_dir.hpp"
@@ -27,9 +28,10 @@ namespace {
 constexpr float bar_grey = 0.0f;
 // The canvas behind everything, seen only where a scene leaves it uncovered.
 constexpr float canvas_clear[3] = {0.06f, 0.08f, 0.10f};
-// Samples a pixel of the multisampled window. Four is what phones resolve for free and
-// what the software rasteriser of the test machines still draws in time.
-constexpr int msaa_samples = 4;
+// Samples a pixel of the window: one. The 3D renderer smooths its edges in targets of its
+// own, multisampled only where something is drawn; a multisampled window would make every
+// pixel of every screen, and each clear and present, cost four.
+constexpr int window_samples = 0;
 
 glm::ivec2 initial_window_size() {
   glm::ivec2 size{static_cast<int>(canvas_width), static_cast<int>(canvas_height)};
@@ -81,10 +83,8 @@ std::unique_ptr<sdl_backend> sdl_backend::open(std::string& error) {
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
 
-  // The 3D world wants smooth edges: a multisampled window first, and a plain one where
-  // the display or the driver has no such kind.
   const glm::ivec2 size = initial_window_size();
-  for (const int samples : {msaa_samples, 0}) {
+  for (const int samples : {window_samples}) {
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
     b->m_window =
@@ -428,6 +428,14 @@ void time_frames(int frames, const std::function<void()>& frame, double& mean, d
   p95 = ms[std::min(ms.size() - 1, static_cast<std::size_t>(std::ceil(ms.size() * 0.95)) - 1)];
 }
 
+// User and system time of all the process's threads so far.
+double process_cpu_ms() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  const auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+  return ms(u.ru_utime) + ms(u.ru_stime);
+}
+
 }  // namespace
 
 sdl_backend::render_timing sdl_backend::time_rendering(engine& e, int frames) {
@@ -468,12 +476,18 @@ sdl_backend::render_timing sdl_backend::time_loop(int frames,
     bare();
     full();
   }
+  const double cpu_start = process_cpu_ms();
   time_frames(frames, bare, t.bare_ms, t.bare_p95_ms);
+  const double cpu_bare = process_cpu_ms();
   const long long before = m_presented;
   const long long shadows_before = m_world->shadow_redraws();
+  const long long still_before = m_world->still_layer_frames();
   time_frames(frames, full, t.scene_ms, t.scene_p95_ms);
+  t.bare_cpu_ms = (cpu_bare - cpu_start) / std::max(frames, 1);
+  t.scene_cpu_ms = (process_cpu_ms() - cpu_bare) / std::max(frames, 1);
   t.presented = static_cast<int>(m_presented - before);
   t.shadow_redraws = static_cast<int>(m_world->shadow_redraws() - shadows_before);
+  t.still_frames = static_cast<int>(m_world->still_layer_frames() - still_before);
   t.meshes = m_world->drawn_meshes();
   t.triangles = m_world->drawn_triangles();
   t.shadow_triangles = m_world->shadow_triangles();

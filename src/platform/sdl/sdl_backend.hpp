@@ -46,6 +46,12 @@ class sdl_backend final : public backend {
     std::size_t triangles = 0;
     std::size_t shadow_triangles = 0;
     int shadow_redraws = 0;
+    // Processor time a frame took over all the game's threads (the software rasteriser's
+    // included), which other programs on the machine disturb less than the clock does.
+    double scene_cpu_ms = 0;
+    double bare_cpu_ms = 0;
+    // Of the timed scene frames, how many the 3D world drew over its kept still picture.
+    int still_frames = 0;
   };
 
   // Opens the window (720 x 1280, or smaller to fit the screen). Returns nullptr and the
@@ -83,6 +89,7 @@ class sdl_backend final : public backend {
   // How many frames went to the screen so far: frames that would repeat the picture on
   // screen are skipped and not counted.
   long long presented_frames() const { return m_presented; }
+  const world_renderer& world() const { return *m_world; }
 
  private:
   sdl_backend() = default;

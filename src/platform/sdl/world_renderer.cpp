@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <limits>
 #include <numeric>
 
 #include "platform/camera.hpp"
@@ -21,6 +22,15 @@ namespace {
 // 0.06 units a texel; the filter below spreads an edge over a few of them, which reads as
 // a soft shadow at the match camera's distance and keeps the software rasteriser fast.
 constexpr int shadow_map_size = 1024;
+
+// Frames a display must look the same before it goes into the picture of the still world:
+// a die coming to rest or a tile lit for a turn joins it, the breathing characters never do.
+constexpr int still_frames = 10;
+// Samples a pixel where edges are smoothed: what phones resolve for free, and what the
+// software rasteriser of the test machines still draws in time over the movers.
+constexpr int multisamples = 4;
+// World units round a mover's box where its soft shadow may still darken the ground.
+constexpr float shadow_margin = 0.4f;
 
 enum attribute : GLuint { a_position, a_normal, a_color, a_uv };
 // Bits of a lit program's variant.
@@ -49,6 +59,9 @@ uniform vec3 u_light_color;
 uniform vec3 u_sky;
 uniform vec3 u_ground;
 uniform vec3 u_eye;
+// The still world is drawn again each frame by another program, over which the movers and
+// their shadows must meet it at exactly the same depth.
+invariant gl_Position;
 // What the surface shows without the sun (ambient, emission; alpha in w), and what the sun
 // adds where it is not shadowed.
 out vec4 v_base;
@@ -122,6 +135,35 @@ void main() {
   a *= t.a;
 #endif
   o_color = u_transparent ? vec4(c * a, a) : vec4(c, 1.0);
+}
+)";
+
+// Draws the still world again with the colours of its kept picture: the depth is laid down
+// as the lit program lays it, the colour is one fetch.
+const char* copy_vertex_shader = R"(
+layout(location = 0) in vec3 a_position;
+uniform mat4 u_model;
+uniform mat4 u_view_proj;
+invariant gl_Position;
+void main() {
+  vec4 world = u_model * vec4(a_position, 1.0);
+  gl_Position = u_view_proj * world;
+}
+)";
+
+const char* copy_fragment_shader = R"(
+precision mediump float;
+uniform sampler2D u_picture;
+out vec4 o_color;
+void main() { o_color = texelFetch(u_picture, ivec2(gl_FragCoord.xy), 0); }
+)";
+
+// One triangle over the whole viewport (the scissor cuts out the rectangle wanted) that
+// shows a picture of the window's size, pixel for pixel.
+const char* quad_vertex_shader = R"(
+void main() {
+  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  gl_Position = vec4(p, 0.0, 1.0);
 }
 )";
 
@@ -231,6 +273,10 @@ world_renderer::~world_renderer() {
   if (m_shadow_texture) gl::DeleteTextures(1, &m_shadow_texture);
   if (m_particle_program) gl::DeleteProgram(m_particle_program);
   if (m_depth_program) gl::DeleteProgram(m_depth_program);
+  if (m_copy_program) gl::DeleteProgram(m_copy_program);
+  if (m_quad_program) gl::DeleteProgram(m_quad_program);
+  if (m_quad_vao) gl::DeleteVertexArrays(1, &m_quad_vao);
+  release_targets();
   for (program& p : m_lit)
     if (p.id) gl::DeleteProgram(p.id);
 }
@@ -269,6 +315,21 @@ bool world_renderer::build_programs() {
   if (!m_depth_program || !m_particle_program) return false;
 
   m_depth_mvp = gl::GetUniformLocation(m_depth_program, "u_mvp");
+  // Without the copy every frame is drawn in full, as it always could be.
+  m_copy_program = link(copy_vertex_shader, copy_fragment_shader, m_log);
+  if (m_copy_program) {
+    m_copy_model = gl::GetUniformLocation(m_copy_program, "u_model");
+    m_copy_view_proj = gl::GetUniformLocation(m_copy_program, "u_view_proj");
+    gl::UseProgram(m_copy_program);
+    gl::Uniform1i(gl::GetUniformLocation(m_copy_program, "u_picture"), 0);
+  } else {
+    m_still_broken = true;
+  }
+  m_quad_program = link(quad_vertex_shader, copy_fragment_shader, m_log);
+  if (!m_quad_program) return false;
+  gl::UseProgram(m_quad_program);
+  gl::Uniform1i(gl::GetUniformLocation(m_quad_program, "u_picture"), 0);
+  gl::GenVertexArrays(1, &m_quad_vao);
   m_particle_view_proj = gl::GetUniformLocation(m_particle_program, "u_view_proj");
 
   gl::GenVertexArrays(1, &m_particle_vao);
@@ -318,6 +379,8 @@ bool world_renderer::build_shadow_map(int size) {
 void world_renderer::invalidate() {
   m_invalidated = true;
   m_shadow_valid = false;
+  m_still_valid = false;
+  m_still_last = {};
 }
 
 const world_renderer::gpu_mesh* world_renderer::upload(const std::shared_ptr<const mesh_data>& m) {
@@ -391,6 +454,7 @@ void world_renderer::gather(const object& o, const glm::mat4& parent, bool& ligh
         if (const gl_texture* t = m_sprites.get(d->mat.texture)) texture = t->id;
       m_frame.items.push_back({g, g->generation, world, d->mat.tint, texture, d->mat.emission,
                                d->mat.lit, d->mat.casts_shadow, d->mat.transparent});
+      m_frame.items.back().source = d;
     } else if (const auto* p = dynamic_cast<const particle_emitter*>(c.get())) {
       for (const auto& q : p->particles()) {
         const glm::vec4 col = particle_emitter::color_of(q);
@@ -514,6 +578,7 @@ bool world_renderer::prepare(engine& e, const letterbox& box, int drawable_heigh
       m_frame.light.shadows = false;
     }
     cull();
+    track_still();
   }
   // Live particles move every frame, so a frame with any is always new.
   const bool changed = m_invalidated || !m_particles.empty() || !(m_frame == m_previous);
@@ -522,7 +587,33 @@ bool world_renderer::prepare(engine& e, const letterbox& box, int drawable_heigh
   return changed;
 }
 
-void world_renderer::draw_shadow_map(const glm::mat4& light_view_proj) {
+void world_renderer::track_still() {
+  ++m_frame_number;
+  for (draw_item& it : m_frame.items) {
+    auto [entry, fresh] = m_still_entries.try_emplace(it.source);
+    still_entry& e = entry->second;
+    if (fresh || !(e.item == it)) {
+      e.item = it;
+      e.frames = 0;
+    } else if (e.frames < still_frames) {
+      ++e.frames;
+    }
+    e.seen = m_frame_number;
+    // Transparent meshes blend over what lies behind them, movers included: never kept.
+    it.still = e.frames >= still_frames && !it.transparent;
+  }
+  std::erase_if(m_still_entries, [&](const auto& kv) { return kv.second.seen != m_frame_number; });
+}
+
+world_renderer::still_layer world_renderer::current_still_layer() const {
+  still_layer s{m_frame.viewport, m_frame.clear_color, m_frame.view, m_frame.projection,
+                m_frame.light, m_frame.shadow_seen, {}};
+  for (const draw_item& it : m_frame.items)
+    if (it.still) s.items.push_back(it);
+  return s;
+}
+
+void world_renderer::draw_shadow_map(const glm::mat4& light_view_proj, bool still_only) {
   gl::BindFramebuffer(GL_FRAMEBUFFER, m_shadow_fbo);
   gl::Viewport(0, 0, m_shadow_size, m_shadow_size);
   gl::Disable(GL_SCISSOR_TEST);
@@ -539,7 +630,7 @@ void world_renderer::draw_shadow_map(const glm::mat4& light_view_proj) {
   ++m_shadow_redraws;
   m_shadow_triangles = 0;
   for (const draw_item& it : m_frame.items) {
-    if (!it.in_shadow) continue;
+    if (!it.in_shadow || (still_only && !it.still)) continue;
     m_shadow_triangles += static_cast<std::size_t>(it.mesh->index_count) / 3;
     const glm::mat4 mvp = light_view_proj * it.model;
     gl::UniformMatrix4fv(m_depth_mvp, 1, GL_FALSE, glm::value_ptr(mvp));
@@ -550,7 +641,7 @@ void world_renderer::draw_shadow_map(const glm::mat4& light_view_proj) {
   gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void world_renderer::draw_items(bool transparent, const glm::mat4& view_proj,
+void world_renderer::draw_items(bool transparent, part which, const glm::mat4& view_proj,
                                 const glm::mat4& shadow_matrix, const glm::vec3& eye,
                                 bool shadowed) {
   std::vector<std::size_t> order;
@@ -558,6 +649,7 @@ void world_renderer::draw_items(bool transparent, const glm::mat4& view_proj,
   for (std::size_t i = 0; i < m_frame.items.size(); ++i) {
     const draw_item& it = m_frame.items[i];
     if (it.transparent != transparent || !it.in_view) continue;
+    if ((which == part::still && !it.still) || (which == part::moving && it.still)) continue;
     order.push_back(i);
     depth[i] = (m_frame.view * it.model[3]).z;
   }
@@ -574,7 +666,12 @@ void world_renderer::draw_items(bool transparent, const glm::mat4& view_proj,
     if (wide(a) != wide(b)) return wide(b);
     return transparent ? depth[a] > depth[b] : depth[a] < depth[b];
   });
+  draw_list(order, transparent, view_proj, shadow_matrix, eye, shadowed);
+}
 
+void world_renderer::draw_list(const std::vector<std::size_t>& order, bool transparent,
+                               const glm::mat4& view_proj, const glm::mat4& shadow_matrix,
+                               const glm::vec3& eye, bool shadowed) {
   const light_state& l = m_frame.light;
   const float texel = 1.0f / static_cast<float>(std::max(m_shadow_size, 1));
   // What is the same for every mesh of the pass, set once in each program the pass uses.
@@ -644,12 +741,359 @@ void world_renderer::draw_particles(const glm::mat4& view_proj) {
   gl::DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(m_particles.size()));
 }
 
+void world_renderer::begin_view(GLuint target, bool clear) {
+  const glm::ivec4& v = m_frame.viewport;
+  gl::BindFramebuffer(GL_FRAMEBUFFER, target);
+  gl::Viewport(v.x, v.y, v.z, v.w);
+  gl::Enable(GL_SCISSOR_TEST);
+  gl::Scissor(v.x, v.y, v.z, v.w);
+  gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  gl::DepthMask(GL_TRUE);
+  if (clear) {
+    const glm::vec4& cc = m_frame.clear_color;
+    gl::ClearColor(cc.r, cc.g, cc.b, 1.0f);
+    gl::ClearDepthf(1.0f);
+    gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  gl::Enable(GL_DEPTH_TEST);
+  gl::DepthFunc(GL_LEQUAL);
+  // The view is left-handed and the meshes' winding is not promised, so both sides of
+  // every triangle are drawn; closed meshes hide their far sides by depth anyway.
+  gl::Disable(GL_CULL_FACE);
+  gl::Disable(GL_BLEND);
+}
+
+bool world_renderer::make_targets() {
+  if (m_no_multisampling) return false;
+  const glm::ivec4& v = m_frame.viewport;
+  const glm::ivec2 size{v.x + v.z, v.y + v.w};
+  if (m_ms_fbo && size == m_target_size) return true;
+  if (!m_ms_fbo) {
+    gl::GenFramebuffers(1, &m_ms_fbo);
+    gl::GenRenderbuffers(1, &m_ms_colour);
+    gl::GenRenderbuffers(1, &m_ms_depth);
+    gl::GenFramebuffers(1, &m_mover_fbo);
+    gl::GenTextures(1, &m_mover_texture);
+    gl::GenFramebuffers(1, &m_still_fbo);
+    gl::GenTextures(1, &m_still_texture);
+  }
+  GLint most = 0;
+  gl::GetIntegerv(GL_MAX_SAMPLES, &most);
+  const GLsizei samples = std::min<GLint>(multisamples, most);
+  gl::BindRenderbuffer(GL_RENDERBUFFER, m_ms_colour);
+  gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, size.x, size.y);
+  gl::BindRenderbuffer(GL_RENDERBUFFER, m_ms_depth);
+  gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, size.x,
+                                     size.y);
+  gl::BindFramebuffer(GL_FRAMEBUFFER, m_ms_fbo);
+  gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_ms_colour);
+  gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_ms_depth);
+  bool complete = samples > 1 && gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  for (const auto& [fbo, texture] : {std::pair{m_mover_fbo, m_mover_texture},
+                                     std::pair{m_still_fbo, m_still_texture}}) {
+    gl::ActiveTexture(GL_TEXTURE0);
+    gl::BindTexture(GL_TEXTURE_2D, texture);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   nullptr);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, fbo);
+    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    complete = complete && gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  }
+  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+  m_still_valid = false;
+  if (!complete) {
+    m_log("The 3D world can't be drawn multisampled here; its edges will be rough");
+    release_targets();
+    m_no_multisampling = true;
+    return false;
+  }
+  m_target_size = size;
+  return true;
+}
+
+void world_renderer::release_targets() {
+  for (GLuint* f : {&m_ms_fbo, &m_mover_fbo, &m_still_fbo})
+    if (*f) gl::DeleteFramebuffers(1, f);
+  for (GLuint* r : {&m_ms_colour, &m_ms_depth})
+    if (*r) gl::DeleteRenderbuffers(1, r);
+  for (GLuint* t : {&m_mover_texture, &m_still_texture})
+    if (*t) gl::DeleteTextures(1, t);
+  m_ms_fbo = m_mover_fbo = m_still_fbo = m_ms_colour = m_ms_depth = 0;
+  m_mover_texture = m_still_texture = 0;
+  m_target_size = {0, 0};
+  m_still_valid = false;
+}
+
+void world_renderer::resolve(GLuint into, const glm::ivec4& r) {
+  // A resolve copies into the same rectangle of a target of the same format.
+  gl::BindFramebuffer(GL_READ_FRAMEBUFFER, m_ms_fbo);
+  gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, into);
+  gl::Scissor(r.x, r.y, r.z - r.x, r.w - r.y);
+  gl::BlitFramebuffer(r.x, r.y, r.z, r.w, r.x, r.y, r.z, r.w, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void world_renderer::lay_over(GLuint texture, const glm::ivec4& r, bool blend) {
+  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+  gl::Scissor(r.x, r.y, r.z - r.x, r.w - r.y);
+  gl::Disable(GL_DEPTH_TEST);
+  gl::DepthMask(GL_FALSE);
+  if (blend) {
+    // The resolved colours are premultiplied by their coverage: the edges blend.
+    gl::Enable(GL_BLEND);
+    gl::BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  } else {
+    gl::Disable(GL_BLEND);
+  }
+  gl::UseProgram(m_quad_program);
+  gl::ActiveTexture(GL_TEXTURE0);
+  gl::BindTexture(GL_TEXTURE_2D, texture);
+  gl::BindVertexArray(m_quad_vao);
+  gl::DrawArrays(GL_TRIANGLES, 0, 3);
+  gl::Disable(GL_BLEND);
+  gl::DepthMask(GL_TRUE);
+  gl::Enable(GL_DEPTH_TEST);
+}
+
+bool world_renderer::build_still_picture() {
+  const light_state& l = m_frame.light;
+  const bool shadowed = l.shadows && m_frame.shadow_seen;
+  // The still world's own shadows only: a mover's would stay behind in the picture.
+  if (shadowed) {
+    draw_shadow_map(m_light_view_proj, true);
+    m_shadow_valid = false;
+  }
+  begin_view(m_ms_fbo, true);
+  const glm::mat4 view_proj = m_frame.projection * m_frame.view;
+  draw_items(false, part::still, view_proj, l.shadows ? m_shadow_matrix : glm::mat4(1.0f), m_eye,
+             l.shadows);
+  const glm::ivec4& v = m_frame.viewport;
+  resolve(m_still_fbo, {v.x, v.y, v.x + v.z, v.y + v.w});
+  ++m_still_builds;
+  return true;
+}
+
+void world_renderer::draw_still_picture(const glm::mat4& view_proj, bool counted) {
+  gl::UseProgram(m_copy_program);
+  gl::UniformMatrix4fv(m_copy_view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
+  gl::ActiveTexture(GL_TEXTURE0);
+  gl::BindTexture(GL_TEXTURE_2D, m_still_texture);
+  for (const draw_item& it : m_frame.items) {
+    if (!it.still || !it.in_view || it.transparent) continue;
+    gl::UniformMatrix4fv(m_copy_model, 1, GL_FALSE, glm::value_ptr(it.model));
+    gl::BindVertexArray(it.mesh->vao);
+    gl::DrawElements(GL_TRIANGLES, it.mesh->index_count, GL_UNSIGNED_INT, nullptr);
+    if (!counted) continue;
+    ++m_drawn_meshes;
+    m_drawn_triangles += static_cast<std::size_t>(it.mesh->index_count) / 3;
+  }
+}
+
+glm::ivec4 world_renderer::screen_rect(const glm::mat4& view_proj, const glm::vec3* points,
+                                       int count) const {
+  const glm::ivec4& v = m_frame.viewport;
+  const glm::ivec4 whole{v.x, v.y, v.x + v.z, v.y + v.w};
+  glm::vec2 lo(1e9f), hi(-1e9f);
+  for (int i = 0; i < count; ++i) {
+    const glm::vec4 c = view_proj * glm::vec4(points[i], 1.0f);
+    if (c.w <= 1e-4f) return whole;
+    const glm::vec2 ndc = glm::vec2(c) / c.w;
+    lo = glm::min(lo, ndc);
+    hi = glm::max(hi, ndc);
+  }
+  // Two pixels more each way for the edge samples.
+  const auto to_x = [&](float n) { return v.x + (n * 0.5f + 0.5f) * static_cast<float>(v.z); };
+  const auto to_y = [&](float n) { return v.y + (n * 0.5f + 0.5f) * static_cast<float>(v.w); };
+  const glm::ivec4 r{static_cast<int>(std::floor(to_x(lo.x))) - 2,
+                     static_cast<int>(std::floor(to_y(lo.y))) - 2,
+                     static_cast<int>(std::ceil(to_x(hi.x))) + 2,
+                     static_cast<int>(std::ceil(to_y(hi.y))) + 2};
+  return {std::max(r.x, whole.x), std::max(r.y, whole.y), std::min(r.z, whole.z),
+          std::min(r.w, whole.w)};
+}
+
+namespace {
+
+void box_corners(const glm::mat4& model, const glm::vec3& centre, const glm::vec3& half,
+                 float margin, glm::vec3 out[8]) {
+  const glm::vec3 h = half + glm::vec3(margin);
+  for (int i = 0; i < 8; ++i) {
+    const glm::vec3 local = centre + glm::vec3(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y,
+                                               i & 4 ? h.z : -h.z);
+    out[i] = glm::vec3(model * glm::vec4(local, 1.0f));
+  }
+}
+
+bool overlaps(const glm::ivec4& a, const glm::ivec4& b) {
+  return a.x < b.z && b.x < a.z && a.y < b.w && b.y < a.w;
+}
+
+// Joins overlapping rectangles until none overlap, so that no pixel is drawn twice.
+void join_overlapping(std::vector<glm::ivec4>& rects) {
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (std::size_t a = 0; a < rects.size(); ++a)
+      for (std::size_t b = a + 1; b < rects.size();) {
+        if (overlaps(rects[a], rects[b])) {
+          rects[a] = {std::min(rects[a].x, rects[b].x), std::min(rects[a].y, rects[b].y),
+                      std::max(rects[a].z, rects[b].z), std::max(rects[a].w, rects[b].w)};
+          rects[b] = rects.back();
+          rects.pop_back();
+          joined = true;
+        } else {
+          ++b;
+        }
+      }
+  }
+}
+
+}  // namespace
+
+void world_renderer::reshade_under_movers(const glm::mat4& view_proj,
+                                          const glm::mat4& shadow_matrix) {
+  // The still surfaces that take a shadow, and the lowest of them: a mover's shadow falls
+  // no further down than that.
+  struct receiver {
+    std::size_t index;
+    glm::ivec4 rect;
+  };
+  std::vector<receiver> receivers;
+  float ground = std::numeric_limits<float>::max();
+  glm::vec3 corners[16];
+  for (std::size_t i = 0; i < m_frame.items.size(); ++i) {
+    const draw_item& it = m_frame.items[i];
+    if (!it.still || !it.in_view || !it.receives_shadow) continue;
+    box_corners(it.model, it.mesh->centre, it.mesh->half_extent, 0.0f, corners);
+    for (int c = 0; c < 8; ++c) ground = std::min(ground, corners[c].y);
+    const glm::ivec4 r = screen_rect(view_proj, corners, 8);
+    if (r.z > r.x && r.w > r.y) receivers.push_back({i, r});
+  }
+  if (receivers.empty()) return;
+
+  // Where each mover's shadow can fall: its box, swept along the light down to the ground.
+  const glm::vec3 d = m_frame.light.direction;
+  const float reach = 4.0f * m_frame.light.shadow_extent;
+  std::vector<glm::ivec4> rects;
+  for (const draw_item& it : m_frame.items) {
+    if (it.still || !it.in_shadow) continue;
+    box_corners(it.model, it.mesh->centre, it.mesh->half_extent, shadow_margin, corners);
+    for (int c = 0; c < 8; ++c) {
+      const float t = d.y < -0.05f ? std::clamp((corners[c].y - ground) / -d.y, 0.0f, reach) : reach;
+      corners[8 + c] = corners[c] + d * t;
+    }
+    const glm::ivec4 r = screen_rect(view_proj, corners, 16);
+    if (r.z > r.x && r.w > r.y) rects.push_back(r);
+  }
+  join_overlapping(rects);
+  std::vector<std::size_t> order;
+  for (const glm::ivec4& r : rects) {
+    order.clear();
+    for (const receiver& c : receivers)
+      if (overlaps(r, c.rect)) order.push_back(c.index);
+    if (order.empty()) continue;
+    gl::Scissor(r.x, r.y, r.z - r.x, r.w - r.y);
+    draw_list(order, false, view_proj, shadow_matrix, m_eye, true);
+  }
+  const glm::ivec4& v = m_frame.viewport;
+  gl::Scissor(v.x, v.y, v.z, v.w);
+}
+
+void world_renderer::draw_movers_smoothed(const glm::mat4& view_proj,
+                                          const glm::mat4& shadow_matrix) {
+  // Each mesh's rectangle on screen and its nearest and farthest depth in the view.
+  struct placed {
+    std::size_t index;
+    glm::ivec4 rect;
+    float near, far;
+  };
+  std::vector<placed> movers, still;
+  std::vector<glm::ivec4> rects;
+  glm::vec3 corners[8];
+  for (std::size_t i = 0; i < m_frame.items.size(); ++i) {
+    const draw_item& it = m_frame.items[i];
+    if (it.transparent || !it.in_view) continue;
+    box_corners(it.model, it.mesh->centre, it.mesh->half_extent, 0.0f, corners);
+    const glm::ivec4 r = screen_rect(view_proj, corners, 8);
+    if (r.z <= r.x || r.w <= r.y) continue;
+    placed p{i, r, std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest()};
+    for (const glm::vec3& c : corners) {
+      const float z = (m_frame.view * glm::vec4(c, 1.0f)).z;
+      p.near = std::min(p.near, z);
+      p.far = std::max(p.far, z);
+    }
+    (it.still ? still : movers).push_back(p);
+    if (!it.still) rects.push_back(r);
+  }
+  join_overlapping(rects);
+  m_mover_rects.clear();
+  if (rects.empty()) return;
+  const light_state& l = m_frame.light;
+  std::vector<std::size_t> order;
+  begin_view(m_ms_fbo, false);
+  glm::ivec4 all = rects.front();
+  for (const glm::ivec4& r : rects) {
+    all = {std::min(all.x, r.x), std::min(all.y, r.y), std::max(all.z, r.z), std::max(all.w, r.w)};
+    // Each mover's rectangle lies in exactly one of the joined ones.
+    order.clear();
+    float farthest = std::numeric_limits<float>::lowest();
+    for (const placed& m : movers)
+      if (overlaps(r, m.rect)) {
+        order.push_back(m.index);
+        farthest = std::max(farthest, m.far);
+      }
+    gl::Scissor(r.x, r.y, r.z - r.x, r.w - r.y);
+    gl::ClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    gl::ClearDepthf(1.0f);
+    gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The depth of the still meshes that may hide a mover here (the board's rim, say); one
+    // wholly behind them all (the stage's backdrop) cannot.
+    gl::ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    gl::UseProgram(m_copy_program);
+    gl::UniformMatrix4fv(m_copy_view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
+    for (const placed& c : still) {
+      if (!overlaps(r, c.rect) || c.near >= farthest) continue;
+      const draw_item& it = m_frame.items[c.index];
+      gl::UniformMatrix4fv(m_copy_model, 1, GL_FALSE, glm::value_ptr(it.model));
+      gl::BindVertexArray(it.mesh->vao);
+      gl::DrawElements(GL_TRIANGLES, it.mesh->index_count, GL_UNSIGNED_INT, nullptr);
+    }
+    gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    draw_list(order, false, view_proj, shadow_matrix, m_eye, l.shadows);
+  }
+  // One resolve for them all: each copy out of a target waits for the drawing into it, so
+  // it is done before the window's own drawing, which the rasteriser then does meanwhile.
+  resolve(m_mover_fbo, all);
+  m_mover_rects = std::move(rects);
+}
+
 void world_renderer::submit() {
   m_drawn_meshes = 0;
   m_drawn_triangles = 0;
-  if (!m_frame.has_camera) return;
+  if (!m_frame.has_camera) {
+    // A screen without a world keeps no pictures of one.
+    release_targets();
+    return;
+  }
   const light_state& l = m_frame.light;
   const glm::mat4 shadow_matrix = l.shadows ? m_shadow_matrix : glm::mat4(1.0f);
+  const glm::mat4 view_proj = m_frame.projection * m_frame.view;
+  const bool smoothed = make_targets();
+
+  // A still world that looks as it did in the previous frame is kept as a picture; while it
+  // changes (the camera flying to the stage, a die coming to rest) frames are drawn in full.
+  enum class way { full, build, over_picture } how = way::full;
+  still_layer layer = current_still_layer();
+  if (smoothed && !m_still_broken && !layer.items.empty() && layer == m_still_last)
+    how = m_still_valid && layer == m_still_kept ? way::over_picture : way::build;
+  if (how == way::build) {
+    build_still_picture();
+    m_still_kept = layer;
+    m_still_valid = true;
+  }
+  m_still_last = std::move(layer);
+
   // The map is only drawn for a view that shows some of its box (the winner stage, far from
   // the board, does not); its casters are compared all the same when it comes back into view.
   if (l.shadows && m_frame.shadow_seen) {
@@ -657,39 +1101,79 @@ void world_renderer::submit() {
     for (const draw_item& it : m_frame.items)
       if (it.in_shadow) casters.push_back(it);
     if (!m_shadow_valid || casters != m_shadow_casters || !(l == m_shadow_light)) {
-      draw_shadow_map(m_light_view_proj);
+      draw_shadow_map(m_light_view_proj, false);
       m_shadow_casters = std::move(casters);
       m_shadow_light = l;
       m_shadow_valid = true;
     }
   }
 
-  const glm::ivec4& v = m_frame.viewport;
-  gl::Viewport(v.x, v.y, v.z, v.w);
-  gl::Enable(GL_SCISSOR_TEST);
-  gl::Scissor(v.x, v.y, v.z, v.w);
-  const glm::vec4& cc = m_frame.clear_color;
-  gl::ClearColor(cc.r, cc.g, cc.b, 1.0f);
-  gl::DepthMask(GL_TRUE);
-  gl::ClearDepthf(1.0f);
-  gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  gl::Enable(GL_DEPTH_TEST);
-  gl::DepthFunc(GL_LEQUAL);
-  // The view is left-handed and the meshes' winding is not promised, so both sides of
-  // every triangle are drawn; closed meshes hide their far sides by depth anyway.
-  gl::Disable(GL_CULL_FACE);
-  gl::Disable(GL_BLEND);
+  const bool transparent_seen =
+      !m_particles.empty() ||
+      std::any_of(m_frame.items.begin(), m_frame.items.end(),
+                  [](const draw_item& it) { return it.transparent && it.in_view; });
+  if (how == way::full) {
+    // All of it multisampled, then laid over the window whole.
+    begin_view(smoothed ? m_ms_fbo : 0, true);
+    draw_items(false, part::all, view_proj, shadow_matrix, m_eye, l.shadows);
+  } else {
+    draw_movers_smoothed(view_proj, shadow_matrix);
+    begin_view(0, true);
+    draw_still_picture(view_proj, true);
+    ++m_still_frames;
+    if (l.shadows && m_frame.shadow_seen) reshade_under_movers(view_proj, shadow_matrix);
+    for (const glm::ivec4& r : m_mover_rects) lay_over(m_mover_texture, r, true);
+    const glm::ivec4& v = m_frame.viewport;
+    gl::Scissor(v.x, v.y, v.z, v.w);
+    if (transparent_seen) {
+      // The movers' depth, so that what is transparent behind them stays behind them; only
+      // where something transparent shows (the particles anywhere).
+      std::vector<glm::ivec4> glass;
+      glm::vec3 corners[8];
+      const glm::ivec4& v = m_frame.viewport;
+      if (!m_particles.empty()) {
+        glass.push_back({v.x, v.y, v.x + v.z, v.y + v.w});
+      } else {
+        for (const draw_item& it : m_frame.items) {
+          if (!it.transparent || !it.in_view) continue;
+          box_corners(it.model, it.mesh->centre, it.mesh->half_extent, 0.0f, corners);
+          glass.push_back(screen_rect(view_proj, corners, 8));
+        }
+      }
+      gl::ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+      gl::UseProgram(m_depth_program);
+      for (const draw_item& it : m_frame.items) {
+        if (it.still || it.transparent || !it.in_view) continue;
+        box_corners(it.model, it.mesh->centre, it.mesh->half_extent, 0.0f, corners);
+        const glm::ivec4 r = screen_rect(view_proj, corners, 8);
+        if (std::none_of(glass.begin(), glass.end(),
+                         [&](const glm::ivec4& g) { return overlaps(g, r); }))
+          continue;
+        const glm::mat4 mvp = view_proj * it.model;
+        gl::UniformMatrix4fv(m_depth_mvp, 1, GL_FALSE, glm::value_ptr(mvp));
+        gl::BindVertexArray(it.mesh->vao);
+        gl::DrawElements(GL_TRIANGLES, it.mesh->index_count, GL_UNSIGNED_INT, nullptr);
+      }
+      gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    }
+  }
+  if (transparent_seen) {
+    gl::DepthMask(GL_FALSE);
+    gl::Enable(GL_BLEND);
+    gl::BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    draw_items(true, part::all, view_proj, shadow_matrix, m_eye, l.shadows);
+    draw_particles(view_proj);
+  }
+  if (how == way::full && smoothed) {
+    const glm::ivec4& v = m_frame.viewport;
+    const glm::ivec4 whole{v.x, v.y, v.x + v.z, v.y + v.w};
+    resolve(m_mover_fbo, whole);
+    lay_over(m_mover_texture, whole, false);
+  }
 
-  const glm::mat4 view_proj = m_frame.projection * m_frame.view;
-  draw_items(false, view_proj, shadow_matrix, m_eye, l.shadows);
-  gl::DepthMask(GL_FALSE);
-  gl::Enable(GL_BLEND);
-  gl::BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  draw_items(true, view_proj, shadow_matrix, m_eye, l.shadows);
-  draw_particles(view_proj);
-
-  // Back to what the UI expects: the canvas rectangle, no depth, depth writes on for the
-  // next frame's clear.
+  // Back to what the UI expects: the window, the canvas rectangle, no depth, depth writes on
+  // for the next frame's clear.
+  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
   gl::BindVertexArray(0);
   gl::DepthMask(GL_TRUE);
   gl::Disable(GL_DEPTH_TEST);

@@ -28,6 +28,14 @@ struct mesh_data;
 //
 // Like the UI renderer, a frame is first gathered on the CPU (what is drawn where) and
 // then submitted, so that the caller can skip a frame that would show the same picture.
+//
+// What stands still (the board, the table, the stage) is drawn once, with its own shadows,
+// and kept as a picture while the camera stays put; each frame then copies that picture and
+// draws over it only what moves, and the ground again where the movers' shadows fall.
+//
+// Edges are smoothed by multisampling, but only where it is drawn: the kept picture is made
+// multisampled once, and each frame only the rectangles round the movers are drawn
+// multisampled and laid over the window, which itself has one sample a pixel.
 class world_renderer {
  public:
   using log_fn = std::function<void(const std::string&)>;
@@ -47,7 +55,8 @@ class world_renderer {
   // Draws the gathered frame into the camera's viewport inside the canvas; leaves the
   // viewport and scissor on the canvas rectangle, as the UI expects them.
   void submit();
-  // The next frame is drawn in full, the shadow map included, whatever it shows.
+  // The next frame is drawn in full, the shadow map included, whatever it shows, and the
+  // picture of the still world is made again.
   void invalidate();
 
   // Figures of the last gathered frame, for measurements.
@@ -56,6 +65,10 @@ class world_renderer {
   // Triangles of the last redraw of the shadow map, and how many redraws there were.
   std::size_t shadow_triangles() const { return m_shadow_triangles; }
   long long shadow_redraws() const { return m_shadow_redraws; }
+  // How many times the picture of the still world was made, and how many frames were drawn
+  // over it.
+  long long still_layer_builds() const { return m_still_builds; }
+  long long still_layer_frames() const { return m_still_frames; }
   std::size_t drawn_particles() const { return m_particles.size(); }
 
  private:
@@ -89,12 +102,17 @@ class world_renderer {
     // Whether any of it lies in the camera's view, in the shadow map's box as a caster, and
     // in that box as a surface in view that takes the shadow.
     bool in_view = true, in_shadow = false, receives_shadow = false;
+    // The display it comes from, to follow it from frame to frame.
+    const void* source = nullptr;
+    // Whether it has looked the same for a while, and so belongs to the still world's
+    // picture. Not part of the comparison: becoming still changes nothing on screen.
+    bool still = false;
     bool operator==(const draw_item& o) const {
       return mesh == o.mesh && generation == o.generation && model == o.model && tint == o.tint &&
              texture == o.texture && emission == o.emission && lit == o.lit &&
              casts_shadow == o.casts_shadow && transparent == o.transparent &&
              in_view == o.in_view && in_shadow == o.in_shadow &&
-             receives_shadow == o.receives_shadow;
+             receives_shadow == o.receives_shadow && source == o.source;
     }
   };
   struct light_state {
@@ -121,6 +139,25 @@ class world_renderer {
     std::vector<draw_item> items;
     bool operator==(const frame_state&) const = default;
   };
+  // What the picture of the still world depends on.
+  struct still_layer {
+    glm::ivec4 viewport{0};
+    glm::vec4 clear_color{0.0f};
+    glm::mat4 view{1.0f};
+    glm::mat4 projection{1.0f};
+    light_state light;
+    bool shadow_seen = false;
+    std::vector<draw_item> items;
+    bool operator==(const still_layer&) const = default;
+  };
+  // How long a display has looked the same.
+  struct still_entry {
+    draw_item item{};
+    int frames = 0;
+    std::uint64_t seen = 0;
+  };
+  // Which of the opaque meshes a pass draws.
+  enum class part { all, still, moving };
   struct particle_vertex {
     float x, y, z;
     float r, g, b, a;
@@ -134,9 +171,39 @@ class world_renderer {
   void evict_dead_meshes();
   bool build_programs();
   bool build_shadow_map(int size);
-  void draw_shadow_map(const glm::mat4& light_view_proj);
-  void draw_items(bool transparent, const glm::mat4& view_proj, const glm::mat4& shadow_matrix,
-                  const glm::vec3& eye, bool shadowed);
+  void draw_shadow_map(const glm::mat4& light_view_proj, bool still_only);
+  // Marks the displays that have looked the same for a while.
+  void track_still();
+  still_layer current_still_layer() const;
+  // Binds a target (0 is the window) and sets the camera's viewport and depth state on it.
+  void begin_view(GLuint target, bool clear);
+  // Makes the multisampled target and the single-sample pictures as large as the window
+  // part the viewport reaches; false where the driver has no multisampled target.
+  bool make_targets();
+  void release_targets();
+  // Resolves a rectangle (x0, y0, x1, y1) of the multisampled target into a texture's.
+  void resolve(GLuint into, const glm::ivec4& rect);
+  // Lays a rectangle of a picture over the window (blended: its alpha is coverage).
+  void lay_over(GLuint texture, const glm::ivec4& rect, bool blend);
+  // Draws the movers multisampled in the rectangles round them and resolves those, to be
+  // laid over the window.
+  void draw_movers_smoothed(const glm::mat4& view_proj, const glm::mat4& shadow_matrix);
+  // Draws the still meshes into the window and keeps a copy of what it shows; false when the
+  // driver cannot copy the window, and the cache is then given up.
+  bool build_still_picture();
+  // Draws the still meshes again with the colours of the kept picture, so that the depth
+  // is there for the movers.
+  void draw_still_picture(const glm::mat4& view_proj, bool counted);
+  // Shades the still ground again, with the movers' shadows, where those can fall.
+  void reshade_under_movers(const glm::mat4& view_proj, const glm::mat4& shadow_matrix);
+  void draw_items(bool transparent, part which, const glm::mat4& view_proj,
+                  const glm::mat4& shadow_matrix, const glm::vec3& eye, bool shadowed);
+  void draw_list(const std::vector<std::size_t>& order, bool transparent,
+                 const glm::mat4& view_proj, const glm::mat4& shadow_matrix, const glm::vec3& eye,
+                 bool shadowed);
+  // The window rectangle (x0, y0, x1, y1) round these world points, the viewport's where
+  // some lie behind the camera; empty (x1 <= x0) when wholly off the viewport.
+  glm::ivec4 screen_rect(const glm::mat4& view_proj, const glm::vec3* points, int count) const;
   void draw_particles(const glm::mat4& view_proj);
 
   log_fn m_log;
@@ -172,6 +239,29 @@ class world_renderer {
   std::size_t m_shadow_triangles = 0;
   long long m_shadow_redraws = 0;
   bool m_invalidated = true;
+
+  GLuint m_copy_program = 0;
+  GLint m_copy_model = -1, m_copy_view_proj = -1;
+  GLuint m_still_fbo = 0, m_still_texture = 0;
+  // The multisampled target and the single-sample picture its rectangles resolve into.
+  GLuint m_ms_fbo = 0, m_ms_colour = 0, m_ms_depth = 0;
+  GLuint m_mover_fbo = 0, m_mover_texture = 0;
+  glm::ivec2 m_target_size{0};
+  bool m_no_multisampling = false;
+  // The rectangles round the movers drawn multisampled this frame.
+  std::vector<glm::ivec4> m_mover_rects;
+  GLuint m_quad_program = 0;
+  GLuint m_quad_vao = 0;
+  // The copy program could not be built: each frame is drawn in full.
+  bool m_still_broken = false;
+  bool m_still_valid = false;
+  // The still world as the previous frame had it, and as the kept picture shows it.
+  still_layer m_still_last;
+  still_layer m_still_kept;
+  std::unordered_map<const void*, still_entry> m_still_entries;
+  std::uint64_t m_frame_number = 0;
+  long long m_still_builds = 0;
+  long long m_still_frames = 0;
 };
 
 }  // namespace platform
