@@ -295,8 +295,9 @@ struct canvas_parts {
   platform::text_label* turn_caption = nullptr;
 };
 
-// The faces sit beside their dice, on the side towards the middle of the screen, where
-// the table is free.
+// The faces sit beside their dice, on the outer side: towards the middle the faces of the
+// two dice of a row would lie over one another (the far row's dice are only 200 units apart
+// on screen).
 std::vector<object*> build_faces(platform::scene& s, object& canvas, const world_parts& w,
                                  object*& group) {
   const platform::camera* cam = w.camera->get<platform::camera>();
@@ -307,7 +308,7 @@ std::vector<object*> build_faces(platform::scene& s, object& canvas, const world
   for (int seat = 0; seat < 4; ++seat) {
     const glm::vec3 die = dice_position(seat);
     const glm::vec2 at = cam->project_to_canvas(die).value_or(glm::vec2(360.0f, 640.0f));
-    const float side = die.x < 0.0f ? 1.0f : -1.0f;
+    const float side = die.x < 0.0f ? -1.0f : 1.0f;
     object& face = hidden(ui::picture(s, numbered("dice_face", seat + 1), group, "dice_1",
                                       at + glm::vec2(side * 104.0f, 0.0f), {80, 80}));
     faces.push_back(&face);
