@@ -41,6 +41,11 @@ if(LUDO_XVFB_RUN AND EXISTS /usr/bin/convert)
     ENVIRONMENT "RENDER3D_PROBE=$<TARGET_FILE:render3d_probe>")
 endif()
 
+# The yardstick of scripts/measure-render: a window that only clears and presents.
+add_executable(bare_window ${CMAKE_CURRENT_LIST_DIR}/bare_window.cpp)
+target_link_libraries(bare_window PRIVATE PkgConfig::SDL2)
+set_target_properties(bare_window PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/e2e)
+
 # The README explains every option and LUDO_ variable the game reads.
 add_test(NAME readme_options COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/readme_options.sh)
 set_tests_properties(readme_options PROPERTIES ENVIRONMENT "LUDO_SOURCE_DIR=${CMAKE_SOURCE_DIR}")

@@ -440,8 +440,12 @@ sdl_backend::render_timing sdl_backend::time_rendering(engine& e, int frames) {
   });
 }
 
-sdl_backend::render_timing sdl_backend::time_playing(engine& e, int frames, float delta) {
-  return time_loop(frames, [&e, delta] { e.frame(delta); });
+sdl_backend::render_timing sdl_backend::time_playing(engine& e, int frames, float delta,
+                                                     const std::function<void()>& before_frame) {
+  return time_loop(frames, [&] {
+    if (before_frame) before_frame();
+    e.frame(delta);
+  });
 }
 
 sdl_backend::render_timing sdl_backend::time_loop(int frames,

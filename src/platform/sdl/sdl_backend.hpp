@@ -77,8 +77,10 @@ class sdl_backend final : public backend {
   render_timing time_rendering(engine& e, int frames);
   // The same against frames of the running game: each timed frame is a whole engine frame
   // of `delta` seconds (the scene's update, then the drawing as the game decides it), up to
-  // its end on the card.
-  render_timing time_playing(engine& e, int frames, float delta);
+  // its end on the card. `before_frame`, when given, runs before each of them (a player's
+  // taps, for instance).
+  render_timing time_playing(engine& e, int frames, float delta,
+                             const std::function<void()>& before_frame = {});
   // How many frames went to the screen so far: frames that would repeat the picture on
   // screen are skipped and not counted.
   long long presented_frames() const { return m_presented; }
