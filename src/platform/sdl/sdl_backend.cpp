@@ -316,11 +316,16 @@ bool sdl_backend::draw(engine& e, bool only_if_changed) {
   gl::Viewport(x, y, static_cast<int>(box.extent.x), static_cast<int>(box.extent.y));
   gl::Enable(GL_SCISSOR_TEST);
   gl::Scissor(x, y, static_cast<int>(box.extent.x), static_cast<int>(box.extent.y));
-  gl::ClearColor(canvas_clear[0], canvas_clear[1], canvas_clear[2], 1.0f);
-  gl::Clear(GL_COLOR_BUFFER_BIT);
+  // Without a 3D world the canvas is the UI's: it clears it, or covers it with opaque
+  // pictures and leaves it uncleared.
+  const bool world = m_world->has_world() || m_world_pass;
+  if (world) {
+    gl::ClearColor(canvas_clear[0], canvas_clear[1], canvas_clear[2], 1.0f);
+    gl::Clear(GL_COLOR_BUFFER_BIT);
+  }
   m_world->submit();
   if (m_world_pass) m_world_pass(e, box);
-  m_ui->submit();
+  m_ui->submit(world, {canvas_clear[0], canvas_clear[1], canvas_clear[2]});
   gl::Disable(GL_SCISSOR_TEST);
   return true;
 }

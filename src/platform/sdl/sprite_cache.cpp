@@ -35,6 +35,7 @@ void sprite_cache::set_minified(bool minified) {
   m_minified = minified;
   for (auto& [name, t] : m_textures) release_texture(t);
   m_textures.clear();
+  ++m_releases;
 }
 
 const gl_texture& sprite_cache::white() {

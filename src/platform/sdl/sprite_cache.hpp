@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -29,6 +30,9 @@ class sprite_cache {
   // canvas). Only then do they need mipmaps, which are slow to make on a software
   // rasteriser; a change reloads the pictures as they are next drawn.
   void set_minified(bool minified);
+  // How many times textures were let go so far: a texture name may since stand for
+  // another picture.
+  std::uint64_t releases() const { return m_releases; }
 
  private:
   std::filesystem::path m_dir;
@@ -36,6 +40,7 @@ class sprite_cache {
   std::map<std::string, gl_texture, std::less<>> m_textures;
   gl_texture m_white;
   bool m_minified = false;
+  std::uint64_t m_releases = 0;
 };
 
 }  // namespace platform
