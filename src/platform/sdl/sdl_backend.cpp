@@ -419,18 +419,30 @@ void sdl_backend::read_back(int w, int h, unsigned char* rgba) {
 
 namespace {
 
-// Times each frame on its own, so that the slow ones show in the percentile.
-void time_frames(int frames, const std::function<void()>& frame, double& mean, double& p95) {
-  std::vector<double> ms(static_cast<std::size_t>(std::max(frames, 1)));
+// Times each frame on its own, so that the slow ones show in the percentile. The two kinds
+// of frame take turns, so that both see the same load of the machine.
+void time_frames(int frames, const std::function<void()>& first,
+                 const std::function<void()>& second, double& first_mean, double& first_p95,
+                 double& second_mean, double& second_p95) {
+  const std::size_t n = static_cast<std::size_t>(std::max(frames, 1));
+  std::vector<double> a(n), b(n);
   const double to_ms = 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency());
-  for (double& m : ms) {
+  const auto timed = [&](const std::function<void()>& frame) {
     const Uint64 start = SDL_GetPerformanceCounter();
     frame();
-    m = static_cast<double>(SDL_GetPerformanceCounter() - start) * to_ms;
+    return static_cast<double>(SDL_GetPerformanceCounter() - start) * to_ms;
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    a[i] = timed(first);
+    b[i] = timed(second);
   }
-  mean = std::accumulate(ms.begin(), ms.end(), 0.0) / static_cast<double>(ms.size());
-  std::sort(ms.begin(), ms.end());
-  p95 = ms[std::min(ms.size() - 1, static_cast<std::size_t>(std::ceil(ms.size() * 0.95)) - 1)];
+  const auto summary = [](std::vector<double>& ms, double& mean, double& p95) {
+    mean = std::accumulate(ms.begin(), ms.end(), 0.0) / static_cast<double>(ms.size());
+    std::sort(ms.begin(), ms.end());
+    p95 = ms[std::min(ms.size() - 1, static_cast<std::size_t>(std::ceil(ms.size() * 0.95)) - 1)];
+  };
+  summary(a, first_mean, first_p95);
+  summary(b, second_mean, second_p95);
 }
 
 }  // namespace
@@ -477,10 +489,9 @@ sdl_backend::render_timing sdl_backend::time_loop(int frames,
     bare();
     full();
   }
-  time_frames(frames, bare, t.bare_ms, t.bare_p95_ms);
   const long long before = m_presented;
   const long long shadows_before = m_world->shadow_redraws();
-  time_frames(frames, full, t.scene_ms, t.scene_p95_ms);
+  time_frames(frames, bare, full, t.bare_ms, t.bare_p95_ms, t.scene_ms, t.scene_p95_ms);
   t.presented = static_cast<int>(m_presented - before);
   t.shadow_redraws = static_cast<int>(m_world->shadow_redraws() - shadows_before);
   t.meshes = m_world->drawn_meshes();

@@ -93,7 +93,8 @@ class sdl_backend final : public backend {
   // Draws a frame into the back buffer; with only_if_changed, only when it would differ
   // from the frame on screen. Returns whether it drew.
   bool draw(engine& e, bool only_if_changed);
-  // Times `frames` calls of `scene_frame` against as many bare clear-and-present frames.
+  // Times `frames` calls of `scene_frame` against as many bare clear-and-present frames,
+  // one of each in turn.
   render_timing time_loop(int frames, const std::function<void()>& scene_frame);
   void present();
   // Reads the back buffer's pixels, rows bottom first, into `rgba` (w * h * 4 bytes).
