@@ -103,6 +103,12 @@ ui_renderer::~ui_renderer() {
 bool ui_renderer::prepare(engine& e, const letterbox& box) {
   m_box = box;
   m_sprites.set_minified(box.scale < minified_below);
+  // A scene's pictures come and go with it: those of the scene before are let go before
+  // the new one's load, so that the two screens' pictures are never held at once.
+  if (&e.current_scene() != m_scene) {
+    if (m_scene) m_sprites.clear();
+    m_scene = &e.current_scene();
+  }
   m_previous_vertices.swap(m_vertices);
   m_previous_batches.swap(m_batches);
   m_previous_kinds.swap(m_kinds);

@@ -132,6 +132,8 @@ class ui_renderer {
   std::vector<std::size_t> m_unchanged;
   std::size_t m_unchanged_next = 0;
   layer m_layer;
+  // The scene of the last laid-out frame (only compared, never followed).
+  const scene* m_scene = nullptr;
   bool m_layer_used = false;
   long long m_frames = 0;
   long long m_layer_drawn_at = 0;
