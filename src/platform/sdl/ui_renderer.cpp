@@ -169,7 +169,11 @@ void ui_renderer::submit(bool over_world, const glm::vec3& clear) {
   gl::Disable(GL_DEPTH_TEST);
   gl::Disable(GL_CULL_FACE);
 
-  if (!over_world) {
+  if (over_world) {
+    // Over a 3D world the UI is a few controls, which cost little to draw; the layer's
+    // memory is better given back.
+    release_layer();
+  } else {
     bool usable = m_layer.first == first && layer_matches(clear);
     const bool grown = usable && still > m_layer.first + m_layer.count &&
                        m_frames - m_layer_drawn_at >= regrow_frames;
