@@ -72,8 +72,9 @@ class sdl_backend final : public backend {
   // the contents of a presented buffer are gone.
   std::optional<std::string> screenshot(engine& e, const std::string& file);
   // Times `frames` frames of drawing the current scene against as many frames that only
-  // clear and present, both at the window's size. Every frame is drawn in full, the 3D
-  // world's shadow map included, as in a frame where everything moves.
+  // clear and present, both at the window's size. Every frame is drawn, none skipped, the
+  // 3D world's shadow map included; the UI comes from its layer as far as it stood still,
+  // as in a frame where something above it moves.
   render_timing time_rendering(engine& e, int frames);
   // The same against frames of the running game: each timed frame is a whole engine frame
   // of `delta` seconds (the scene's update, then the drawing as the game decides it), up to
