@@ -273,7 +273,6 @@ bool ui_renderer::draw_layer(std::size_t first, std::size_t count, const glm::ve
   l.clear = clear;
   l.textures_released = m_sprites.releases() + m_texts.releases();
   m_layer_drawn_at = m_frames;
-  ++m_layer_redraws;
   return true;
 }
 

@@ -49,14 +49,6 @@ class ui_renderer {
   // `over_world` says that a 3D world is under the UI: the canvas is then not the UI's own,
   // so no layer is used. `clear` is the canvas colour under everything.
   void submit(bool over_world, const glm::vec3& clear);
-  // The laid-out frame covers the whole canvas with opaque pictures, so what is under it
-  // (the canvas colour, a 3D world) need not be drawn.
-  bool covers_canvas() const { return m_cover.has_value(); }
-  // How often the layer was drawn again (for measurements).
-  long long layer_redraws() const { return m_layer_redraws; }
-  // The quads drawn from the layer in the last submitted frame (0 without a layer; for
-  // tests and measurements).
-  std::size_t layered_quads() const { return m_layer_used ? m_layer.count : 0; }
 
  private:
   struct vertex {
@@ -90,10 +82,6 @@ class ui_renderer {
   struct layer {
     GLuint texture = 0;
     GLuint framebuffer = 0;
-    // Where the window is multisampled the layer is drawn multisampled too and resolved
-    // into the texture, so its edges are those of the window.
-    GLuint multisampled = 0;
-    GLuint multisampled_framebuffer = 0;
     int width = 0;
     int height = 0;
     std::size_t first = 0;
@@ -137,8 +125,6 @@ class ui_renderer {
   bool m_layer_used = false;
   long long m_frames = 0;
   long long m_layer_drawn_at = 0;
-  long long m_layer_redraws = 0;
-  int m_window_samples = 0;
 };
 
 }  // namespace platform
