@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -31,6 +32,7 @@
 #include "platform/sqlite_match_store.hpp"
 #include "platform/sqlite_settings_store.hpp"
 #include "scenes/autoplay.hpp"
+#include "scenes/autoplay3d.hpp"
 #include "scenes/scenes.hpp"
 
 namespace {
@@ -45,7 +47,7 @@ struct options {
   // against bare frames (scripts/measure-render, scripts/measure-render3d).
   std::optional<int> bench_render;
   // With --bench-render: load this scene first and time whole frames of it running, in the
-  // situation `bench_case` names (idle, walk, winner; see set_up_bench_case).
+  // situation `bench_case` names (idle, walk, winner, autoplay; see set_up_bench_case).
   std::optional<std::string> bench_scene;
   std::string bench_case = "idle";
   // With --bench-scene: a screenshot of the last timed frame, to see what was timed.
@@ -110,8 +112,8 @@ std::optional<options> parse(int argc, char** argv, std::string& why) {
     } else if (a == "--bench-case") {
       const char* v = value();
       if (!v || (std::string_view(v) != "idle" && std::string_view(v) != "walk" &&
-                 std::string_view(v) != "winner"))
-        return refuse(v, "idle, walk or winner");
+                 std::string_view(v) != "winner" && std::string_view(v) != "autoplay"))
+        return refuse(v, "idle, walk, winner or autoplay");
       o.bench_case = v;
     } else if (a == "--bench-screenshot") {
       const char* v = value();
@@ -140,7 +142,8 @@ class stderr_log final : public platform::engine_observer {
 
 // Puts the running scene into the situation a scene benchmark times: "idle" leaves it as it
 // is, "walk" sends the first red character across the board, "winner" declares seat 0 the
-// winner, which brings the stage camera and the fireworks. Returns what is missing.
+// winner, which brings the stage camera and the fireworks; "autoplay" (see main) has the
+// autoplayer play the human seats through the timed frames. Returns what is missing.
 std::optional<std::string> set_up_bench_case(platform::engine& eng, std::string_view which) {
   if (which == "walk") {
     platform::object* walker = eng.find_object(ludo::board3d_layout::character_name(0));
@@ -297,8 +300,19 @@ int main(int argc, char** argv) {
       std::cerr << "ludo: --bench-case " << opt->bench_case << ": " << *why << "\n";
       return 2;
     }
+    std::optional<ludo::autoplayer> player;
+    std::optional<ludo::autoplayer3d> player3d;
+    std::function<void()> play;
+    if (opt->bench_case == "autoplay") {
+      player.emplace(eng);
+      player3d.emplace(eng);
+      play = [&] {
+        player->play();
+        player3d->play();
+      };
+    }
     const auto t =
-        window->time_playing(eng, *opt->bench_render, 1.0f / static_cast<float>(opt->fps));
+        window->time_playing(eng, *opt->bench_render, 1.0f / static_cast<float>(opt->fps), play);
     std::cout << "{\"render_bench\":{\"scene\":\"" << eng.current_scene().name() << "\",\"case\":\""
               << opt->bench_case << "\",\"frames\":" << *opt->bench_render
               << ",\"presented\":" << t.presented << ",\"width\":" << t.width

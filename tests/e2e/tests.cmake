@@ -25,6 +25,7 @@ if(X11_FOUND AND LUDO_XVFB_RUN AND LUDO_XDOTOOL AND LUDO_IMPORT AND EXISTS /usr/
   ludo_e2e_test(main3d ${CMAKE_CURRENT_LIST_DIR}/main3d_e2e.sh)
   ludo_e2e_test(quiet_start ${CMAKE_CURRENT_LIST_DIR}/quiet_start_e2e.sh)
   ludo_e2e_test(options ${CMAKE_CURRENT_LIST_DIR}/options_e2e.sh)
+  ludo_e2e_test(ui_layer ${CMAKE_CURRENT_LIST_DIR}/ui_layer_e2e.sh)
 else()
   message(STATUS "e2e tests skipped: they need libx11-dev, xvfb, xdotool and imagemagick")
 endif()
@@ -41,6 +42,11 @@ if(LUDO_XVFB_RUN AND EXISTS /usr/bin/convert)
     TIMEOUT 120
     ENVIRONMENT "RENDER3D_PROBE=$<TARGET_FILE:render3d_probe>;LUDO_BINARY=$<TARGET_FILE:ludo>")
 endif()
+
+# The yardstick of scripts/measure-render: a window that only clears and presents.
+add_executable(bare_window ${CMAKE_CURRENT_LIST_DIR}/bare_window.cpp)
+target_link_libraries(bare_window PRIVATE PkgConfig::SDL2)
+set_target_properties(bare_window PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/e2e)
 
 # The README explains every option and LUDO_ variable the game reads.
 add_test(NAME readme_options COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/readme_options.sh)

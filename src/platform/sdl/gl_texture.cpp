@@ -6,7 +6,12 @@ namespace platform {
 
 gl_texture upload_texture(SDL_Surface* surface, bool mipmaps) {
   gl_texture t;
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+  // Most pictures load as RGBA already; those are premultiplied where they are, which
+  // spares a copy of every picture at the moment memory is at its fullest.
+  const bool in_place = surface->format->format == SDL_PIXELFORMAT_RGBA32 &&
+                        !SDL_MUSTLOCK(surface) && surface->pitch % 4 == 0;
+  SDL_Surface* rgba =
+      in_place ? surface : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
   if (!rgba) return t;
   auto* bytes = static_cast<Uint8*>(rgba->pixels);
   bool opaque = true;
@@ -39,7 +44,7 @@ gl_texture upload_texture(SDL_Surface* surface, bool mipmaps) {
   t.width = rgba->w;
   t.opaque = opaque;
   t.height = rgba->h;
-  SDL_FreeSurface(rgba);
+  if (rgba != surface) SDL_FreeSurface(rgba);
   return t;
 }
 

@@ -16,8 +16,9 @@ struct gl_texture {
   bool opaque = false;
 };
 
-// Uploads a surface of any format. With mipmaps the picture stays smooth when the window
-// is smaller than the canvas.
+// Uploads a surface of any format; an RGBA one is premultiplied in place (its pixels are
+// changed). With mipmaps the picture stays smooth when the window is smaller than the
+// canvas.
 gl_texture upload_texture(SDL_Surface* surface, bool mipmaps);
 void release_texture(gl_texture& t);
 

@@ -13,6 +13,7 @@
 #include <numeric>
 #include <sys/resource.h>
 
+#include "platform/camera.hpp"
 #include "platform/engine.hpp"
 #include "platform/sdl/asset_dir.hpp"
 #include "platform/sdl/gl_api.hpp"
@@ -128,9 +129,6 @@ std::unique_ptr<sdl_backend> sdl_backend::open(std::string& error) {
     error = "the UI shaders couldn't be built";
     return nullptr;
   }
-  b->m_world = std::make_unique<world_renderer>(assets, to_log);
-  // Without the 3D shaders the 2D screens still work; a 3D scene then shows its UI alone.
-  if (!b->m_world->ready()) b->log("The 3D world can't be drawn: its shaders couldn't be built");
   b->m_audio = std::make_unique<sdl_audio>(assets, to_log);
   return b;
 }
@@ -301,26 +299,43 @@ bool sdl_backend::poll(engine& e, input_state& in) {
 bool sdl_backend::draw(engine& e, bool only_if_changed) {
   int w = 0, h = 0;
   const letterbox box = drawable_box(w, h);
+  // The 3D renderer (its shaders, its shadow map) is made for the first scene with a camera:
+  // the 2D screens, the first one included, start sooner and hold less without it.
+  if (!m_world && camera::main_camera(e)) {
+    m_world = std::make_unique<world_renderer>(asset_dir(),
+                                               [this](const std::string& line) { log(line); });
+    // Without the 3D shaders the 2D screens still work; a 3D scene then shows its UI alone.
+    if (!m_world->ready()) log("The 3D world can't be drawn: its shaders couldn't be built");
+  }
   // Both are laid out every frame: each compares its layout with its previous one.
   const bool ui_changed = m_ui->prepare(e, box);
-  const bool world_changed = m_world->prepare(e, box, h);
+  const bool world_changed = m_world && m_world->prepare(e, box, h);
   const bool changed = ui_changed || world_changed || m_world_pass || m_needs_redraw;
   if (only_if_changed && !changed) return false;
   m_needs_redraw = false;
-  gl::Viewport(0, 0, w, h);
-  gl::ClearColor(bar_grey, bar_grey, bar_grey, 1.0f);
-  gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // Without a 3D world the canvas is the UI's: it clears it, or covers it with opaque
+  // pictures and leaves it uncleared. Where the canvas fills the window there are no bars
+  // either, and nothing needs the depth buffer: the frame starts without a clear.
+  const bool world = (m_world && m_world->has_world()) || m_world_pass;
+  const bool bars = box.offset.x > 0 || box.offset.y > 0 || box.extent.x < w || box.extent.y < h;
+  if (world || bars) {
+    gl::Viewport(0, 0, w, h);
+    gl::ClearColor(bar_grey, bar_grey, bar_grey, 1.0f);
+    gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
   // GL counts y upward from the bottom; the letterbox offset is from the top.
   const int x = static_cast<int>(box.offset.x);
   const int y = h - static_cast<int>(box.offset.y + box.extent.y);
   gl::Viewport(x, y, static_cast<int>(box.extent.x), static_cast<int>(box.extent.y));
   gl::Enable(GL_SCISSOR_TEST);
   gl::Scissor(x, y, static_cast<int>(box.extent.x), static_cast<int>(box.extent.y));
-  gl::ClearColor(canvas_clear[0], canvas_clear[1], canvas_clear[2], 1.0f);
-  gl::Clear(GL_COLOR_BUFFER_BIT);
-  m_world->submit();
+  if (world) {
+    gl::ClearColor(canvas_clear[0], canvas_clear[1], canvas_clear[2], 1.0f);
+    gl::Clear(GL_COLOR_BUFFER_BIT);
+  }
+  if (m_world) m_world->submit();
   if (m_world_pass) m_world_pass(e, box);
-  m_ui->submit();
+  m_ui->submit(world, {canvas_clear[0], canvas_clear[1], canvas_clear[2]});
   gl::Disable(GL_SCISSOR_TEST);
   return true;
 }
@@ -414,20 +429,6 @@ void sdl_backend::read_back(int w, int h, unsigned char* rgba) {
 
 namespace {
 
-// Times each frame on its own, so that the slow ones show in the percentile.
-void time_frames(int frames, const std::function<void()>& frame, double& mean, double& p95) {
-  std::vector<double> ms(static_cast<std::size_t>(std::max(frames, 1)));
-  const double to_ms = 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency());
-  for (double& m : ms) {
-    const Uint64 start = SDL_GetPerformanceCounter();
-    frame();
-    m = static_cast<double>(SDL_GetPerformanceCounter() - start) * to_ms;
-  }
-  mean = std::accumulate(ms.begin(), ms.end(), 0.0) / static_cast<double>(ms.size());
-  std::sort(ms.begin(), ms.end());
-  p95 = ms[std::min(ms.size() - 1, static_cast<std::size_t>(std::ceil(ms.size() * 0.95)) - 1)];
-}
-
 // User and system time of all the process's threads so far.
 double process_cpu_ms() {
   rusage u{};
@@ -436,20 +437,57 @@ double process_cpu_ms() {
   return ms(u.ru_utime) + ms(u.ru_stime);
 }
 
+// Times each frame on its own, so that the slow ones show in the percentile. The two kinds
+// of frame take turns, so that both see the same load of the machine.
+void time_frames(int frames, const std::function<void()>& first,
+                 const std::function<void()>& second, double& first_mean, double& first_p95,
+                 double& second_mean, double& second_p95, double& first_cpu,
+                 double& second_cpu) {
+  const std::size_t n = static_cast<std::size_t>(std::max(frames, 1));
+  std::vector<double> a(n), b(n);
+  const double to_ms = 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency());
+  double cpu_a = 0.0, cpu_b = 0.0;
+  const auto timed = [&](const std::function<void()>& frame, double& cpu) {
+    const double cpu_start = process_cpu_ms();
+    const Uint64 start = SDL_GetPerformanceCounter();
+    frame();
+    const double ms = static_cast<double>(SDL_GetPerformanceCounter() - start) * to_ms;
+    cpu += process_cpu_ms() - cpu_start;
+    return ms;
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    a[i] = timed(first, cpu_a);
+    b[i] = timed(second, cpu_b);
+  }
+  first_cpu = cpu_a / static_cast<double>(n);
+  second_cpu = cpu_b / static_cast<double>(n);
+  const auto summary = [](std::vector<double>& ms, double& mean, double& p95) {
+    mean = std::accumulate(ms.begin(), ms.end(), 0.0) / static_cast<double>(ms.size());
+    std::sort(ms.begin(), ms.end());
+    p95 = ms[std::min(ms.size() - 1, static_cast<std::size_t>(std::ceil(ms.size() * 0.95)) - 1)];
+  };
+  summary(a, first_mean, first_p95);
+  summary(b, second_mean, second_p95);
+}
+
 }  // namespace
 
 sdl_backend::render_timing sdl_backend::time_rendering(engine& e, int frames) {
   // Every frame is drawn whatever it shows, the shadow map included.
   return time_loop(frames, [&] {
-    m_world->invalidate();
+    if (m_world) m_world->invalidate();
     draw(e, false);
     SDL_GL_SwapWindow(m_window);
     ++m_presented;
   });
 }
 
-sdl_backend::render_timing sdl_backend::time_playing(engine& e, int frames, float delta) {
-  return time_loop(frames, [&e, delta] { e.frame(delta); });
+sdl_backend::render_timing sdl_backend::time_playing(engine& e, int frames, float delta,
+                                                     const std::function<void()>& before_frame) {
+  return time_loop(frames, [&] {
+    if (before_frame) before_frame();
+    e.frame(delta);
+  });
 }
 
 sdl_backend::render_timing sdl_backend::time_loop(int frames,
@@ -476,21 +514,19 @@ sdl_backend::render_timing sdl_backend::time_loop(int frames,
     bare();
     full();
   }
-  const double cpu_start = process_cpu_ms();
-  time_frames(frames, bare, t.bare_ms, t.bare_p95_ms);
-  const double cpu_bare = process_cpu_ms();
   const long long before = m_presented;
-  const long long shadows_before = m_world->shadow_redraws();
-  const long long still_before = m_world->still_layer_frames();
-  time_frames(frames, full, t.scene_ms, t.scene_p95_ms);
-  t.bare_cpu_ms = (cpu_bare - cpu_start) / std::max(frames, 1);
-  t.scene_cpu_ms = (process_cpu_ms() - cpu_bare) / std::max(frames, 1);
+  const long long shadows_before = m_world ? m_world->shadow_redraws() : 0;
+  const long long still_before = m_world ? m_world->still_layer_frames() : 0;
+  time_frames(frames, bare, full, t.bare_ms, t.bare_p95_ms, t.scene_ms, t.scene_p95_ms,
+              t.bare_cpu_ms, t.scene_cpu_ms);
   t.presented = static_cast<int>(m_presented - before);
-  t.shadow_redraws = static_cast<int>(m_world->shadow_redraws() - shadows_before);
-  t.still_frames = static_cast<int>(m_world->still_layer_frames() - still_before);
-  t.meshes = m_world->drawn_meshes();
-  t.triangles = m_world->drawn_triangles();
-  t.shadow_triangles = m_world->shadow_triangles();
+  if (m_world) {
+    t.shadow_redraws = static_cast<int>(m_world->shadow_redraws() - shadows_before);
+    t.still_frames = static_cast<int>(m_world->still_layer_frames() - still_before);
+    t.meshes = m_world->drawn_meshes();
+    t.triangles = m_world->drawn_triangles();
+    t.shadow_triangles = m_world->shadow_triangles();
+  }
   SDL_GL_SetSwapInterval(1);
   return t;
 }

@@ -79,13 +79,16 @@ class sdl_backend final : public backend {
   // the contents of a presented buffer are gone.
   std::optional<std::string> screenshot(engine& e, const std::string& file);
   // Times `frames` frames of drawing the current scene against as many frames that only
-  // clear and present, both at the window's size. Every frame is drawn in full, the 3D
-  // world's shadow map included, as in a frame where everything moves.
+  // clear and present, both at the window's size. Every frame is drawn, none skipped, the
+  // 3D world's shadow map included; the UI comes from its layer as far as it stood still,
+  // as in a frame where something above it moves.
   render_timing time_rendering(engine& e, int frames);
   // The same against frames of the running game: each timed frame is a whole engine frame
   // of `delta` seconds (the scene's update, then the drawing as the game decides it), up to
-  // its end on the card.
-  render_timing time_playing(engine& e, int frames, float delta);
+  // its end on the card. `before_frame`, when given, runs before each of them (a player's
+  // taps, for instance).
+  render_timing time_playing(engine& e, int frames, float delta,
+                             const std::function<void()>& before_frame = {});
   // How many frames went to the screen so far: frames that would repeat the picture on
   // screen are skipped and not counted.
   long long presented_frames() const { return m_presented; }
@@ -99,7 +102,8 @@ class sdl_backend final : public backend {
   // Draws a frame into the back buffer; with only_if_changed, only when it would differ
   // from the frame on screen. Returns whether it drew.
   bool draw(engine& e, bool only_if_changed);
-  // Times `frames` calls of `scene_frame` against as many bare clear-and-present frames.
+  // Times `frames` calls of `scene_frame` against as many bare clear-and-present frames,
+  // one of each in turn.
   render_timing time_loop(int frames, const std::function<void()>& scene_frame);
   void present();
   // Reads the back buffer's pixels, rows bottom first, into `rgba` (w * h * 4 bytes).

@@ -33,8 +33,14 @@ const gl_texture* sprite_cache::get(std::string_view name) {
 void sprite_cache::set_minified(bool minified) {
   if (minified == m_minified) return;
   m_minified = minified;
+  clear();
+}
+
+void sprite_cache::clear() {
+  if (m_textures.empty()) return;
   for (auto& [name, t] : m_textures) release_texture(t);
   m_textures.clear();
+  ++m_releases;
 }
 
 const gl_texture& sprite_cache::white() {

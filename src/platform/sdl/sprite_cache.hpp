@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -11,7 +12,7 @@
 namespace platform {
 
 // The sprites by name, each loaded from `<assets>/<name>.png` the first time it is drawn and
-// kept for the run. A sprite that cannot be loaded is reported once and then drawn as
+// kept until cleared. A sprite that cannot be loaded is reported once and then drawn as
 // nothing.
 class sprite_cache {
  public:
@@ -29,6 +30,11 @@ class sprite_cache {
   // canvas). Only then do they need mipmaps, which are slow to make on a software
   // rasteriser; a change reloads the pictures as they are next drawn.
   void set_minified(bool minified);
+  // Lets every picture go; they load again as they are next drawn.
+  void clear();
+  // How many times textures were let go so far: a texture name may since stand for
+  // another picture.
+  std::uint64_t releases() const { return m_releases; }
 
  private:
   std::filesystem::path m_dir;
@@ -36,6 +42,7 @@ class sprite_cache {
   std::map<std::string, gl_texture, std::less<>> m_textures;
   gl_texture m_white;
   bool m_minified = false;
+  std::uint64_t m_releases = 0;
 };
 
 }  // namespace platform

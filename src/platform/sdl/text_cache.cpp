@@ -88,6 +88,7 @@ void text_cache::end_frame() {
     if (m_frame - it->second.last_used > keep_frames) {
       release_texture(it->second.texture);
       it = m_entries.erase(it);
+      ++m_releases;
     } else {
       ++it;
     }

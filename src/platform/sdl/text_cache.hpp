@@ -32,6 +32,8 @@ class text_cache {
                         text_align align);
   // Called once a frame: releases the texts unused for a few seconds.
   void end_frame();
+  // How many textures were let go so far: a texture name may since stand for another text.
+  std::uint64_t releases() const { return m_releases; }
 
  private:
   struct entry {
@@ -47,6 +49,7 @@ class text_cache {
   std::map<std::pair<int, bool>, TTF_Font*> m_fonts;
   std::map<key, entry> m_entries;
   std::int64_t m_frame = 0;
+  std::uint64_t m_releases = 0;
   bool m_font_reported = false;
 };
 

@@ -1,7 +1,9 @@
 #include "platform/sdl/ui_renderer.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <utility>
 
 #include "platform/engine.hpp"
 #include "platform/sdl/gl_program.hpp"
@@ -49,6 +51,14 @@ enum attribute : GLuint { a_position, a_uv, a_color, a_grey };
 
 // Below this scale of the canvas to the window, pictures are drawn with mipmaps.
 constexpr float minified_below = 0.8f;
+// A quad goes into the layer once it has stood still for this many frames, so that a thing
+// that moves now and then does not draw the layer again each time it moves.
+constexpr std::size_t still_frames = 8;
+// The layer is drawn again to take in more of the quads above it at most this often: a
+// layer that is still right is worth keeping over one that would save a few quads.
+constexpr long long regrow_frames = 30;
+// A layer of fewer quads than this saves less than the copy of it costs.
+constexpr std::size_t min_layer_quads = 2;
 
 }  // namespace
 
@@ -80,9 +90,11 @@ ui_renderer::ui_renderer(const std::filesystem::path& asset_dir, log_fn log)
                           at(offsetof(vertex, grey)));
   for (GLuint a : {a_position, a_uv, a_color, a_grey}) gl::EnableVertexAttribArray(a);
   gl::BindVertexArray(0);
+  m_unchanged.assign(still_frames, 0);
 }
 
 ui_renderer::~ui_renderer() {
+  release_layer();
   if (m_vbo) gl::DeleteBuffers(1, &m_vbo);
   if (m_vao) gl::DeleteVertexArrays(1, &m_vao);
   if (m_program) gl::DeleteProgram(m_program);
@@ -91,34 +103,108 @@ ui_renderer::~ui_renderer() {
 bool ui_renderer::prepare(engine& e, const letterbox& box) {
   m_box = box;
   m_sprites.set_minified(box.scale < minified_below);
+  // A scene's pictures come and go with it: those of the scene before are let go before
+  // the new one's load, so that the two screens' pictures are never held at once.
+  if (&e.current_scene() != m_scene) {
+    if (m_scene) m_sprites.clear();
+    m_scene = &e.current_scene();
+  }
   m_previous_vertices.swap(m_vertices);
   m_previous_batches.swap(m_batches);
+  m_previous_kinds.swap(m_kinds);
   m_vertices.clear();
   m_batches.clear();
+  m_kinds.clear();
+  m_cover.reset();
   draw_tree(e.current_scene());
   draw_tree(e.persistent_scene());
   m_texts.end_frame();
+  // How many quads at the bottom are the same as in the frame before.
+  const std::size_t common = std::min(m_kinds.size(), m_previous_kinds.size());
+  std::size_t same = 0;
+  while (same < common && m_kinds[same] == m_previous_kinds[same] &&
+         std::equal(m_vertices.begin() + 6 * same, m_vertices.begin() + 6 * (same + 1),
+                    m_previous_vertices.begin() + 6 * same))
+    ++same;
+  m_unchanged[m_unchanged_next] = same;
+  m_unchanged_next = (m_unchanged_next + 1) % m_unchanged.size();
+  ++m_frames;
   return m_vertices != m_previous_vertices || m_batches != m_previous_batches;
 }
 
-void ui_renderer::submit() {
-  if (!m_program || m_batches.empty()) return;
+void ui_renderer::submit(bool over_world, const glm::vec3& clear) {
+  m_layer_used = false;
+  if (!m_program || m_batches.empty()) {
+    if (!over_world) {
+      gl::ClearColor(clear.r, clear.g, clear.b, 1.0f);
+      gl::Clear(GL_COLOR_BUFFER_BIT);
+    }
+    return;
+  }
+  const std::size_t quads = m_kinds.size();
+  const std::size_t first = m_cover.value_or(0);
+  const std::size_t still =
+      std::min(quads, *std::min_element(m_unchanged.begin(), m_unchanged.end()));
+
   gl::UseProgram(m_program);
   gl::Uniform2f(m_canvas_uniform, canvas_width, canvas_height);
   gl::BindVertexArray(m_vao);
   gl::BindBuffer(GL_ARRAY_BUFFER, m_vbo);
+  // The frame's quads, then the one that copies the layer over the whole canvas (its rows
+  // start at the bottom, like the canvas's).
+  const std::size_t layer_vertex = m_vertices.size();
+  for (const auto& [x, y] : {std::pair{0.0f, 0.0f},
+                             {1.0f, 0.0f},
+                             {1.0f, 1.0f},
+                             {0.0f, 0.0f},
+                             {1.0f, 1.0f},
+                             {0.0f, 1.0f}})
+    m_vertices.push_back({x * canvas_width, y * canvas_height, x, y, 1, 1, 1, 1, 0});
   // A fresh store every frame, so the driver never waits for the previous frame's draws.
   gl::BufferData(GL_ARRAY_BUFFER, m_vertices.size() * sizeof(vertex), m_vertices.data(),
                  GL_STREAM_DRAW);
+  m_vertices.resize(layer_vertex);
   gl::ActiveTexture(GL_TEXTURE0);
   gl::BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   gl::Disable(GL_DEPTH_TEST);
   gl::Disable(GL_CULL_FACE);
+
+  if (over_world) {
+    // Over a 3D world the UI is a few controls, which cost little to draw; the layer's
+    // memory is better given back.
+    release_layer();
+  } else {
+    bool usable = m_layer.first == first && layer_matches(clear);
+    const bool grown = usable && still > m_layer.first + m_layer.count &&
+                       m_frames - m_layer_drawn_at >= regrow_frames;
+    if ((!usable || grown) && still >= first + min_layer_quads)
+      usable = draw_layer(first, still - first, clear);
+    m_layer_used = usable;
+  }
+  std::size_t from = first;
+  if (m_layer_used) {
+    // The layer is opaque: it stands for the canvas colour and everything beneath its top.
+    gl::Disable(GL_BLEND);
+    gl::BindTexture(GL_TEXTURE_2D, m_layer.texture);
+    gl::DrawArrays(GL_TRIANGLES, static_cast<GLint>(layer_vertex), 6);
+    from = m_layer.first + m_layer.count;
+  } else if (!over_world && !m_cover) {
+    gl::ClearColor(clear.r, clear.g, clear.b, 1.0f);
+    gl::Clear(GL_COLOR_BUFFER_BIT);
+  }
+  draw_quads(from, quads);
+  gl::BindVertexArray(0);
+}
+
+void ui_renderer::draw_quads(std::size_t from, std::size_t to) {
   // Opaque pictures (the backgrounds) skip blending: on a software rasteriser reading back
   // every pixel of a full-screen layer is a good part of the frame.
   bool blending = false;
   gl::Disable(GL_BLEND);
   for (const batch& b : m_batches) {
+    const std::size_t lo = std::max(b.first, 6 * from);
+    const std::size_t hi = std::min(b.first + b.count, 6 * to);
+    if (lo >= hi) continue;
     if (b.blend != blending) {
       blending = b.blend;
       if (blending)
@@ -127,9 +213,73 @@ void ui_renderer::submit() {
         gl::Disable(GL_BLEND);
     }
     gl::BindTexture(GL_TEXTURE_2D, b.texture);
-    gl::DrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
+    gl::DrawArrays(GL_TRIANGLES, static_cast<GLint>(lo), static_cast<GLsizei>(hi - lo));
   }
-  gl::BindVertexArray(0);
+}
+
+bool ui_renderer::layer_matches(const glm::vec3& clear) const {
+  const layer& l = m_layer;
+  if (!l.texture || l.count == 0 || l.first + l.count > m_kinds.size()) return false;
+  if (l.width != static_cast<int>(std::lround(m_box.extent.x)) ||
+      l.height != static_cast<int>(std::lround(m_box.extent.y)) || l.clear != clear)
+    return false;
+  if (l.textures_released != m_sprites.releases() + m_texts.releases()) return false;
+  return std::equal(l.kinds.begin(), l.kinds.end(), m_kinds.begin() + l.first) &&
+         std::equal(l.vertices.begin(), l.vertices.end(), m_vertices.begin() + 6 * l.first);
+}
+
+bool ui_renderer::draw_layer(std::size_t first, std::size_t count, const glm::vec3& clear) {
+  layer& l = m_layer;
+  const int w = static_cast<int>(std::lround(m_box.extent.x));
+  const int h = static_cast<int>(std::lround(m_box.extent.y));
+  if (!l.texture || l.width != w || l.height != h) {
+    release_layer();
+    gl::GenTextures(1, &l.texture);
+    gl::BindTexture(GL_TEXTURE_2D, l.texture);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    // One layer texel lands on one window pixel.
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl::GenFramebuffers(1, &l.framebuffer);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, l.framebuffer);
+    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, l.texture, 0);
+    const bool complete = gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+      release_layer();
+      return false;
+    }
+    l.width = w;
+    l.height = h;
+  }
+  GLint viewport[4], scissor[4];
+  gl::GetIntegerv(GL_VIEWPORT, viewport);
+  gl::GetIntegerv(GL_SCISSOR_BOX, scissor);
+  gl::BindFramebuffer(GL_FRAMEBUFFER, l.framebuffer);
+  gl::Viewport(0, 0, w, h);
+  gl::Scissor(0, 0, w, h);
+  gl::ClearColor(clear.r, clear.g, clear.b, 1.0f);
+  gl::Clear(GL_COLOR_BUFFER_BIT);
+  draw_quads(first, first + count);
+  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+  gl::Viewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+  gl::Scissor(scissor[0], scissor[1], scissor[2], scissor[3]);
+  l.first = first;
+  l.count = count;
+  l.kinds.assign(m_kinds.begin() + first, m_kinds.begin() + first + count);
+  l.vertices.assign(m_vertices.begin() + 6 * first, m_vertices.begin() + 6 * (first + count));
+  l.clear = clear;
+  l.textures_released = m_sprites.releases() + m_texts.releases();
+  m_layer_drawn_at = m_frames;
+  return true;
+}
+
+void ui_renderer::release_layer() {
+  if (m_layer.framebuffer) gl::DeleteFramebuffers(1, &m_layer.framebuffer);
+  if (m_layer.texture) gl::DeleteTextures(1, &m_layer.texture);
+  m_layer = {};
 }
 
 void ui_renderer::draw_tree(const scene& s) {
@@ -200,6 +350,10 @@ void ui_renderer::quad(const gl_texture& t, glm::vec2 centre, float degrees, glm
   if (m_batches.empty() || m_batches.back().texture != t.id || m_batches.back().blend != blend)
     m_batches.push_back({t.id, m_vertices.size(), 0, blend});
   m_batches.back().count += 6;
+  if (!blend && degrees == 0.0f && centre.x + lo.x <= 0.0f && centre.y + lo.y <= 0.0f &&
+      centre.x + hi.x >= canvas_width && centre.y + hi.y >= canvas_height)
+    m_cover = m_kinds.size();
+  m_kinds.push_back({t.id, blend});
   const float r = glm::radians(degrees);
   const float c = std::cos(r), s = std::sin(r);
   const auto corner = [&](float x, float y, float u, float v) {

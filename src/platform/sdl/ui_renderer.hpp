@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <glm/glm.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,13 @@ class scene;
 // A frame is first laid out (every quad, on the CPU, which is cheap), then submitted. When
 // the layout equals the previous frame's, the picture on screen is still right and the
 // caller may skip the drawing: a screen where nothing moves then costs almost nothing.
+//
+// When something does move, most of a screen still stands still beneath it. The quads at
+// the bottom of the drawing order that have not changed for a few frames are drawn once
+// into a picture of the canvas, the layer; a frame is then that one opaque copy plus the
+// quads above it. The layer is checked against the frame's quads every frame, so that any
+// change beneath its top (a moved, shown, hidden, recoloured or retexted element) draws it
+// again. What a full-canvas opaque picture covers is not drawn at all.
 class ui_renderer {
  public:
   using log_fn = std::function<void(const std::string&)>;
@@ -38,7 +46,9 @@ class ui_renderer {
   // Lays out the frame; returns whether it differs from the previous layout.
   bool prepare(engine& e, const letterbox& box);
   // Draws the laid-out frame into the current viewport (the canvas rectangle of `box`).
-  void submit();
+  // `over_world` says that a 3D world is under the UI: the canvas is then not the UI's own,
+  // so no layer is used. `clear` is the canvas colour under everything.
+  void submit(bool over_world, const glm::vec3& clear);
 
  private:
   struct vertex {
@@ -61,6 +71,34 @@ class ui_renderer {
     bool blend;
     bool operator==(const batch&) const = default;
   };
+  // Which texture a quad takes and whether it blends, one a quad in drawing order.
+  struct quad_kind {
+    GLuint texture;
+    bool blend;
+    bool operator==(const quad_kind&) const = default;
+  };
+  // The picture of the quads [first, first + count) over the canvas colour, at the size of
+  // the canvas on screen, and the quads it was drawn from.
+  struct layer {
+    GLuint texture = 0;
+    GLuint framebuffer = 0;
+    int width = 0;
+    int height = 0;
+    std::size_t first = 0;
+    std::size_t count = 0;
+    std::vector<vertex> vertices;
+    std::vector<quad_kind> kinds;
+    glm::vec3 clear{0.0f};
+    std::uint64_t textures_released = 0;
+  };
+
+  // Draws the quads [from, to) of the frame, the vertex buffer already bound and filled.
+  void draw_quads(std::size_t from, std::size_t to);
+  // Whether the layer still shows the frame's quads beneath its top.
+  bool layer_matches(const glm::vec3& clear) const;
+  // Draws the quads [first, first + count) into the layer; false when the driver cannot.
+  bool draw_layer(std::size_t first, std::size_t count, const glm::vec3& clear);
+  void release_layer();
 
   sprite_cache m_sprites;
   text_cache m_texts;
@@ -73,6 +111,20 @@ class ui_renderer {
   std::vector<batch> m_batches;
   std::vector<vertex> m_previous_vertices;
   std::vector<batch> m_previous_batches;
+  std::vector<quad_kind> m_kinds;
+  std::vector<quad_kind> m_previous_kinds;
+  // The last full-canvas opaque quad of the frame: what is beneath it is not drawn.
+  std::optional<std::size_t> m_cover;
+  // For the last few frames, how many quads at the bottom equalled the frame before's; the
+  // least of them is how far the quads have stood still.
+  std::vector<std::size_t> m_unchanged;
+  std::size_t m_unchanged_next = 0;
+  layer m_layer;
+  // The scene of the last laid-out frame (only compared, never followed).
+  const scene* m_scene = nullptr;
+  bool m_layer_used = false;
+  long long m_frames = 0;
+  long long m_layer_drawn_at = 0;
 };
 
 }  // namespace platform
