@@ -363,6 +363,34 @@ const char* prepare_resume(platform::engine& e, const saved_match& m) {
   return scene_main;
 }
 
+namespace {
+
+// A frame of either keeper: the resume asked for is made at the first frame, a match that is
+// over clears the save (the result is given: nothing is left to continue), and each resting
+// point that differs from what was written last is written.
+template <class Saved, class Keeper, class Over>
+void keeper_frame(platform::engine& e, Keeper& keeper, keeper_state<Saved>& st, Over over) {
+  platform::match_store& store = e.saved_matches();
+  if (st.first_frame) {
+    st.first_frame = false;
+    if (store.resume_requested()) {
+      store.request_resume(false);
+      if (const auto m = read_saved_match(e))
+        if (const auto* saved = std::get_if<Saved>(&*m)) keeper.restore(*saved);
+    }
+  }
+  if (over()) {
+    if (!st.cleared) store.clear();
+    st.cleared = true;
+    return;
+  }
+  const auto now = keeper.capture();
+  if (!now || now == st.last_written) return;
+  if (keep(e, *now, st.reported)) st.last_written = now;
+}
+
+}  // namespace
+
 // The 2D match.
 
 void saved_match_keeper::start() {
@@ -384,24 +412,7 @@ void saved_match_keeper::start() {
 int saved_match_keeper::execution_order() const { return match_order::dice - 5; }
 
 void saved_match_keeper::update() {
-  platform::match_store& store = eng().saved_matches();
-  if (m_first_frame) {
-    m_first_frame = false;
-    if (store.resume_requested()) {
-      store.request_resume(false);
-      if (const auto m = read_saved_match(eng()))
-        if (const auto* a = std::get_if<saved_match_2d>(&*m)) restore(*a);
-    }
-  }
-  if (m_winner->game_over) {
-    // The result is given: there is nothing left to continue.
-    if (!m_cleared) store.clear();
-    m_cleared = true;
-    return;
-  }
-  const auto now = capture();
-  if (!now || now == m_last_written) return;
-  if (keep(eng(), *now, m_reported)) m_last_written = now;
+  keeper_frame<saved_match_2d>(eng(), *this, m_frame, [this] { return m_winner->game_over; });
 }
 
 std::optional<saved_match_2d> saved_match_keeper::capture() const {
@@ -515,23 +526,7 @@ void saved_match_keeper3d::start() {
 }
 
 void saved_match_keeper3d::update() {
-  platform::match_store& store = eng().saved_matches();
-  if (m_first_frame) {
-    m_first_frame = false;
-    if (store.resume_requested()) {
-      store.request_resume(false);
-      if (const auto m = read_saved_match(eng()))
-        if (const auto* b = std::get_if<saved_match_3d>(&*m)) restore(*b);
-    }
-  }
-  if (m_pv->winner != 0) {
-    if (!m_cleared) store.clear();
-    m_cleared = true;
-    return;
-  }
-  const auto now = capture();
-  if (!now || now == m_last_written) return;
-  if (keep(eng(), *now, m_reported)) m_last_written = now;
+  keeper_frame<saved_match_3d>(eng(), *this, m_frame, [this] { return m_pv->winner != 0; });
 }
 
 std::optional<saved_match_3d> saved_match_keeper3d::capture() const {

@@ -91,6 +91,16 @@ std::string describe_saved_match(const saved_match& m, std::int64_t saved_at, st
 // scene (through `load`, which shows whatever loading screen the caller has).
 const char* prepare_resume(platform::engine& e, const saved_match& m);
 
+// What a keeper remembers from frame to frame.
+template <class Saved>
+struct keeper_state {
+  bool first_frame = true;
+  bool cleared = false;
+  // A match that cannot be kept has been logged.
+  bool reported = false;
+  std::optional<Saved> last_written;
+};
+
 // Keeps the 2D match saved: resumes it when asked at the first frame, writes it at every
 // resting point where it differs from what was written last, and clears the save when the
 // match is over. Runs before the dice in the frame, so it sees the offer of the dice before
@@ -107,10 +117,7 @@ class saved_match_keeper : public platform::component {
   void restore(const saved_match_2d& m);
 
  private:
-  bool m_first_frame = true;
-  bool m_cleared = false;
-  bool m_reported = false;
-  std::optional<saved_match_2d> m_last_written;
+  keeper_state<saved_match_2d> m_frame;
   // The setup read when the scene started.
   std::array<bool, 4> m_seated{};
   std::array<bool, 4> m_setup_bots{};
@@ -134,10 +141,7 @@ class saved_match_keeper3d : public platform::component {
   void restore(const saved_match_3d& m);
 
  private:
-  bool m_first_frame = true;
-  bool m_cleared = false;
-  bool m_reported = false;
-  std::optional<saved_match_3d> m_last_written;
+  keeper_state<saved_match_3d> m_frame;
   std::vector<const move*> m_characters;
   player_variables* m_pv = nullptr;
   dice_click* m_dice = nullptr;
