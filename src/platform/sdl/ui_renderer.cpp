@@ -185,8 +185,20 @@ void ui_renderer::submit(bool over_world, const glm::vec3& clear) {
   if (m_layer_used) {
     // The layer is opaque: it stands for the canvas colour and everything beneath its top.
     gl::Disable(GL_BLEND);
-    gl::BindTexture(GL_TEXTURE_2D, m_layer.texture);
-    gl::DrawArrays(GL_TRIANGLES, static_cast<GLint>(layer_vertex), 6);
+    GLint viewport[4];
+    gl::GetIntegerv(GL_VIEWPORT, viewport);
+    if (viewport[2] == m_layer.width && viewport[3] == m_layer.height) {
+      // Texel for pixel: a copy of the layer's buffer, which the driver does without
+      // shading a pixel.
+      gl::BindFramebuffer(GL_READ_FRAMEBUFFER, m_layer.framebuffer);
+      gl::BlitFramebuffer(0, 0, m_layer.width, m_layer.height, viewport[0], viewport[1],
+                          viewport[0] + m_layer.width, viewport[1] + m_layer.height,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      gl::BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    } else {
+      gl::BindTexture(GL_TEXTURE_2D, m_layer.texture);
+      gl::DrawArrays(GL_TRIANGLES, static_cast<GLint>(layer_vertex), 6);
+    }
     from = m_layer.first + m_layer.count;
   } else if (!over_world && !m_cover) {
     gl::ClearColor(clear.r, clear.g, clear.b, 1.0f);
