@@ -27,13 +27,16 @@
 #include "platform/headless/script_runner.hpp"
 #include "platform/navigation.hpp"
 #include "platform/sdl/data_dir.hpp"
+#include "platform/sdl/asset_dir.hpp"
 #include "platform/sdl/frame_pacer.hpp"
+#include "platform/sdl/picture_prefetch.hpp"
 #include "platform/sdl/sdl_backend.hpp"
 #include "platform/sqlite_match_store.hpp"
 #include "platform/sqlite_settings_store.hpp"
 #include "scenes/autoplay.hpp"
 #include "scenes/autoplay3d.hpp"
 #include "scenes/scenes.hpp"
+#include "scenes/start_scene.hpp"
 
 namespace {
 
@@ -199,6 +202,14 @@ int main(int argc, char** argv) {
     in = &file;
   }
 
+  // The first screen's pictures are read on worker threads while the settings open and the
+  // window and its GL context are made, which takes longer; its first frame only uploads
+  // them.
+  std::unique_ptr<platform::picture_prefetch> first_pictures;
+  if (!opt->headless)
+    first_pictures = std::make_unique<platform::picture_prefetch>(platform::asset_dir(),
+                                                                  ludo::start_scene_pictures());
+
   // The settings store may have something to say before the engine exists (a damaged file
   // moved aside); those lines wait and go out through the engine's log like any other.
   std::vector<std::string> early_lines;
@@ -239,6 +250,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  if (window) window->read_ahead(std::move(first_pictures));
   platform::backend& back = window ? static_cast<platform::backend&>(*window) : headless;
   // The ad SDK outlives the engine: the engine's objects hold on to it until they go.
   ludo::scripted_ad_sdk* scripted_ads = nullptr;

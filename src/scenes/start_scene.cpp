@@ -58,6 +58,14 @@ platform::object& panel_root(platform::scene& s, const std::string& name,
 
 }  // namespace
 
+const std::vector<std::string>& start_scene_pictures() {
+  // The largest first, so that the workers finish together.
+  static const std::vector<std::string> names{
+      "bg_launcher", "panel_consent", "logo",         "cover_dim", "btn_green", "btn_orange",
+      "btn_blue",    "btn_options",   "btn_privacy",  "btn_settings", "btn_quiz", "btn_quit"};
+  return names;
+}
+
 void build_start_scene(platform::scene& s) {
   // The ad services are made here, the first scene of every run; the copies made when the
   // launcher is loaded again remove themselves.

@@ -1,6 +1,6 @@
 // The yardstick of scripts/measure-render: a window like the game's (OpenGL ES 3.0, 720 x
-// 1280, single-sample with 8-bit colour channels and a depth buffer, as the game's window
-// is) that only clears and presents, 60 times a second, until it is closed or killed. What it costs to start and what memory it
+// 1280, 8 bits a colour, one sample a pixel, a depth buffer) that only clears and presents,
+// 60 times a second, until it is closed or killed. What it costs to start and what memory it
 // holds are what any program of this kind pays before it draws anything of its own.
 //
 //   bare_window [--seconds S]
@@ -45,19 +45,12 @@ int main(int argc, char** argv) {
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  SDL_Window* window = nullptr;
-  SDL_GLContext context = nullptr;
-  for (const int samples : {0}) {
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-    window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 720, 1280,
-                              SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-    if (!window) continue;
-    context = SDL_GL_CreateContext(window);
-    if (context) break;
-    SDL_DestroyWindow(window);
-    window = nullptr;
-  }
+  // The game's window has one sample a pixel (its 3D world multisamples off screen).
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+  SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        720, 1280, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+  SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
   if (!context) {
     std::fprintf(stderr, "bare_window: no OpenGL ES 3.0 context (%s)\n", SDL_GetError());
     return 1;

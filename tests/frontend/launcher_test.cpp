@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "consent_spy.hpp"
 #include "frontend/loading_game.hpp"
 #include "frontend/web_config.hpp"
+#include "platform/ui.hpp"
 #include "scenes/start_scene.hpp"
 #include "support/test_engine.hpp"
 
@@ -297,6 +299,37 @@ TEST_F(launcher, the_consent_text_says_where_the_ads_button_is) {
     if (const platform::object* o = t.eng.find_object("consent_text" + std::to_string(i)))
       words += o->get<platform::text_label>()->text + " ";
   EXPECT_NE(words.find("the Ads button on the first screen"), std::string::npos) << words;
+}
+
+// The pictures a frame draws, found as the window's renderer finds them.
+void drawn_pictures(const platform::object& o, std::set<std::string>& out) {
+  if (!o.active_self()) return;
+  if (const auto* im = o.get<platform::image>(); im && im->enabled && !im->sprite.empty())
+    out.insert(im->sprite);
+  if (const auto* bar = o.get<platform::progress_bar>(); bar && bar->enabled) {
+    out.insert(bar->track_sprite);
+    out.insert(bar->fill_sprite);
+  }
+  for (const platform::object* c : o.children()) drawn_pictures(*c, out);
+}
+
+TEST_F(launcher, the_pictures_read_ahead_are_those_its_first_frame_draws) {
+  const auto& listed = ludo::start_scene_pictures();
+  const std::set<std::string> ahead(listed.begin(), listed.end());
+  EXPECT_EQ(ahead.size(), listed.size()) << "a picture listed twice";
+  std::set<std::string> drawn_by_any;
+  for (const bool first_run : {true, false}) {
+    launcher_world w;
+    w.boot(first_run);
+    std::set<std::string> drawn;
+    for (const platform::scene* s : {&w.t.eng.current_scene(), &w.t.eng.persistent_scene()})
+      for (const platform::object* root : s->roots()) drawn_pictures(*root, drawn);
+    // One missing would be read in the first frame, on the way to the screen.
+    for (const auto& name : drawn) EXPECT_TRUE(ahead.count(name)) << name << ", first run " << first_run;
+    drawn_by_any.insert(drawn.begin(), drawn.end());
+  }
+  // One never drawn would be read for nothing.
+  for (const auto& name : ahead) EXPECT_TRUE(drawn_by_any.count(name)) << name;
 }
 
 }  // namespace

@@ -11,8 +11,14 @@ frame_pacer::frame_pacer(int frames_per_second)
       m_last(m_deadline) {}
 
 float frame_pacer::wait() {
-  m_deadline += m_period;
   std::uint64_t now = SDL_GetPerformanceCounter();
+  if (!m_started) {
+    m_started = true;
+    m_deadline = now;
+    m_last = now;
+    return static_cast<float>(static_cast<double>(m_period) / static_cast<double>(m_frequency));
+  }
+  m_deadline += m_period;
   if (now < m_deadline) {
     // Whole milliseconds, rounded down: waking a little early is made up by the next
     // deadline, which stays on the grid, while a late wake would show as a dropped frame.

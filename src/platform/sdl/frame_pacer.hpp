@@ -11,6 +11,8 @@ class frame_pacer {
  public:
   explicit frame_pacer(int frames_per_second);
   // Sleeps until the next frame is due; returns the real seconds since the previous call.
+  // The first call does not sleep, so that the first frame goes to the screen as soon as
+  // it is drawn; it returns one frame's time and starts the grid.
   float wait();
 
  private:
@@ -18,6 +20,7 @@ class frame_pacer {
   std::uint64_t m_period;
   std::uint64_t m_deadline;
   std::uint64_t m_last;
+  bool m_started = false;
 };
 
 }  // namespace platform

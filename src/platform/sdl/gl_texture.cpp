@@ -4,17 +4,16 @@
 
 namespace platform {
 
-gl_texture upload_texture(SDL_Surface* surface, bool mipmaps) {
-  gl_texture t;
+SDL_Surface* premultiplied_rgba(SDL_Surface* surface, bool& opaque) {
   // Most pictures load as RGBA already; those are premultiplied where they are, which
   // spares a copy of every picture at the moment memory is at its fullest.
   const bool in_place = surface->format->format == SDL_PIXELFORMAT_RGBA32 &&
                         !SDL_MUSTLOCK(surface) && surface->pitch % 4 == 0;
   SDL_Surface* rgba =
       in_place ? surface : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
-  if (!rgba) return t;
+  opaque = true;
+  if (!rgba) return nullptr;
   auto* bytes = static_cast<Uint8*>(rgba->pixels);
-  bool opaque = true;
   for (int y = 0; y < rgba->h; ++y) {
     Uint8* p = bytes + y * rgba->pitch;
     for (int x = 0; x < rgba->w; ++x, p += 4) {
@@ -25,6 +24,11 @@ gl_texture upload_texture(SDL_Surface* surface, bool mipmaps) {
       p[2] = static_cast<Uint8>((p[2] * a + 127) / 255);
     }
   }
+  return rgba;
+}
+
+gl_texture upload_premultiplied(SDL_Surface* rgba, bool opaque, bool mipmaps) {
+  gl_texture t;
   gl::GenTextures(1, &t.id);
   gl::BindTexture(GL_TEXTURE_2D, t.id);
   gl::PixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -44,6 +48,14 @@ gl_texture upload_texture(SDL_Surface* surface, bool mipmaps) {
   t.width = rgba->w;
   t.opaque = opaque;
   t.height = rgba->h;
+  return t;
+}
+
+gl_texture upload_texture(SDL_Surface* surface, bool mipmaps) {
+  bool opaque = false;
+  SDL_Surface* rgba = premultiplied_rgba(surface, opaque);
+  if (!rgba) return {};
+  const gl_texture t = upload_premultiplied(rgba, opaque, mipmaps);
   if (rgba != surface) SDL_FreeSurface(rgba);
   return t;
 }

@@ -20,6 +20,12 @@ struct gl_texture {
 // changed). With mipmaps the picture stays smooth when the window is smaller than the
 // canvas.
 gl_texture upload_texture(SDL_Surface* surface, bool mipmaps);
+// The two halves of it. The first touches no GL (any thread may call it): it returns the
+// surface itself, premultiplied in place, when it is RGBA already, and otherwise a
+// premultiplied RGBA copy (nullptr when there is no memory for it), and says whether every
+// pixel is opaque. The second uploads such a surface.
+SDL_Surface* premultiplied_rgba(SDL_Surface* surface, bool& opaque);
+gl_texture upload_premultiplied(SDL_Surface* rgba, bool opaque, bool mipmaps);
 void release_texture(gl_texture& t);
 
 }  // namespace platform

@@ -296,6 +296,10 @@ bool sdl_backend::poll(engine& e, input_state& in) {
   return open;
 }
 
+void sdl_backend::read_ahead(std::unique_ptr<picture_prefetch> pictures) {
+  m_ui->read_ahead(std::move(pictures));
+}
+
 bool sdl_backend::draw(engine& e, bool only_if_changed) {
   int w = 0, h = 0;
   const letterbox box = drawable_box(w, h);

@@ -14,6 +14,7 @@ typedef void* SDL_GLContext;
 
 namespace platform {
 
+class picture_prefetch;
 class sdl_audio;
 class ui_renderer;
 class world_renderer;
@@ -64,6 +65,8 @@ class sdl_backend final : public backend {
   // Where log lines go; lines from before the call are handed over at once.
   void set_log(log_fn log);
   void set_world_pass(world_pass pass) { m_world_pass = std::move(pass); }
+  // Pictures of the first screen that were read while the window opened.
+  void read_ahead(std::unique_ptr<picture_prefetch> pictures);
 
   bool poll(engine& e, input_state& in) override;
   void render(engine& e) override;

@@ -17,11 +17,18 @@ const gl_texture* sprite_cache::get(std::string_view name) {
   auto it = m_textures.find(name);
   if (it == m_textures.end()) {
     gl_texture t;
-    const std::filesystem::path file = m_dir / (std::string(name) + ".png");
-    if (SDL_Surface* s = IMG_Load(file.c_str())) {
-      t = upload_texture(s, m_minified);
-      SDL_FreeSurface(s);
+    if (m_ahead) {
+      if (const picture_prefetch::picture p = m_ahead->take(name); p.surface) {
+        t = upload_premultiplied(p.surface, p.opaque, m_minified);
+        SDL_FreeSurface(p.surface);
+      }
     }
+    const std::filesystem::path file = m_dir / (std::string(name) + ".png");
+    if (!t.id)
+      if (SDL_Surface* s = IMG_Load(file.c_str())) {
+        t = upload_texture(s, m_minified);
+        SDL_FreeSurface(s);
+      }
     if (!t.id)
       m_log("Sprite '" + std::string(name) + "' couldn't be loaded from " + file.string() + ": " +
             IMG_GetError());

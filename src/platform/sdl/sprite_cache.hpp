@@ -4,10 +4,12 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/sdl/gl_texture.hpp"
+#include "platform/sdl/picture_prefetch.hpp"
 
 namespace platform {
 
@@ -32,6 +34,10 @@ class sprite_cache {
   void set_minified(bool minified);
   // Lets every picture go; they load again as they are next drawn.
   void clear();
+  // Pictures being read ahead of their first drawing: those asked for are taken from it.
+  void read_ahead(std::unique_ptr<picture_prefetch> pictures) { m_ahead = std::move(pictures); }
+  // Frees what was read ahead and was not asked for.
+  void drop_read_ahead() { m_ahead.reset(); }
   // How many times textures were let go so far: a texture name may since stand for
   // another picture.
   std::uint64_t releases() const { return m_releases; }
@@ -42,6 +48,7 @@ class sprite_cache {
   std::map<std::string, gl_texture, std::less<>> m_textures;
   gl_texture m_white;
   bool m_minified = false;
+  std::unique_ptr<picture_prefetch> m_ahead;
   std::uint64_t m_releases = 0;
 };
 

@@ -116,6 +116,10 @@ bool ui_renderer::prepare(engine& e, const letterbox& box) {
   m_batches.clear();
   m_kinds.clear();
   m_cover.reset();
+  // Everything the first frame draws was taken from what was read ahead; the rest (a
+  // panel this start does not show) goes. Not in the first frame itself: a worker may
+  // still be reading such a picture, and the first frame would wait for it.
+  if (m_frames == 1) m_sprites.drop_read_ahead();
   draw_tree(e.current_scene());
   draw_tree(e.persistent_scene());
   m_texts.end_frame();

@@ -49,6 +49,11 @@ class ui_renderer {
   // `over_world` says that a 3D world is under the UI: the canvas is then not the UI's own,
   // so no layer is used. `clear` is the canvas colour under everything.
   void submit(bool over_world, const glm::vec3& clear);
+  // Pictures of the first screen, read while the window opened; what its first frame does
+  // not draw is freed at the next.
+  void read_ahead(std::unique_ptr<picture_prefetch> pictures) {
+    m_sprites.read_ahead(std::move(pictures));
+  }
 
  private:
   struct vertex {

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+struct SDL_Surface;
+
+namespace platform {
+
+// Pictures read from `<assets>/<name>.png`, turned to premultiplied RGBA and kept in memory
+// on worker threads, so that a screen's first frame only has to upload them. The game
+// starts one for its first screen before it opens the window, which takes longer than the
+// decoding. Nothing here touches GL.
+class picture_prefetch {
+ public:
+  // A picture ready to upload: RGBA, premultiplied. The taker frees the surface.
+  struct picture {
+    SDL_Surface* surface = nullptr;
+    bool opaque = false;
+  };
+
+  picture_prefetch(std::filesystem::path asset_dir, std::vector<std::string> names);
+  picture_prefetch(const picture_prefetch&) = delete;
+  picture_prefetch& operator=(const picture_prefetch&) = delete;
+  // Waits for the workers and frees what nobody took.
+  ~picture_prefetch();
+
+  // The picture of that name, waiting for it when it is still being read. Empty when the
+  // name is not among them, was taken already or could not be read (the caller then loads
+  // it the usual way and reports the failure).
+  picture take(std::string_view name);
+
+ private:
+  struct slot {
+    std::string name;
+    picture pixels;
+    bool done = false;
+    bool taken = false;
+  };
+  void work();
+
+  std::filesystem::path m_dir;
+  std::vector<slot> m_slots;
+  std::size_t m_next = 0;
+  std::mutex m_mutex;
+  std::condition_variable m_ready;
+  std::vector<std::thread> m_workers;
+};
+
+}  // namespace platform
