@@ -1068,6 +1068,28 @@ void world_renderer::draw_movers_smoothed(const glm::mat4& view_proj,
   m_mover_rects = std::move(rects);
 }
 
+bool world_renderer::casters_close(const std::vector<draw_item>& now,
+                                   const std::vector<draw_item>& drawn) const {
+  if (now.size() != drawn.size()) return false;
+  // Half a texel of the map in world units: a caster that has moved less than that (a
+  // character breathing) would move its shadow by less than the filter's soft edge shows.
+  const float texel =
+      2.0f * m_frame.light.shadow_extent / static_cast<float>(std::max(m_shadow_size, 1));
+  const float reach = 0.5f * texel;
+  glm::vec3 a[8], b[8];
+  for (std::size_t i = 0; i < now.size(); ++i) {
+    const draw_item& n = now[i];
+    const draw_item& d = drawn[i];
+    if (n.mesh != d.mesh || n.generation != d.generation || n.source != d.source) return false;
+    if (n.model == d.model) continue;
+    box_corners(n.model, n.mesh->centre, n.mesh->half_extent, 0.0f, a);
+    box_corners(d.model, d.mesh->centre, d.mesh->half_extent, 0.0f, b);
+    for (int c = 0; c < 8; ++c)
+      if (glm::length(a[c] - b[c]) > reach) return false;
+  }
+  return true;
+}
+
 void world_renderer::submit() {
   m_drawn_meshes = 0;
   m_drawn_triangles = 0;
@@ -1100,7 +1122,7 @@ void world_renderer::submit() {
     std::vector<draw_item> casters;
     for (const draw_item& it : m_frame.items)
       if (it.in_shadow) casters.push_back(it);
-    if (!m_shadow_valid || casters != m_shadow_casters || !(l == m_shadow_light)) {
+    if (!m_shadow_valid || !(l == m_shadow_light) || !casters_close(casters, m_shadow_casters)) {
       draw_shadow_map(m_light_view_proj, false);
       m_shadow_casters = std::move(casters);
       m_shadow_light = l;

@@ -172,6 +172,9 @@ class world_renderer {
   bool build_programs();
   bool build_shadow_map(int size);
   void draw_shadow_map(const glm::mat4& light_view_proj, bool still_only);
+  // Whether the casters are those the shadow map was drawn for, none of them moved by more
+  // than the map can show.
+  bool casters_close(const std::vector<draw_item>& now, const std::vector<draw_item>& drawn) const;
   // Marks the displays that have looked the same for a while.
   void track_still();
   still_layer current_still_layer() const;
