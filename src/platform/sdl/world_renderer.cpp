@@ -449,11 +449,15 @@ void world_renderer::gather(const object& o, const glm::mat4& parent, bool& ligh
     if (const auto* d = dynamic_cast<const mesh_display*>(c.get())) {
       if (!d->mesh || d->mesh->indices.empty()) continue;
       const gpu_mesh* g = upload(d->mesh);
+      const auto& proxy = d->mesh->shadow_proxy;
+      const gpu_mesh* caster =
+          proxy && !proxy->indices.empty() && d->mat.casts_shadow ? upload(proxy) : g;
       GLuint texture = 0;
       if (!d->mat.texture.empty())
         if (const gl_texture* t = m_sprites.get(d->mat.texture)) texture = t->id;
-      m_frame.items.push_back({g, g->generation, world, d->mat.tint, texture, d->mat.emission,
-                               d->mat.lit, d->mat.casts_shadow, d->mat.transparent});
+      m_frame.items.push_back({g, g->generation, caster, world, d->mat.tint, texture,
+                               d->mat.emission, d->mat.lit, d->mat.casts_shadow,
+                               d->mat.transparent});
       m_frame.items.back().source = d;
     } else if (const auto* p = dynamic_cast<const particle_emitter*>(c.get())) {
       for (const auto& q : p->particles()) {
@@ -631,11 +635,11 @@ void world_renderer::draw_shadow_map(const glm::mat4& light_view_proj, bool stil
   m_shadow_triangles = 0;
   for (const draw_item& it : m_frame.items) {
     if (!it.in_shadow || (still_only && !it.still)) continue;
-    m_shadow_triangles += static_cast<std::size_t>(it.mesh->index_count) / 3;
+    m_shadow_triangles += static_cast<std::size_t>(it.caster->index_count) / 3;
     const glm::mat4 mvp = light_view_proj * it.model;
     gl::UniformMatrix4fv(m_depth_mvp, 1, GL_FALSE, glm::value_ptr(mvp));
-    gl::BindVertexArray(it.mesh->vao);
-    gl::DrawElements(GL_TRIANGLES, it.mesh->index_count, GL_UNSIGNED_INT, nullptr);
+    gl::BindVertexArray(it.caster->vao);
+    gl::DrawElements(GL_TRIANGLES, it.caster->index_count, GL_UNSIGNED_INT, nullptr);
   }
   gl::Disable(GL_POLYGON_OFFSET_FILL);
   gl::BindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -94,6 +94,8 @@ class world_renderer {
   struct draw_item {
     const gpu_mesh* mesh;
     std::uint32_t generation;
+    // What it draws into the shadow map: its mesh's coarser stand-in, or the mesh itself.
+    const gpu_mesh* caster;
     glm::mat4 model;
     glm::vec4 tint;
     GLuint texture;
