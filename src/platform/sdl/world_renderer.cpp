@@ -79,7 +79,12 @@ void main() {
     base = albedo.rgb * mix(u_ground, u_sky, n.y * 0.5 + 0.5);
     // A broad, faint highlight: enough to round the low-poly shapes, never a hard glint.
     vec3 h = normalize(u_light_dir + normalize(u_eye - world.xyz));
-    float shine = pow(max(dot(n, h), 0.0), 24.0) * 0.2;
+    // The 24th power by squaring: a power function is costly on a software rasteriser.
+    float s1 = max(dot(n, h), 0.0);
+    float s2 = s1 * s1;
+    float s8 = s2 * s2;
+    s8 *= s8;
+    float shine = s8 * s8 * s8 * 0.2;
     sun = u_light_color * (albedo.rgb * direct + shine * step(0.0001, direct));
   }
   v_base = vec4(base + albedo.rgb * u_emission, albedo.a);
