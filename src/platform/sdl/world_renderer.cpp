@@ -7,6 +7,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <limits>
 #include <numeric>
+#include <string_view>
 
 #include "platform/camera.hpp"
 #include "platform/engine.hpp"
@@ -411,13 +412,34 @@ const world_renderer::gpu_mesh* world_renderer::upload(const std::shared_ptr<con
   }
   g.centre = (lo + hi) * 0.5f;
   g.half_extent = (hi - lo) * 0.5f;
+  // The flat-shaded shapes give every triangle its own three vertices, so the two triangles
+  // of a quad repeat two of them; sent once each, the card's vertex cache shades them once.
+  std::vector<mesh_vertex> vertices;
+  std::vector<std::uint32_t> indices;
+  vertices.reserve(m->vertices.size());
+  indices.reserve(m->indices.size());
+  {
+    const auto bytes = [](const mesh_vertex& v) {
+      return std::string_view(reinterpret_cast<const char*>(&v), sizeof v);
+    };
+    std::unordered_map<std::string_view, std::uint32_t> seen;
+    seen.reserve(m->vertices.size());
+    std::vector<std::uint32_t> remap(m->vertices.size());
+    for (std::size_t i = 0; i < m->vertices.size(); ++i) {
+      const auto [at, fresh] =
+          seen.try_emplace(bytes(m->vertices[i]), static_cast<std::uint32_t>(vertices.size()));
+      if (fresh) vertices.push_back(m->vertices[i]);
+      remap[i] = at->second;
+    }
+    for (std::uint32_t i : m->indices) indices.push_back(i < remap.size() ? remap[i] : 0);
+  }
   gl::BindVertexArray(g.vao);
   gl::BindBuffer(GL_ARRAY_BUFFER, g.vbo);
-  gl::BufferData(GL_ARRAY_BUFFER, m->vertices.size() * sizeof(mesh_vertex), m->vertices.data(),
+  gl::BufferData(GL_ARRAY_BUFFER, vertices.size() * sizeof(mesh_vertex), vertices.data(),
                  GL_STATIC_DRAW);
   gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-  gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, m->indices.size() * sizeof(std::uint32_t),
-                 m->indices.data(), GL_STATIC_DRAW);
+  gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, indices.size() * sizeof(std::uint32_t), indices.data(),
+                 GL_STATIC_DRAW);
   gl::VertexAttribPointer(a_position, 3, GL_FLOAT, GL_FALSE, sizeof(mesh_vertex),
                           at(offsetof(mesh_vertex, position)));
   gl::VertexAttribPointer(a_normal, 3, GL_FLOAT, GL_FALSE, sizeof(mesh_vertex),
