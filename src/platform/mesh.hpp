@@ -25,6 +25,10 @@ struct mesh_data {
   // Lowest and highest corner of the vertices, for colliders and culling.
   glm::vec3 bounds_min{0.0f};
   glm::vec3 bounds_max{0.0f};
+  // A coarser stand-in drawn into the shadow map instead of these triangles: fewer of them,
+  // lying within the same surface, so that the shadow keeps its shape and a lit face never
+  // shadows itself. Null: the mesh casts its own shadow.
+  std::shared_ptr<const mesh_data> shadow_proxy;
   void compute_bounds();
 };
 

@@ -84,6 +84,17 @@ step() {
 read -r presented builds over <<<"$(step kept)"
 [ "$presented" = 20 ] || fail "the moving box over the kept picture was presented $presented times in 20 frames"
 [ "${over:-0}" -ge 5 ] || fail "the still world was not drawn from its kept picture ($(step kept))"
+# The shadow map is kept while the box moves by less than it can show, and drawn again for a
+# step it does show. Each new kept picture draws it twice (the still casters' map for the
+# picture, then the whole one again).
+shadow_redraws() { grep "\"still\":\"$1\"" "$work/still.out" | sed 's/.*"shadow_redraws":\([0-9]*\).*/\1/'; }
+hair=$(shadow_redraws kept_again)
+read -r _ builds_before _ <<<"$(step changed)"
+read -r _ builds_after _ <<<"$(step kept_again)"
+[ "${hair:-99}" -le $((2 * (builds_after - builds_before))) ] ||
+  fail "the shadow map was drawn $hair times in 20 frames for a box moving a hair ($(step kept_again))"
+stepped=$(shadow_redraws box_stepped)
+[ "${stepped:-0}" = 1 ] || fail "the shadow map was not drawn again when the box stepped (${stepped:-none})"
 shot_pixel() {
   local line x y
   line=$(grep "\"point\":\"$2\"" "$work/points") || fail "the probe did not place $2"

@@ -329,8 +329,9 @@ bool check_redraws(platform::engine& eng, platform::sdl_backend& window) {
 }
 
 // The still world kept as a picture: the red box keeps moving a hair each frame, so that it
-// stays a mover while the rest goes still; then the ground changes colour under the kept
-// picture, and later the box goes elsewhere. Each step's screenshot is the next frame drawn.
+// stays a mover while the rest goes still (too little for the shadow map to show, which is
+// then kept); then the ground changes colour under the kept picture, the box takes a step
+// the map does show, and later the box goes elsewhere. Each step's screenshot is the next frame drawn.
 bool check_still(platform::engine& eng, platform::sdl_backend& window, const std::string& dir) {
   object* box = eng.find_object("red_box");
   object* ground = eng.find_object("ground");
@@ -347,11 +348,15 @@ bool check_still(platform::engine& eng, platform::sdl_backend& window, const std
     }
     return window.presented_frames() - before;
   };
+  // The shadow map's redraws since the previous step's report.
+  long long shadows = world.shadow_redraws();
   const auto report = [&](const char* step, long long presented, int frames) {
     std::printf(
         "{\"still\":\"%s\",\"frames\":%d,\"presented\":%lld,\"builds\":%lld,"
-        "\"over_picture\":%lld}\n",
-        step, frames, presented, world.still_layer_builds(), world.still_layer_frames());
+        "\"over_picture\":%lld,\"shadow_redraws\":%lld}\n",
+        step, frames, presented, world.still_layer_builds(), world.still_layer_frames(),
+        world.shadow_redraws() - shadows);
+    shadows = world.shadow_redraws();
   };
   const auto shot = [&](const char* name) {
     return !window.screenshot(eng, dir + "/" + name + ".png").has_value();
@@ -364,6 +369,10 @@ bool check_still(platform::engine& eng, platform::sdl_backend& window, const std
   report("changed", 1, 1);
   report("kept_again", run(20), 20);
   if (!shot("kept_again")) return false;
+  // A step the shadow map shows (a twentieth of a unit; its texel is 0.04 here).
+  box->local_position.x += 0.05f;
+  if (!shot("box_stepped")) return false;
+  report("box_stepped", 1, 1);
   box->local_position.x += 9.0f;
   if (!shot("box_moved")) return false;
   report("box_moved", 1, 1);

@@ -242,6 +242,40 @@ TEST(Art3dCharacters, EachWearsItsSeatColourAndNoTwoLookTheSame) {
   EXPECT_EQ(dominant.size(), 4u);
 }
 
+TEST(Art3dCharacters, ShadowStandInsAreCoarserAndKeepThePartsShape) {
+  // What casts a part's shadow: fewer triangles, filling the part's own box to less than a
+  // texel of the shadow map each way (a stand-in poking out further would shadow the lit
+  // part itself; one falling short would shrink the shadow or lose an arm of it).
+  std::vector<std::string> names = {"die"};
+  for (art::character_kind kind : all_kinds) names.push_back(art::model_of(kind));
+  for (const std::string& name : names) {
+    const art::model_desc& m = art::find_model(name);
+    std::size_t full = 0, coarse = 0;
+    for (const art::part_desc& p : m.parts) {
+      SCOPED_TRACE(name + "/" + p.name);
+      if (const auto glow = art::part_mesh(m, p, 0, true)) {
+        EXPECT_EQ(glow->shadow_proxy, nullptr);
+      }
+      const auto mesh = art::part_mesh(m, p, 0, false);
+      if (!mesh) continue;
+      full += mesh->indices.size();
+      if (!mesh->shadow_proxy) {
+        coarse += mesh->indices.size();
+        continue;
+      }
+      const platform::mesh_data& proxy = *mesh->shadow_proxy;
+      coarse += proxy.indices.size();
+      EXPECT_LT(proxy.indices.size(), mesh->indices.size());
+      for (int a = 0; a < 3; ++a) {
+        EXPECT_NEAR(proxy.bounds_min[a], mesh->bounds_min[a], 0.045f) << a;
+        EXPECT_NEAR(proxy.bounds_max[a], mesh->bounds_max[a], 0.045f) << a;
+      }
+    }
+    SCOPED_TRACE(name);
+    EXPECT_LT(coarse, full * 3 / 4);
+  }
+}
+
 TEST(Art3dCharacters, TheRunCycleKeepsAGroundedFootInPlace) {
   // The character moves at run_speed; a foot on the ground (the lower ankle, near the
   // ground) must then stay where it is in the board's space.

@@ -7,6 +7,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <limits>
 #include <numeric>
+#include <string_view>
 
 #include "platform/camera.hpp"
 #include "platform/engine.hpp"
@@ -79,7 +80,12 @@ void main() {
     base = albedo.rgb * mix(u_ground, u_sky, n.y * 0.5 + 0.5);
     // A broad, faint highlight: enough to round the low-poly shapes, never a hard glint.
     vec3 h = normalize(u_light_dir + normalize(u_eye - world.xyz));
-    float shine = pow(max(dot(n, h), 0.0), 24.0) * 0.2;
+    // The 24th power by squaring: a power function is costly on a software rasteriser.
+    float s1 = max(dot(n, h), 0.0);
+    float s2 = s1 * s1;
+    float s8 = s2 * s2;
+    s8 *= s8;
+    float shine = s8 * s8 * s8 * 0.2;
     sun = u_light_color * (albedo.rgb * direct + shine * step(0.0001, direct));
   }
   v_base = vec4(base + albedo.rgb * u_emission, albedo.a);
@@ -406,13 +412,34 @@ const world_renderer::gpu_mesh* world_renderer::upload(const std::shared_ptr<con
   }
   g.centre = (lo + hi) * 0.5f;
   g.half_extent = (hi - lo) * 0.5f;
+  // The flat-shaded shapes give every triangle its own three vertices, so the two triangles
+  // of a quad repeat two of them; sent once each, the card's vertex cache shades them once.
+  std::vector<mesh_vertex> vertices;
+  std::vector<std::uint32_t> indices;
+  vertices.reserve(m->vertices.size());
+  indices.reserve(m->indices.size());
+  {
+    const auto bytes = [](const mesh_vertex& v) {
+      return std::string_view(reinterpret_cast<const char*>(&v), sizeof v);
+    };
+    std::unordered_map<std::string_view, std::uint32_t> seen;
+    seen.reserve(m->vertices.size());
+    std::vector<std::uint32_t> remap(m->vertices.size());
+    for (std::size_t i = 0; i < m->vertices.size(); ++i) {
+      const auto [at, fresh] =
+          seen.try_emplace(bytes(m->vertices[i]), static_cast<std::uint32_t>(vertices.size()));
+      if (fresh) vertices.push_back(m->vertices[i]);
+      remap[i] = at->second;
+    }
+    for (std::uint32_t i : m->indices) indices.push_back(i < remap.size() ? remap[i] : 0);
+  }
   gl::BindVertexArray(g.vao);
   gl::BindBuffer(GL_ARRAY_BUFFER, g.vbo);
-  gl::BufferData(GL_ARRAY_BUFFER, m->vertices.size() * sizeof(mesh_vertex), m->vertices.data(),
+  gl::BufferData(GL_ARRAY_BUFFER, vertices.size() * sizeof(mesh_vertex), vertices.data(),
                  GL_STATIC_DRAW);
   gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-  gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, m->indices.size() * sizeof(std::uint32_t),
-                 m->indices.data(), GL_STATIC_DRAW);
+  gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, indices.size() * sizeof(std::uint32_t), indices.data(),
+                 GL_STATIC_DRAW);
   gl::VertexAttribPointer(a_position, 3, GL_FLOAT, GL_FALSE, sizeof(mesh_vertex),
                           at(offsetof(mesh_vertex, position)));
   gl::VertexAttribPointer(a_normal, 3, GL_FLOAT, GL_FALSE, sizeof(mesh_vertex),
@@ -449,11 +476,15 @@ void world_renderer::gather(const object& o, const glm::mat4& parent, bool& ligh
     if (const auto* d = dynamic_cast<const mesh_display*>(c.get())) {
       if (!d->mesh || d->mesh->indices.empty()) continue;
       const gpu_mesh* g = upload(d->mesh);
+      const auto& proxy = d->mesh->shadow_proxy;
+      const gpu_mesh* caster =
+          proxy && !proxy->indices.empty() && d->mat.casts_shadow ? upload(proxy) : g;
       GLuint texture = 0;
       if (!d->mat.texture.empty())
         if (const gl_texture* t = m_sprites.get(d->mat.texture)) texture = t->id;
-      m_frame.items.push_back({g, g->generation, world, d->mat.tint, texture, d->mat.emission,
-                               d->mat.lit, d->mat.casts_shadow, d->mat.transparent});
+      m_frame.items.push_back({g, g->generation, caster, world, d->mat.tint, texture,
+                               d->mat.emission, d->mat.lit, d->mat.casts_shadow,
+                               d->mat.transparent});
       m_frame.items.back().source = d;
     } else if (const auto* p = dynamic_cast<const particle_emitter*>(c.get())) {
       for (const auto& q : p->particles()) {
@@ -631,11 +662,11 @@ void world_renderer::draw_shadow_map(const glm::mat4& light_view_proj, bool stil
   m_shadow_triangles = 0;
   for (const draw_item& it : m_frame.items) {
     if (!it.in_shadow || (still_only && !it.still)) continue;
-    m_shadow_triangles += static_cast<std::size_t>(it.mesh->index_count) / 3;
+    m_shadow_triangles += static_cast<std::size_t>(it.caster->index_count) / 3;
     const glm::mat4 mvp = light_view_proj * it.model;
     gl::UniformMatrix4fv(m_depth_mvp, 1, GL_FALSE, glm::value_ptr(mvp));
-    gl::BindVertexArray(it.mesh->vao);
-    gl::DrawElements(GL_TRIANGLES, it.mesh->index_count, GL_UNSIGNED_INT, nullptr);
+    gl::BindVertexArray(it.caster->vao);
+    gl::DrawElements(GL_TRIANGLES, it.caster->index_count, GL_UNSIGNED_INT, nullptr);
   }
   gl::Disable(GL_POLYGON_OFFSET_FILL);
   gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -1068,6 +1099,28 @@ void world_renderer::draw_movers_smoothed(const glm::mat4& view_proj,
   m_mover_rects = std::move(rects);
 }
 
+bool world_renderer::casters_close(const std::vector<draw_item>& now,
+                                   const std::vector<draw_item>& drawn) const {
+  if (now.size() != drawn.size()) return false;
+  // Half a texel of the map in world units: a caster that has moved less than that (a
+  // character breathing) would move its shadow by less than the filter's soft edge shows.
+  const float texel =
+      2.0f * m_frame.light.shadow_extent / static_cast<float>(std::max(m_shadow_size, 1));
+  const float reach = 0.5f * texel;
+  glm::vec3 a[8], b[8];
+  for (std::size_t i = 0; i < now.size(); ++i) {
+    const draw_item& n = now[i];
+    const draw_item& d = drawn[i];
+    if (n.mesh != d.mesh || n.generation != d.generation || n.source != d.source) return false;
+    if (n.model == d.model) continue;
+    box_corners(n.model, n.mesh->centre, n.mesh->half_extent, 0.0f, a);
+    box_corners(d.model, d.mesh->centre, d.mesh->half_extent, 0.0f, b);
+    for (int c = 0; c < 8; ++c)
+      if (glm::length(a[c] - b[c]) > reach) return false;
+  }
+  return true;
+}
+
 void world_renderer::submit() {
   m_drawn_meshes = 0;
   m_drawn_triangles = 0;
@@ -1100,7 +1153,7 @@ void world_renderer::submit() {
     std::vector<draw_item> casters;
     for (const draw_item& it : m_frame.items)
       if (it.in_shadow) casters.push_back(it);
-    if (!m_shadow_valid || casters != m_shadow_casters || !(l == m_shadow_light)) {
+    if (!m_shadow_valid || !(l == m_shadow_light) || !casters_close(casters, m_shadow_casters)) {
       draw_shadow_map(m_light_view_proj, false);
       m_shadow_casters = std::move(casters);
       m_shadow_light = l;

@@ -94,6 +94,8 @@ class world_renderer {
   struct draw_item {
     const gpu_mesh* mesh;
     std::uint32_t generation;
+    // What it draws into the shadow map: its mesh's coarser stand-in, or the mesh itself.
+    const gpu_mesh* caster;
     glm::mat4 model;
     glm::vec4 tint;
     GLuint texture;
@@ -172,6 +174,9 @@ class world_renderer {
   bool build_programs();
   bool build_shadow_map(int size);
   void draw_shadow_map(const glm::mat4& light_view_proj, bool still_only);
+  // Whether the casters are those the shadow map was drawn for, none of them moved by more
+  // than the map can show.
+  bool casters_close(const std::vector<draw_item>& now, const std::vector<draw_item>& drawn) const;
   // Marks the displays that have looked the same for a while.
   void track_still();
   still_layer current_still_layer() const;

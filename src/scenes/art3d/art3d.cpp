@@ -113,6 +113,57 @@ glm::vec4 resolve_colour(const colour_ref& c, int seat) {
   return {glm::min(glm::vec3(base) * c.factor, glm::vec3(1.0f)), base.a};
 }
 
+namespace {
+
+// Appends one shape. `coarse` makes the stand-in that casts the shadow: cylinders and
+// cones with fewer sides, spheres and capsules with fewer where they have many (their
+// corners stay on the true surface, and the rings keep one round the middle), and a rounded
+// box as a plain box between its flat faces and its rounded corners. At the shadow map's
+// texel of about 0.06 units, and with its soft edge, the shadow looks the same.
+void add_shape(platform::mesh_data& m, const shape_desc& s, const glm::mat4& at,
+               const glm::vec4& c, bool coarse) {
+  int segments = s.segments;
+  if (coarse && segments >= 8) {
+    const bool ringed = s.kind == shape_kind::sphere || s.kind == shape_kind::capsule;
+    segments = ringed ? std::max(8, segments * 3 / 4 / 4 * 4) : (segments * 3 + 2) / 4;
+  }
+  switch (s.kind) {
+    case shape_kind::box:
+      add_box(m, at, s.size, c);
+      break;
+    case shape_kind::rounded_box:
+      if (coarse) {
+        // Faces 0.3 of the bevel's radius short of the true ones, so that the corners stand
+        // out of the rounded ones by no more than 0.2 of it, well within the shadow's
+        // lookup offset.
+        const glm::vec3& z = s.size;
+        const float r = std::clamp(s.bevel, 0.0f, std::min({z.x, z.y, z.z}) * 0.5f);
+        add_box(m, at, s.size - glm::vec3(0.6f * r), c);
+      } else {
+        add_rounded_box(m, at, s.size, s.bevel, s.segments, c);
+      }
+      break;
+    case shape_kind::cylinder:
+    case shape_kind::cone:
+      add_cylinder(m, at, s.size, s.taper, segments, c);
+      break;
+    case shape_kind::sphere:
+      add_sphere(m, at, s.size, segments, c);
+      break;
+    case shape_kind::capsule:
+      add_capsule(m, at, s.size, segments, c);
+      break;
+    case shape_kind::wedge:
+      add_wedge(m, at, s.size, c);
+      break;
+    case shape_kind::gem:
+      add_gem(m, at, s.size, c);
+      break;
+  }
+}
+
+}  // namespace
+
 std::shared_ptr<const platform::mesh_data> part_mesh(const model_desc& model, const part_desc& part,
                                                      int seat, bool glow) {
   // The four characters of a seat, and every die, share their meshes; the renderer then
@@ -124,38 +175,22 @@ std::shared_ptr<const platform::mesh_data> part_mesh(const model_desc& model, co
   std::lock_guard lock(guard);
   if (const auto it = cache.find(key); it != cache.end()) return it->second;
   auto m = std::make_shared<platform::mesh_data>();
+  // The glowing shapes cast no shadow; the lit ones get a coarser copy for the shadow map.
+  auto proxy = glow ? nullptr : std::make_shared<platform::mesh_data>();
   for (const shape_desc& s : part.shapes) {
     if (s.glow != glow) continue;
     const glm::mat4 at = placement(s.offset, s.rotation);
     const glm::vec4 c = resolve_colour(s.colour, seat);
-    switch (s.kind) {
-      case shape_kind::box:
-        add_box(*m, at, s.size, c);
-        break;
-      case shape_kind::rounded_box:
-        add_rounded_box(*m, at, s.size, s.bevel, s.segments, c);
-        break;
-      case shape_kind::cylinder:
-      case shape_kind::cone:
-        add_cylinder(*m, at, s.size, s.taper, s.segments, c);
-        break;
-      case shape_kind::sphere:
-        add_sphere(*m, at, s.size, s.segments, c);
-        break;
-      case shape_kind::capsule:
-        add_capsule(*m, at, s.size, s.segments, c);
-        break;
-      case shape_kind::wedge:
-        add_wedge(*m, at, s.size, c);
-        break;
-      case shape_kind::gem:
-        add_gem(*m, at, s.size, c);
-        break;
-    }
+    add_shape(*m, s, at, c, false);
+    if (proxy) add_shape(*proxy, s, at, c, true);
   }
   std::shared_ptr<const platform::mesh_data> out;
   if (!m->vertices.empty()) {
     update_bounds(*m);
+    if (proxy && proxy->indices.size() < m->indices.size()) {
+      update_bounds(*proxy);
+      m->shadow_proxy = std::move(proxy);
+    }
     out = std::move(m);
   }
   cache[key] = out;
