@@ -504,7 +504,7 @@ void world_renderer::gather(const object& o, const glm::mat4& parent, bool& ligh
       }
     } else if (const auto* l = dynamic_cast<const directional_light*>(c.get()); l && !light_found) {
       light_found = true;
-      light_state& s = m_frame.light;
+      light_state& s = m_frame.look.light;
       s.direction = safe_normalise(l->direction, {0.0f, -1.0f, 0.0f});
       s.color = l->color * l->intensity;
       s.sky = l->sky_ambient;
@@ -518,7 +518,7 @@ void world_renderer::gather(const object& o, const glm::mat4& parent, bool& ligh
 }
 
 void world_renderer::cull() {
-  const light_state& l = m_frame.light;
+  const light_state& l = m_frame.look.light;
   if (l.shadows) {
     // An orthographic box around the shadow centre, seen from the light.
     const float e = l.shadow_extent;
@@ -536,7 +536,7 @@ void world_renderer::cull() {
   // What lies wholly outside the view, and outside the shadow map's box, is left out before
   // the frames are compared: it changes nothing on screen, so its moving (the waiting
   // characters of the winner stage, say) neither costs its triangles nor forces a redraw.
-  const clip_planes view = planes_of(m_frame.projection * m_frame.view);
+  const clip_planes view = planes_of(m_frame.look.projection * m_frame.look.view);
   const clip_planes light = planes_of(m_light_view_proj);
   // The map's box may hold a piece of something in view and still not be in view itself
   // (the table under the board, from the winner stage): then nothing seen takes a shadow.
@@ -554,7 +554,7 @@ void world_renderer::cull() {
                       [&](const glm::vec3& c) { return glm::dot(glm::vec3(p), c) + p.w < 0.0f; }))
         box_seen = false;
   }
-  m_frame.shadow_seen = false;
+  m_frame.look.shadow_seen = false;
   std::erase_if(m_frame.items, [&](draw_item& it) {
     const gpu_mesh& g = *it.mesh;
     it.in_view = !outside(view, it.model, g.centre, g.half_extent);
@@ -563,7 +563,7 @@ void world_renderer::cull() {
     // A surface wholly outside the box looks the shadow up only where the map says "sun",
     // so it is drawn without the lookups; unlit ones take no shadow at all.
     it.receives_shadow = box_seen && in_box && it.in_view && it.lit;
-    m_frame.shadow_seen = m_frame.shadow_seen || it.receives_shadow;
+    m_frame.look.shadow_seen = m_frame.look.shadow_seen || it.receives_shadow;
     return !it.in_view && !it.in_shadow;
   });
 }
@@ -573,7 +573,7 @@ bool world_renderer::prepare(engine& e, const letterbox& box, int drawable_heigh
   m_frame.items.clear();
   m_particles.clear();
   m_frame.has_camera = false;
-  m_frame.light = {};
+  m_frame.look.light = {};
   evict_dead_meshes();
 
   const camera* cam = ready() ? camera::main_camera(e) : nullptr;
@@ -587,12 +587,12 @@ bool world_renderer::prepare(engine& e, const letterbox& box, int drawable_heigh
     const glm::vec2 lo = glm::round(origin + glm::vec2(v.x, v.y) * box.extent);
     const glm::vec2 hi =
         glm::round(origin + glm::min(glm::vec2(v.x + v.z, v.y + v.w), 1.0f) * box.extent);
-    m_frame.viewport = {static_cast<int>(lo.x), static_cast<int>(lo.y),
-                        static_cast<int>(hi.x - lo.x), static_cast<int>(hi.y - lo.y)};
-    m_frame.clear_color = cam->clear_color;
-    m_frame.view = cam->view_matrix();
-    m_frame.projection = cam->projection_matrix();
-    const glm::mat4 to_world = glm::inverse(m_frame.view);
+    m_frame.look.viewport = {static_cast<int>(lo.x), static_cast<int>(lo.y),
+                             static_cast<int>(hi.x - lo.x), static_cast<int>(hi.y - lo.y)};
+    m_frame.look.clear_color = cam->clear_color;
+    m_frame.look.view = cam->view_matrix();
+    m_frame.look.projection = cam->projection_matrix();
+    const glm::mat4 to_world = glm::inverse(m_frame.look.view);
     m_camera_right = glm::vec3(to_world[0]);
     m_camera_up = glm::vec3(to_world[1]);
     m_eye = glm::vec3(to_world[3]);
@@ -604,9 +604,9 @@ bool world_renderer::prepare(engine& e, const letterbox& box, int drawable_heigh
       gather(*root, glm::mat4(1.0f), light_found);
     if (!light_found) {
       // A soft light from above and a little behind the camera, without shadows.
-      m_frame.light.direction = glm::normalize(glm::vec3(0.3f, -1.0f, 0.2f));
-      m_frame.light.color = glm::vec3(0.8f);
-      m_frame.light.shadows = false;
+      m_frame.look.light.direction = glm::normalize(glm::vec3(0.3f, -1.0f, 0.2f));
+      m_frame.look.light.color = glm::vec3(0.8f);
+      m_frame.look.light.shadows = false;
     }
     cull();
     track_still();
@@ -614,7 +614,7 @@ bool world_renderer::prepare(engine& e, const letterbox& box, int drawable_heigh
   // Live particles move every frame, so a frame with any is always new.
   const bool changed = m_invalidated || !m_particles.empty() || !(m_frame == m_previous);
   m_invalidated = false;
-  if (m_frame.has_camera && !m_frame.light.shadows) m_shadow_valid = false;
+  if (m_frame.has_camera && !m_frame.look.light.shadows) m_shadow_valid = false;
   return changed;
 }
 
@@ -637,8 +637,7 @@ void world_renderer::track_still() {
 }
 
 world_renderer::still_layer world_renderer::current_still_layer() const {
-  still_layer s{m_frame.viewport, m_frame.clear_color, m_frame.view, m_frame.projection,
-                m_frame.light, m_frame.shadow_seen, {}};
+  still_layer s{m_frame.look, {}};
   for (const draw_item& it : m_frame.items)
     if (it.still) s.items.push_back(it);
   return s;
@@ -682,7 +681,7 @@ void world_renderer::draw_items(bool transparent, part which, const glm::mat4& v
     if (it.transparent != transparent || !it.in_view) continue;
     if ((which == part::still && !it.still) || (which == part::moving && it.still)) continue;
     order.push_back(i);
-    depth[i] = (m_frame.view * it.model[3]).z;
+    depth[i] = (m_frame.look.view * it.model[3]).z;
   }
   if (order.empty()) return;
   // Opaque meshes go near to far, so the depth test spares the shading of what is hidden;
@@ -703,7 +702,7 @@ void world_renderer::draw_items(bool transparent, part which, const glm::mat4& v
 void world_renderer::draw_list(const std::vector<std::size_t>& order, bool transparent,
                                const glm::mat4& view_proj, const glm::mat4& shadow_matrix,
                                const glm::vec3& eye, bool shadowed) {
-  const light_state& l = m_frame.light;
+  const light_state& l = m_frame.look.light;
   const float texel = 1.0f / static_cast<float>(std::max(m_shadow_size, 1));
   // What is the same for every mesh of the pass, set once in each program the pass uses.
   bool prepared[4] = {false, false, false, false};
@@ -773,7 +772,7 @@ void world_renderer::draw_particles(const glm::mat4& view_proj) {
 }
 
 void world_renderer::begin_view(GLuint target, bool clear) {
-  const glm::ivec4& v = m_frame.viewport;
+  const glm::ivec4& v = m_frame.look.viewport;
   gl::BindFramebuffer(GL_FRAMEBUFFER, target);
   gl::Viewport(v.x, v.y, v.z, v.w);
   gl::Enable(GL_SCISSOR_TEST);
@@ -781,7 +780,7 @@ void world_renderer::begin_view(GLuint target, bool clear) {
   gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   gl::DepthMask(GL_TRUE);
   if (clear) {
-    const glm::vec4& cc = m_frame.clear_color;
+    const glm::vec4& cc = m_frame.look.clear_color;
     gl::ClearColor(cc.r, cc.g, cc.b, 1.0f);
     gl::ClearDepthf(1.0f);
     gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -796,7 +795,7 @@ void world_renderer::begin_view(GLuint target, bool clear) {
 
 bool world_renderer::make_targets() {
   if (m_no_multisampling) return false;
-  const glm::ivec4& v = m_frame.viewport;
+  const glm::ivec4& v = m_frame.look.viewport;
   const glm::ivec2 size{v.x + v.z, v.y + v.w};
   if (m_ms_fbo && size == m_target_size) return true;
   if (!m_ms_fbo) {
@@ -819,9 +818,10 @@ bool world_renderer::make_targets() {
   gl::BindFramebuffer(GL_FRAMEBUFFER, m_ms_fbo);
   gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_ms_colour);
   gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_ms_depth);
-  bool complete = samples > 1 && gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  for (const auto& [fbo, texture] : {std::pair{m_mover_fbo, m_mover_texture},
-                                     std::pair{m_still_fbo, m_still_texture}}) {
+  bool complete =
+      samples > 1 && gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  for (const auto& [fbo, texture] :
+       {std::pair{m_mover_fbo, m_mover_texture}, std::pair{m_still_fbo, m_still_texture}}) {
     gl::ActiveTexture(GL_TEXTURE0);
     gl::BindTexture(GL_TEXTURE_2D, texture);
     gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE,
@@ -889,18 +889,18 @@ void world_renderer::lay_over(GLuint texture, const glm::ivec4& r, bool blend) {
 }
 
 bool world_renderer::build_still_picture() {
-  const light_state& l = m_frame.light;
-  const bool shadowed = l.shadows && m_frame.shadow_seen;
+  const light_state& l = m_frame.look.light;
+  const bool shadowed = l.shadows && m_frame.look.shadow_seen;
   // The still world's own shadows only: a mover's would stay behind in the picture.
   if (shadowed) {
     draw_shadow_map(m_light_view_proj, true);
     m_shadow_valid = false;
   }
   begin_view(m_ms_fbo, true);
-  const glm::mat4 view_proj = m_frame.projection * m_frame.view;
+  const glm::mat4 view_proj = m_frame.look.projection * m_frame.look.view;
   draw_items(false, part::still, view_proj, l.shadows ? m_shadow_matrix : glm::mat4(1.0f), m_eye,
              l.shadows);
-  const glm::ivec4& v = m_frame.viewport;
+  const glm::ivec4& v = m_frame.look.viewport;
   resolve(m_still_fbo, {v.x, v.y, v.x + v.z, v.y + v.w});
   ++m_still_builds;
   return true;
@@ -924,7 +924,7 @@ void world_renderer::draw_still_picture(const glm::mat4& view_proj, bool counted
 
 glm::ivec4 world_renderer::screen_rect(const glm::mat4& view_proj, const glm::vec3* points,
                                        int count) const {
-  const glm::ivec4& v = m_frame.viewport;
+  const glm::ivec4& v = m_frame.look.viewport;
   const glm::ivec4 whole{v.x, v.y, v.x + v.z, v.y + v.w};
   glm::vec2 lo(1e9f), hi(-1e9f);
   for (int i = 0; i < count; ++i) {
@@ -937,10 +937,9 @@ glm::ivec4 world_renderer::screen_rect(const glm::mat4& view_proj, const glm::ve
   // Two pixels more each way for the edge samples.
   const auto to_x = [&](float n) { return v.x + (n * 0.5f + 0.5f) * static_cast<float>(v.z); };
   const auto to_y = [&](float n) { return v.y + (n * 0.5f + 0.5f) * static_cast<float>(v.w); };
-  const glm::ivec4 r{static_cast<int>(std::floor(to_x(lo.x))) - 2,
-                     static_cast<int>(std::floor(to_y(lo.y))) - 2,
-                     static_cast<int>(std::ceil(to_x(hi.x))) + 2,
-                     static_cast<int>(std::ceil(to_y(hi.y))) + 2};
+  const glm::ivec4 r{
+      static_cast<int>(std::floor(to_x(lo.x))) - 2, static_cast<int>(std::floor(to_y(lo.y))) - 2,
+      static_cast<int>(std::ceil(to_x(hi.x))) + 2, static_cast<int>(std::ceil(to_y(hi.y))) + 2};
   return {std::max(r.x, whole.x), std::max(r.y, whole.y), std::min(r.z, whole.z),
           std::min(r.w, whole.w)};
 }
@@ -951,8 +950,8 @@ void box_corners(const glm::mat4& model, const glm::vec3& centre, const glm::vec
                  float margin, glm::vec3 out[8]) {
   const glm::vec3 h = half + glm::vec3(margin);
   for (int i = 0; i < 8; ++i) {
-    const glm::vec3 local = centre + glm::vec3(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y,
-                                               i & 4 ? h.z : -h.z);
+    const glm::vec3 local =
+        centre + glm::vec3(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z);
     out[i] = glm::vec3(model * glm::vec4(local, 1.0f));
   }
 }
@@ -1004,14 +1003,15 @@ void world_renderer::reshade_under_movers(const glm::mat4& view_proj,
   if (receivers.empty()) return;
 
   // Where each mover's shadow can fall: its box, swept along the light down to the ground.
-  const glm::vec3 d = m_frame.light.direction;
-  const float reach = 4.0f * m_frame.light.shadow_extent;
+  const glm::vec3 d = m_frame.look.light.direction;
+  const float reach = 4.0f * m_frame.look.light.shadow_extent;
   std::vector<glm::ivec4> rects;
   for (const draw_item& it : m_frame.items) {
     if (it.still || !it.in_shadow) continue;
     box_corners(it.model, it.mesh->centre, it.mesh->half_extent, shadow_margin, corners);
     for (int c = 0; c < 8; ++c) {
-      const float t = d.y < -0.05f ? std::clamp((corners[c].y - ground) / -d.y, 0.0f, reach) : reach;
+      const float t =
+          d.y < -0.05f ? std::clamp((corners[c].y - ground) / -d.y, 0.0f, reach) : reach;
       corners[8 + c] = corners[c] + d * t;
     }
     const glm::ivec4 r = screen_rect(view_proj, corners, 16);
@@ -1027,7 +1027,7 @@ void world_renderer::reshade_under_movers(const glm::mat4& view_proj,
     gl::Scissor(r.x, r.y, r.z - r.x, r.w - r.y);
     draw_list(order, false, view_proj, shadow_matrix, m_eye, true);
   }
-  const glm::ivec4& v = m_frame.viewport;
+  const glm::ivec4& v = m_frame.look.viewport;
   gl::Scissor(v.x, v.y, v.z, v.w);
 }
 
@@ -1050,7 +1050,7 @@ void world_renderer::draw_movers_smoothed(const glm::mat4& view_proj,
     if (r.z <= r.x || r.w <= r.y) continue;
     placed p{i, r, std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest()};
     for (const glm::vec3& c : corners) {
-      const float z = (m_frame.view * glm::vec4(c, 1.0f)).z;
+      const float z = (m_frame.look.view * glm::vec4(c, 1.0f)).z;
       p.near = std::min(p.near, z);
       p.far = std::max(p.far, z);
     }
@@ -1060,7 +1060,7 @@ void world_renderer::draw_movers_smoothed(const glm::mat4& view_proj,
   join_overlapping(rects);
   m_mover_rects.clear();
   if (rects.empty()) return;
-  const light_state& l = m_frame.light;
+  const light_state& l = m_frame.look.light;
   std::vector<std::size_t> order;
   begin_view(m_ms_fbo, false);
   glm::ivec4 all = rects.front();
@@ -1105,7 +1105,7 @@ bool world_renderer::casters_close(const std::vector<draw_item>& now,
   // Half a texel of the map in world units: a caster that has moved less than that (a
   // character breathing) would move its shadow by less than the filter's soft edge shows.
   const float texel =
-      2.0f * m_frame.light.shadow_extent / static_cast<float>(std::max(m_shadow_size, 1));
+      2.0f * m_frame.look.light.shadow_extent / static_cast<float>(std::max(m_shadow_size, 1));
   const float reach = 0.5f * texel;
   glm::vec3 a[8], b[8];
   for (std::size_t i = 0; i < now.size(); ++i) {
@@ -1129,9 +1129,9 @@ void world_renderer::submit() {
     release_targets();
     return;
   }
-  const light_state& l = m_frame.light;
+  const light_state& l = m_frame.look.light;
   const glm::mat4 shadow_matrix = l.shadows ? m_shadow_matrix : glm::mat4(1.0f);
-  const glm::mat4 view_proj = m_frame.projection * m_frame.view;
+  const glm::mat4 view_proj = m_frame.look.projection * m_frame.look.view;
   const bool smoothed = make_targets();
 
   // A still world that looks as it did in the previous frame is kept as a picture; while it
@@ -1149,7 +1149,7 @@ void world_renderer::submit() {
 
   // The map is only drawn for a view that shows some of its box (the winner stage, far from
   // the board, does not); its casters are compared all the same when it comes back into view.
-  if (l.shadows && m_frame.shadow_seen) {
+  if (l.shadows && m_frame.look.shadow_seen) {
     std::vector<draw_item> casters;
     for (const draw_item& it : m_frame.items)
       if (it.in_shadow) casters.push_back(it);
@@ -1174,16 +1174,16 @@ void world_renderer::submit() {
     begin_view(0, true);
     draw_still_picture(view_proj, true);
     ++m_still_frames;
-    if (l.shadows && m_frame.shadow_seen) reshade_under_movers(view_proj, shadow_matrix);
+    if (l.shadows && m_frame.look.shadow_seen) reshade_under_movers(view_proj, shadow_matrix);
     for (const glm::ivec4& r : m_mover_rects) lay_over(m_mover_texture, r, true);
-    const glm::ivec4& v = m_frame.viewport;
+    const glm::ivec4& v = m_frame.look.viewport;
     gl::Scissor(v.x, v.y, v.z, v.w);
     if (transparent_seen) {
       // The movers' depth, so that what is transparent behind them stays behind them; only
       // where something transparent shows (the particles anywhere).
       std::vector<glm::ivec4> glass;
       glm::vec3 corners[8];
-      const glm::ivec4& v = m_frame.viewport;
+      const glm::ivec4& v = m_frame.look.viewport;
       if (!m_particles.empty()) {
         glass.push_back({v.x, v.y, v.x + v.z, v.y + v.w});
       } else {
@@ -1218,7 +1218,7 @@ void world_renderer::submit() {
     draw_particles(view_proj);
   }
   if (how == way::full && smoothed) {
-    const glm::ivec4& v = m_frame.viewport;
+    const glm::ivec4& v = m_frame.look.viewport;
     const glm::ivec4 whole{v.x, v.y, v.x + v.z, v.y + v.w};
     resolve(m_mover_fbo, whole);
     lay_over(m_mover_texture, whole, false);

@@ -127,28 +127,29 @@ class world_renderer {
     glm::vec3 shadow_centre{0.0f};
     bool operator==(const light_state&) const = default;
   };
-  // Everything that decides the picture, compared with the previous frame's.
-  struct frame_state {
-    bool has_camera = false;
+  // How the world is looked at and lit: what the kept picture of the still world depends
+  // on besides the still meshes themselves.
+  struct view_state {
     glm::ivec4 viewport{0};
-    glm::ivec4 canvas{0};
     glm::vec4 clear_color{0.0f};
     glm::mat4 view{1.0f};
     glm::mat4 projection{1.0f};
     light_state light;
     // Whether anything in view lies in the shadow map's box; without, the map is not drawn.
     bool shadow_seen = false;
+    bool operator==(const view_state&) const = default;
+  };
+  // Everything that decides the picture, compared with the previous frame's.
+  struct frame_state {
+    bool has_camera = false;
+    glm::ivec4 canvas{0};
+    view_state look;
     std::vector<draw_item> items;
     bool operator==(const frame_state&) const = default;
   };
   // What the picture of the still world depends on.
   struct still_layer {
-    glm::ivec4 viewport{0};
-    glm::vec4 clear_color{0.0f};
-    glm::mat4 view{1.0f};
-    glm::mat4 projection{1.0f};
-    light_state light;
-    bool shadow_seen = false;
+    view_state look;
     std::vector<draw_item> items;
     bool operator==(const still_layer&) const = default;
   };
