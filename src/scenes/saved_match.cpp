@@ -169,7 +169,7 @@ void check_2d(const saved_match_2d& m, reader& r) {
 constexpr int max_rolls = 1000000;
 
 // This match's roll counts: a seat's picked rolls are some of its rolls, its kind 0 or 1.
-void check_rolls(const std::array<int, 32>& rolls, reader& r) {
+void check_rolls(const std::array<int, dice_stats::match_list_size>& rolls, reader& r) {
   for (std::size_t s = 0; s < 4; ++s) {
     int total = 0;
     for (std::size_t f = 0; f < 6; ++f) total += rolls[8 * s + f];

@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "frontend/dice_stats.hpp"
 #include "platform/component.hpp"
 #include "platform/match_store.hpp"
 
@@ -22,7 +23,6 @@ class rewarded_ad;
 class player_variables;
 class dice_click;
 class playerplaying;
-class dice_stats;
 
 // The match Continue resumes, as it stood at a resting point: the dice offered to the seat
 // on turn (2D) or the seat on turn free to roll (3D), with nothing walking, rolling or
@@ -49,7 +49,7 @@ struct saved_match_2d {
   bool is_reward_user = false;
   int reward_value = 0;
   // dice_stats: this match's rolls so far (see dice_stats::match_list).
-  std::array<int, 32> match_rolls{};
+  std::array<int, dice_stats::match_list_size> match_rolls{};
 
   bool operator==(const saved_match_2d&) const = default;
 };
@@ -61,7 +61,7 @@ struct saved_match_3d {
   std::array<int, 16> player_position{};
   // dice_click: each seat's six counter.
   std::array<int, 4> checking_dice_number{};
-  std::array<int, 32> match_rolls{};
+  std::array<int, dice_stats::match_list_size> match_rolls{};
 
   bool operator==(const saved_match_3d&) const = default;
 };
