@@ -29,6 +29,10 @@ struct mesh_data {
   // lying within the same surface, so that the shadow keeps its shape and a lit face never
   // shadows itself. Null: the mesh casts its own shadow.
   std::shared_ptr<const mesh_data> shadow_proxy;
+  // A coarser copy, the same colours over the same shape, drawn in its place where the mesh
+  // is small on screen (a character seen across the board): there its facets are a pixel
+  // or two and most of the triangles' cost buys nothing. Null: always these triangles.
+  std::shared_ptr<const mesh_data> far_copy;
   void compute_bounds();
 };
 

@@ -1,5 +1,6 @@
 #include "scenes/art3d/art3d.hpp"
 
+#include <array>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -273,6 +274,41 @@ TEST(Art3dCharacters, ShadowStandInsAreCoarserAndKeepThePartsShape) {
     }
     SCOPED_TRACE(name);
     EXPECT_LT(coarse, full * 3 / 4);
+  }
+}
+
+TEST(Art3dCharacters, FarCopiesAreCoarserWithTheSameColoursAndOutline) {
+  // What a part is drawn with when it is small on screen: fewer triangles, only the part's
+  // own colours (a far character must still be told apart by them), and its box within a
+  // small margin of the part's, so that it does not shrink or grow when the copy swaps in.
+  for (art::character_kind kind : all_kinds) {
+    const art::model_desc& m = art::find_model(art::model_of(kind));
+    std::size_t full = 0, far = 0;
+    for (const art::part_desc& p : m.parts) {
+      const auto mesh = art::part_mesh(m, p, 2, false);
+      if (!mesh) continue;
+      SCOPED_TRACE(m.name + "/" + p.name);
+      full += mesh->indices.size();
+      if (!mesh->far_copy) {
+        far += mesh->indices.size();
+        continue;
+      }
+      const platform::mesh_data& copy = *mesh->far_copy;
+      far += copy.indices.size();
+      EXPECT_LT(copy.indices.size() * 4, mesh->indices.size() * 3);
+      EXPECT_EQ(copy.shadow_proxy, nullptr);
+      for (int a = 0; a < 3; ++a) {
+        EXPECT_NEAR(copy.bounds_min[a], mesh->bounds_min[a], 0.08f) << a;
+        EXPECT_NEAR(copy.bounds_max[a], mesh->bounds_max[a], 0.08f) << a;
+      }
+      std::set<std::array<float, 4>> colours;
+      for (const platform::mesh_vertex& v : mesh->vertices)
+        colours.insert({v.color.r, v.color.g, v.color.b, v.color.a});
+      for (const platform::mesh_vertex& v : copy.vertices)
+        EXPECT_TRUE(colours.count({v.color.r, v.color.g, v.color.b, v.color.a}));
+    }
+    SCOPED_TRACE(m.name);
+    EXPECT_LT(far, full * 2 / 3);
   }
 }
 

@@ -30,6 +30,9 @@ constexpr int still_frames = 10;
 // Samples a pixel where edges are smoothed: what phones resolve for free, and what the
 // software rasteriser of the test machines still draws in time over the movers.
 constexpr int multisamples = 4;
+// Below this many pixels across, a mesh with a coarser copy is drawn with that copy: its
+// facets are then no more than a few pixels wide either way.
+constexpr float far_copy_pixels = 40.0f;
 // World units round a mover's box where its soft shadow may still darken the ground.
 constexpr float shadow_margin = 0.4f;
 
@@ -475,7 +478,7 @@ void world_renderer::gather(const object& o, const glm::mat4& parent, bool& ligh
     if (!c->enabled) continue;
     if (const auto* d = dynamic_cast<const mesh_display*>(c.get())) {
       if (!d->mesh || d->mesh->indices.empty()) continue;
-      const gpu_mesh* g = upload(d->mesh);
+      const gpu_mesh* g = upload(small_on_screen(*d->mesh, world) ? d->mesh->far_copy : d->mesh);
       const auto& proxy = d->mesh->shadow_proxy;
       const gpu_mesh* caster =
           proxy && !proxy->indices.empty() && d->mat.casts_shadow ? upload(proxy) : g;
@@ -515,6 +518,22 @@ void world_renderer::gather(const object& o, const glm::mat4& parent, bool& ligh
     }
   }
   for (const object* child : o.children()) gather(*child, world, light_found);
+}
+
+bool world_renderer::small_on_screen(const mesh_data& m, const glm::mat4& world) const {
+  if (!m.far_copy) return false;
+  // The box's diagonal, placed, as pixels of the viewport's height at its centre's distance.
+  const glm::vec3 half = (m.bounds_max - m.bounds_min) * 0.5f;
+  const glm::vec3 centre = glm::vec3(world * glm::vec4((m.bounds_min + m.bounds_max) * 0.5f, 1.0f));
+  const float reach = glm::length(glm::vec3(world[0]) * half.x + glm::vec3(world[1]) * half.y +
+                                  glm::vec3(world[2]) * half.z);
+  const glm::mat4& proj = m_frame.look.projection;
+  const bool perspective = proj[2][3] != 0.0f;
+  const float distance = perspective ? glm::length(centre - m_eye) : 1.0f;
+  if (distance <= 1e-4f) return false;
+  const float pixels = 2.0f * reach * std::abs(proj[1][1]) / distance * 0.5f *
+                       static_cast<float>(m_frame.look.viewport.w);
+  return pixels < far_copy_pixels;
 }
 
 void world_renderer::cull() {

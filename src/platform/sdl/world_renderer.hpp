@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/mesh.hpp"
 #include "platform/sdl/gl_api.hpp"
 #include "platform/sdl/letterbox.hpp"
 #include "platform/sdl/sprite_cache.hpp"
@@ -168,6 +169,9 @@ class world_renderer {
   };
 
   void gather(const object& o, const glm::mat4& parent, bool& light_found);
+  // Whether a mesh placed by `world` is so small in this frame's view that its coarser copy
+  // is drawn instead (false for one without).
+  bool small_on_screen(const mesh_data& m, const glm::mat4& world) const;
   // Keeps the gathered meshes that show in the view or cast into the shadow map.
   void cull();
   const gpu_mesh* upload(const std::shared_ptr<const mesh_data>& m);

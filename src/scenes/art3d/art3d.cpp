@@ -115,17 +115,32 @@ glm::vec4 resolve_colour(const colour_ref& c, int seat) {
 
 namespace {
 
-// Appends one shape. `coarse` makes the stand-in that casts the shadow: cylinders and
-// cones with fewer sides, spheres and capsules with fewer where they have many (their
-// corners stay on the true surface, and the rings keep one round the middle), and a rounded
-// box as a plain box between its flat faces and its rounded corners. At the shadow map's
-// texel of about 0.06 units, and with its soft edge, the shadow looks the same.
+// How finely a shape is made.
+enum class detail {
+  // As the model says.
+  full,
+  // For the part seen small on screen: the round shapes with fewer sides (6 where they have
+  // 8 or more, so a sphere keeps a ring round its middle), a rounded box as a plain box
+  // between its flat faces and its rounded corners. The colours and the outline stay.
+  far,
+  // The stand-in that casts the shadow: cylinders and cones with fewer sides, spheres and
+  // capsules with fewer where they have many (their corners stay on the true surface, and
+  // the rings keep one round the middle), and a rounded box as a plain box as for `far`.
+  // At the shadow map's texel of about 0.06 units, and with its soft edge, the shadow looks
+  // the same.
+  shadow,
+};
+
+// Appends one shape at the given detail.
 void add_shape(platform::mesh_data& m, const shape_desc& s, const glm::mat4& at,
-               const glm::vec4& c, bool coarse) {
+               const glm::vec4& c, detail d) {
   int segments = s.segments;
-  if (coarse && segments >= 8) {
+  const bool coarse = d != detail::full;
+  if (d == detail::shadow && segments >= 8) {
     const bool ringed = s.kind == shape_kind::sphere || s.kind == shape_kind::capsule;
     segments = ringed ? std::max(8, segments * 3 / 4 / 4 * 4) : (segments * 3 + 2) / 4;
+  } else if (d == detail::far && segments >= 8) {
+    segments = 6;
   }
   switch (s.kind) {
     case shape_kind::box:
@@ -177,12 +192,14 @@ std::shared_ptr<const platform::mesh_data> part_mesh(const model_desc& model, co
   auto m = std::make_shared<platform::mesh_data>();
   // The glowing shapes cast no shadow; the lit ones get a coarser copy for the shadow map.
   auto proxy = glow ? nullptr : std::make_shared<platform::mesh_data>();
+  auto far = std::make_shared<platform::mesh_data>();
   for (const shape_desc& s : part.shapes) {
     if (s.glow != glow) continue;
     const glm::mat4 at = placement(s.offset, s.rotation);
     const glm::vec4 c = resolve_colour(s.colour, seat);
-    add_shape(*m, s, at, c, false);
-    if (proxy) add_shape(*proxy, s, at, c, true);
+    add_shape(*m, s, at, c, detail::full);
+    add_shape(*far, s, at, c, detail::far);
+    if (proxy) add_shape(*proxy, s, at, c, detail::shadow);
   }
   std::shared_ptr<const platform::mesh_data> out;
   if (!m->vertices.empty()) {
@@ -190,6 +207,11 @@ std::shared_ptr<const platform::mesh_data> part_mesh(const model_desc& model, co
     if (proxy && proxy->indices.size() < m->indices.size()) {
       update_bounds(*proxy);
       m->shadow_proxy = std::move(proxy);
+    }
+    // Worth a second copy only where it saves a good share of the triangles.
+    if (far->indices.size() * 4 < m->indices.size() * 3) {
+      update_bounds(*far);
+      m->far_copy = std::move(far);
     }
     out = std::move(m);
   }
