@@ -190,11 +190,25 @@ void animator::update() {
     m_previous_time = advanced(state_at(m_previous), m_previous_time, delta);
     m_fade += delta;
   }
+  const animator_state* playing = state_at(m_current);
+  const bound_transition* due = due_transition();
+  if (!due && m_previous < 0 && playing && playing->poses_per_second > 0.0f) {
+    // A new pose only at the next tick of game time.
+    const auto tick =
+        static_cast<std::int64_t>(std::floor(eng().time() * playing->poses_per_second));
+    if (tick != m_posed_tick) {
+      evaluate();
+      m_posed_tick = tick;
+    }
+    m_stepped_frame = eng().frame_count();
+    return;
+  }
+  m_posed_tick = -1;
   // The state that is left shows its pose at this moment first, so that a clip played to
   // its end leaves its last key on the parts and a cross-fade starts from where it was.
   evaluate();
-  if (const bound_transition* t = due_transition()) {
-    enter(t->to, t->source->fade_seconds);
+  if (due) {
+    enter(due->to, due->source->fade_seconds);
     evaluate();
   }
   m_stepped_frame = eng().frame_count();

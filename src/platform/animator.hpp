@@ -55,6 +55,12 @@ struct animator_state {
   std::string name;
   std::shared_ptr<const animation_clip> clip;
   float speed = 1.0f;
+  // At most this many new poses a second while the state plays on its own (no cross-fade
+  // under way); 0 = a new pose every frame. The poses are taken at ticks of game time, the
+  // same for every animator at that rate, so that the frames between show the same picture
+  // and the renderer need not draw them again: for slow, small motion (a character seen
+  // across the board, breathing while it waits), where steps of 1/20 s do not show.
+  float poses_per_second = 0.0f;
 };
 
 // States, parameters and transitions; shared by every character of a kind.
@@ -126,6 +132,9 @@ class animator : public component {
   // The frame of the last per-frame step, so that a parameter set after it still shows in
   // the same frame's state.
   std::int64_t m_stepped_frame = -1;
+  // The tick of game time whose pose the parts show, for a state with a pose rate; -1 when
+  // they show another pose (a cross-fade, another state).
+  std::int64_t m_posed_tick = -1;
 };
 
 }  // namespace platform

@@ -154,9 +154,9 @@ void build_characters(platform::scene& s, world_parts& w) {
 
     // Seat 3's models carry their own animator, which Berserk_movement drives.
     if (seat < 3) {
-      root.add<platform::animator>(art3d::character_controller(kind));
+      root.add<platform::animator>(art3d::board_character_controller(kind));
     } else {
-      model.add<platform::animator>(art3d::character_controller(kind));
+      model.add<platform::animator>(art3d::board_character_controller(kind));
       model.add<Berserk_movement>().Berserk = &root;
     }
 

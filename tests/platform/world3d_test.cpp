@@ -451,6 +451,55 @@ TEST(animator_time, follows_the_game_time_scale) {
   EXPECT_NEAR(anim->state_time(), time + 0.1f, 1e-4f);
 }
 
+TEST(animator_pose_rate, new_poses_only_at_ticks_of_game_time_shared_by_every_animator) {
+  // Two characters walk with poses capped at 20 a second on a 60 frames a second clock;
+  // the second started its walk later, so their clips are out of step.
+  ludo_test::test_engine t{1.0f / 60.0f};
+  auto c = character_controller();
+  c->states[1].poses_per_second = 20.0f;
+  t.start_scene("world", [&](scene& s) {
+    for (const char* name : {"a", "b"}) {
+      object& body = s.create(name);
+      s.create("leg", &body);
+      body.add<platform::animator>(c);
+    }
+  });
+  auto* a = t.eng.find_object("a")->get<platform::animator>();
+  auto* b = t.eng.find_object("b")->get<platform::animator>();
+  const auto leg = [&](const char* n) {
+    return t.eng.find_object(std::string(n, 1))->children().front()->local_rotation.x;
+  };
+  a->set_bool("walking", true);
+  t.step(7);
+  b->set_bool("walking", true);
+  // The cross-fades take a new pose every frame.
+  const float fading = leg("b_leg");
+  t.step();
+  EXPECT_NE(leg("b_leg"), fading);
+  t.step(20);
+
+  std::vector<int> changed;
+  for (int frame = 0; frame < 60; ++frame) {
+    const float before_a = leg("a_leg"), before_b = leg("b_leg");
+    t.step();
+    const bool moved_a = leg("a_leg") != before_a, moved_b = leg("b_leg") != before_b;
+    EXPECT_EQ(moved_a, moved_b) << frame;
+    if (moved_a) changed.push_back(frame);
+  }
+  EXPECT_GE(changed.size(), 19u);
+  EXPECT_LE(changed.size(), 21u);
+  for (std::size_t i = 1; i < changed.size(); ++i) EXPECT_GE(changed[i] - changed[i - 1], 2);
+  // The clips are out of step; their own time still runs every frame, only the poses wait.
+  EXPECT_GT(a->state_time() - b->state_time(), 0.09f);
+
+  // Leaving the state is never held back for a tick.
+  a->set_bool("walking", false);
+  const float walking = leg("a_leg");
+  t.step();
+  EXPECT_EQ(a->state(), "idle");
+  EXPECT_NE(leg("a_leg"), walking);
+}
+
 // --- particles ------------------------------------------------------------------------
 
 struct particle_fixture : world_fixture {

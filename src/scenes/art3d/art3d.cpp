@@ -315,4 +315,19 @@ std::shared_ptr<const platform::animator_controller> character_controller(charac
   return slot;
 }
 
+std::shared_ptr<const platform::animator_controller> board_character_controller(
+    character_kind kind) {
+  static std::mutex guard;
+  static std::array<std::shared_ptr<const platform::animator_controller>, 4> made;
+  const auto shared = character_controller(kind);
+  std::lock_guard lock(guard);
+  auto& slot = made[static_cast<std::size_t>(kind)];
+  if (slot) return slot;
+  auto c = std::make_shared<platform::animator_controller>(*shared);
+  for (platform::animator_state& st : c->states)
+    if (st.name == "idle") st.poses_per_second = board_idle_poses_per_second;
+  slot = std::move(c);
+  return slot;
+}
+
 }  // namespace ludo::art3d

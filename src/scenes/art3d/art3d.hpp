@@ -31,6 +31,12 @@ platform::object& make_character(platform::scene& s, platform::object& root, cha
 // The controller of a character: states "idle" (entry), "walk", "attack", "killed", and
 // "get_up" back to idle; boolean parameters "walk", "attack" and "killed".
 std::shared_ptr<const platform::animator_controller> character_controller(character_kind kind);
+// The same for a character on the board, seen small from the match camera: its breathing
+// while it waits takes board_idle_poses_per_second new poses a second, in step with every
+// other, so that a board where only they move is drawn that often.
+std::shared_ptr<const platform::animator_controller> board_character_controller(
+    character_kind kind);
+inline constexpr float board_idle_poses_per_second = 20.0f;
 // The box that covers a character's body, in its root's local space.
 inline constexpr float collider_width = 1.8f;
 inline constexpr float collider_height = 2.8f;
