@@ -333,7 +333,7 @@ int main(int argc, char** argv) {
               << ",\"bare_p95_ms\":" << t.bare_p95_ms << ",\"meshes\":" << t.meshes
               << ",\"triangles\":" << t.triangles << ",\"shadow_triangles\":" << t.shadow_triangles
               << ",\"shadow_redraws\":" << t.shadow_redraws << ",\"scene_cpu_ms\":" << t.scene_cpu_ms
-              << ",\"bare_cpu_ms\":" << t.bare_cpu_ms << ",\"still_frames\":" << t.still_frames
+              << ",\"bare_cpu_ms\":" << t.bare_cpu_ms << ",\"still_frames\":" << t.still_frames << ",\"kept_rects\":" << t.kept_rects
               << "}}" << std::endl;
     if (opt->bench_screenshot)
       if (const auto error = window->screenshot(eng, *opt->bench_screenshot)) {

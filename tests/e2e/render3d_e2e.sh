@@ -118,6 +118,15 @@ for shot in changed kept_again; do
 done
 read -r _ builds_again _ <<<"$(step kept_again)"
 [ "$builds_again" -gt "$builds" ] || fail "the picture was not made again after the ground changed"
+# Two movers, one of them still between its steps: its rectangle was kept as drawn, and the
+# next frame after the red box came to shadow it from elsewhere shows that shadow.
+kept_rects=$(grep '"kept":"two_movers"' "$work/still.out" | sed 's/.*"kept_rects":\([0-9]*\).*/\1/')
+[ "${kept_rects:-0}" -ge 10 ] || fail "the resting mover's rectangle was kept ${kept_rects:-0} times in 30 frames"
+read -r lr lg lb <<<"$(shot_pixel two_movers blue_box_top)"
+read -r sr sg sb <<<"$(shot_pixel blue_shadowed blue_box_top)"
+[ "$lb" -gt $((lr + 60)) ] || fail "the blue box's top is $lr,$lg,$lb, not blue"
+[ $((sr + sg + sb)) -lt $(((lr + lg + lb) * 3 / 4)) ] ||
+  fail "the red box's shadow does not show on the resting blue box ($sr,$sg,$sb against $lr,$lg,$lb)"
 # The next frame after the box went elsewhere: its old shadow and its old place show the
 # ground; nothing of it stayed in the picture.
 read -r sr sg sb <<<"$(shot_pixel box_moved shadowed_ground)"

@@ -184,6 +184,11 @@ struct test_view {
   static constexpr float red_size = 4.0f;
   static constexpr glm::vec4 red{0.85f, 0.15f, 0.12f, 1.0f};
   static constexpr glm::vec4 ground{0.6f, 0.62f, 0.55f, 1.0f};
+  static constexpr glm::vec3 blue_box{5.0f, 1.5f, 4.0f};
+  static constexpr float blue_size = 3.0f;
+  // High over the ground, far from the blue box on screen, where the red box shadows the
+  // blue box's top.
+  static constexpr glm::vec3 red_over_blue{-2.5f, 12.0f, 1.75f};
 
   static void build(scene& s) {
     add_camera(s, {0.0f, 20.0f, -22.0f}, {40.0f, 0.0f, 0.0f}, 50.0f);
@@ -193,8 +198,8 @@ struct test_view {
              {0.0f, -0.1f, 0.0f});
     add_mesh(s, "red_box", nullptr, box_mesh(glm::vec3(red_size), red), plain, red_box);
     object& blue =
-        add_mesh(s, "blue_box", nullptr, box_mesh({3.0f, 3.0f, 3.0f}, {0.15f, 0.3f, 0.85f, 1.0f}),
-                 plain, {5.0f, 1.5f, 4.0f});
+        add_mesh(s, "blue_box", nullptr, box_mesh(glm::vec3(blue_size), {0.15f, 0.3f, 0.85f, 1.0f}),
+                 plain, blue_box);
     blue.local_rotation.y = 30.0f;
     platform::material glow;
     glow.emission = 0.8f;
@@ -216,6 +221,7 @@ struct test_view {
     const glm::vec3 shadow = top + dir * (top.y / -dir.y);
     return {
         {"red_box_top", top},
+        {"blue_box_top", blue_box + glm::vec3(0.0f, blue_size * 0.5f, 0.0f)},
         {"shadowed_ground", shadow},
         {"sunlit_ground", {-6.0f, 0.0f, -7.0f}},
         {"sky", {0.0f, 0.0f, 24.0f}},
@@ -369,6 +375,31 @@ bool check_still(platform::engine& eng, platform::sdl_backend& window, const std
   report("changed", 1, 1);
   report("kept_again", run(20), 20);
   if (!shot("kept_again")) return false;
+  // Two movers: the red box every frame, the blue one every third, as a character breathes.
+  // Between the blue box's steps its rectangle is shown as drawn before; a shadow cast into
+  // it from elsewhere must still show in the next frame.
+  object* blue = eng.find_object("blue_box");
+  if (!blue) return false;
+  const long long kept_before = world.kept_mover_rects();
+  float turn = 0.01f;
+  for (int i = 0; i < 30; ++i) {
+    box->local_position.y += nudge;
+    nudge = -nudge;
+    if (i % 3 == 0) {
+      blue->local_rotation.y += turn;
+      turn = -turn;
+    }
+    eng.frame(1.0f / 60.0f);
+  }
+  std::printf("{\"kept\":\"two_movers\",\"kept_rects\":%lld}\n",
+              world.kept_mover_rects() - kept_before);
+  if (!shot("two_movers")) return false;
+  const glm::vec3 red_before = box->local_position;
+  box->local_position = test_view::red_over_blue;
+  if (!shot("blue_shadowed")) return false;
+  box->local_position = red_before;
+  // The shadow map's redraws of these steps are not the next step's.
+  report("two_movers", 0, 0);
   // A step the shadow map shows (a twentieth of a unit; its texel is 0.04 here).
   box->local_position.x += 0.05f;
   if (!shot("box_stepped")) return false;

@@ -521,12 +521,14 @@ sdl_backend::render_timing sdl_backend::time_loop(int frames,
   const long long before = m_presented;
   const long long shadows_before = m_world ? m_world->shadow_redraws() : 0;
   const long long still_before = m_world ? m_world->still_layer_frames() : 0;
+  const long long kept_before = m_world ? m_world->kept_mover_rects() : 0;
   time_frames(frames, bare, full, t.bare_ms, t.bare_p95_ms, t.scene_ms, t.scene_p95_ms,
               t.bare_cpu_ms, t.scene_cpu_ms);
   t.presented = static_cast<int>(m_presented - before);
   if (m_world) {
     t.shadow_redraws = static_cast<int>(m_world->shadow_redraws() - shadows_before);
     t.still_frames = static_cast<int>(m_world->still_layer_frames() - still_before);
+    t.kept_rects = static_cast<int>(m_world->kept_mover_rects() - kept_before);
     t.meshes = m_world->drawn_meshes();
     t.triangles = m_world->drawn_triangles();
     t.shadow_triangles = m_world->shadow_triangles();

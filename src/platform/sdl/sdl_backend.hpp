@@ -53,6 +53,8 @@ class sdl_backend final : public backend {
     double bare_cpu_ms = 0;
     // Of the timed scene frames, how many the 3D world drew over its kept still picture.
     int still_frames = 0;
+    // Of the movers' rectangles in the timed frames, how many were kept as drawn before.
+    int kept_rects = 0;
   };
 
   // Opens the window (720 x 1280, or smaller to fit the screen). Returns nullptr and the

@@ -387,6 +387,7 @@ bool world_renderer::build_shadow_map(int size) {
 
 void world_renderer::invalidate() {
   m_invalidated = true;
+  m_kept_movers.clear();
   m_shadow_valid = false;
   m_still_valid = false;
   m_still_last = {};
@@ -874,6 +875,7 @@ void world_renderer::release_targets() {
   m_mover_texture = m_still_texture = 0;
   m_target_size = {0, 0};
   m_still_valid = false;
+  m_kept_movers.clear();
 }
 
 void world_renderer::resolve(GLuint into, const glm::ivec4& r) {
@@ -915,6 +917,7 @@ bool world_renderer::build_still_picture() {
     draw_shadow_map(m_light_view_proj, true);
     m_shadow_valid = false;
   }
+  m_kept_movers.clear();
   begin_view(m_ms_fbo, true);
   const glm::mat4 view_proj = m_frame.look.projection * m_frame.look.view;
   draw_items(false, part::still, view_proj, l.shadows ? m_shadow_matrix : glm::mat4(1.0f), m_eye,
@@ -1000,6 +1003,31 @@ void join_overlapping(std::vector<glm::ivec4>& rects) {
 
 }  // namespace
 
+float world_renderer::shadow_ground() const {
+  float ground = std::numeric_limits<float>::max();
+  glm::vec3 corners[8];
+  for (const draw_item& it : m_frame.items) {
+    if (!it.still || !it.in_view || !it.receives_shadow) continue;
+    box_corners(it.model, it.mesh->centre, it.mesh->half_extent, 0.0f, corners);
+    for (const glm::vec3& c : corners) ground = std::min(ground, c.y);
+  }
+  return ground;
+}
+
+glm::ivec4 world_renderer::shadow_reach(const draw_item& it, const glm::mat4& view_proj,
+                                        float ground) const {
+  // The mover's box, swept along the light down to the ground.
+  const glm::vec3 d = m_frame.look.light.direction;
+  const float reach = 4.0f * m_frame.look.light.shadow_extent;
+  glm::vec3 corners[16];
+  box_corners(it.model, it.mesh->centre, it.mesh->half_extent, shadow_margin, corners);
+  for (int c = 0; c < 8; ++c) {
+    const float t = d.y < -0.05f ? std::clamp((corners[c].y - ground) / -d.y, 0.0f, reach) : reach;
+    corners[8 + c] = corners[c] + d * t;
+  }
+  return screen_rect(view_proj, corners, 16);
+}
+
 void world_renderer::reshade_under_movers(const glm::mat4& view_proj,
                                           const glm::mat4& shadow_matrix) {
   // The still surfaces that take a shadow, and the lowest of them: a mover's shadow falls
@@ -1009,31 +1037,21 @@ void world_renderer::reshade_under_movers(const glm::mat4& view_proj,
     glm::ivec4 rect;
   };
   std::vector<receiver> receivers;
-  float ground = std::numeric_limits<float>::max();
-  glm::vec3 corners[16];
+  glm::vec3 corners[8];
   for (std::size_t i = 0; i < m_frame.items.size(); ++i) {
     const draw_item& it = m_frame.items[i];
     if (!it.still || !it.in_view || !it.receives_shadow) continue;
     box_corners(it.model, it.mesh->centre, it.mesh->half_extent, 0.0f, corners);
-    for (int c = 0; c < 8; ++c) ground = std::min(ground, corners[c].y);
     const glm::ivec4 r = screen_rect(view_proj, corners, 8);
     if (r.z > r.x && r.w > r.y) receivers.push_back({i, r});
   }
   if (receivers.empty()) return;
 
-  // Where each mover's shadow can fall: its box, swept along the light down to the ground.
-  const glm::vec3 d = m_frame.look.light.direction;
-  const float reach = 4.0f * m_frame.look.light.shadow_extent;
+  const float ground = shadow_ground();
   std::vector<glm::ivec4> rects;
   for (const draw_item& it : m_frame.items) {
     if (it.still || !it.in_shadow) continue;
-    box_corners(it.model, it.mesh->centre, it.mesh->half_extent, shadow_margin, corners);
-    for (int c = 0; c < 8; ++c) {
-      const float t =
-          d.y < -0.05f ? std::clamp((corners[c].y - ground) / -d.y, 0.0f, reach) : reach;
-      corners[8 + c] = corners[c] + d * t;
-    }
-    const glm::ivec4 r = screen_rect(view_proj, corners, 16);
+    const glm::ivec4 r = shadow_reach(it, view_proj, ground);
     if (r.z > r.x && r.w > r.y) rects.push_back(r);
   }
   join_overlapping(rects);
@@ -1078,8 +1096,40 @@ void world_renderer::draw_movers_smoothed(const glm::mat4& view_proj,
   }
   join_overlapping(rects);
   m_mover_rects.clear();
-  if (rects.empty()) return;
+  if (rects.empty()) {
+    m_kept_movers.clear();
+    return;
+  }
   const light_state& l = m_frame.look.light;
+
+  // A rectangle drawn in an earlier frame with the same movers in it, still as they were,
+  // shows the same now, unless a mover that changed elsewhere casts its shadow into it
+  // (where it falls now, or fell then): it is kept as the target holds it. The breathing
+  // characters of a seat take a new pose a few frames apart, while one walks every frame.
+  std::unordered_map<const void*, const draw_item*> kept_items;
+  for (const kept_movers& k : m_kept_movers)
+    for (const draw_item& it : k.items) kept_items[it.source] = &it;
+  std::unordered_map<const void*, glm::ivec4> shadow_rects;
+  std::vector<glm::ivec4> changed_shadows;
+  if (l.shadows) {
+    const float ground = shadow_ground();
+    for (const placed& m : movers) {
+      const draw_item& it = m_frame.items[m.index];
+      if (!it.in_shadow) continue;
+      const glm::ivec4 now = shadow_reach(it, view_proj, ground);
+      shadow_rects[it.source] = now;
+      const auto kept = kept_items.find(it.source);
+      if (kept != kept_items.end() && *kept->second == it) continue;
+      changed_shadows.push_back(now);
+      if (const auto before = m_mover_shadow_rects.find(it.source);
+          before != m_mover_shadow_rects.end())
+        changed_shadows.push_back(before->second);
+    }
+    // A mover gone since casts no shadow now, but did then.
+    for (const auto& [source, r] : m_mover_shadow_rects)
+      if (!shadow_rects.count(source)) changed_shadows.push_back(r);
+  }
+  std::vector<kept_movers> kept_now;
   std::vector<std::size_t> order;
   begin_view(m_ms_fbo, false);
   glm::ivec4 all = rects.front();
@@ -1088,11 +1138,23 @@ void world_renderer::draw_movers_smoothed(const glm::mat4& view_proj,
     // Each mover's rectangle lies in exactly one of the joined ones.
     order.clear();
     float farthest = std::numeric_limits<float>::lowest();
+    kept_movers drawn{r, {}};
     for (const placed& m : movers)
       if (overlaps(r, m.rect)) {
         order.push_back(m.index);
+        drawn.items.push_back(m_frame.items[m.index]);
         farthest = std::max(farthest, m.far);
       }
+    const bool unchanged =
+        std::any_of(m_kept_movers.begin(), m_kept_movers.end(),
+                    [&](const kept_movers& k) { return k.rect == r && k.items == drawn.items; }) &&
+        std::none_of(changed_shadows.begin(), changed_shadows.end(),
+                     [&](const glm::ivec4& c) { return overlaps(c, r); });
+    kept_now.push_back(std::move(drawn));
+    if (unchanged) {
+      ++m_kept_rects;
+      continue;
+    }
     gl::Scissor(r.x, r.y, r.z - r.x, r.w - r.y);
     gl::ClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     gl::ClearDepthf(1.0f);
@@ -1116,6 +1178,8 @@ void world_renderer::draw_movers_smoothed(const glm::mat4& view_proj,
   // it is done before the window's own drawing, which the rasteriser then does meanwhile.
   resolve(m_mover_fbo, all);
   m_mover_rects = std::move(rects);
+  m_kept_movers = std::move(kept_now);
+  m_mover_shadow_rects = std::move(shadow_rects);
 }
 
 bool world_renderer::casters_close(const std::vector<draw_item>& now,
@@ -1186,6 +1250,7 @@ void world_renderer::submit() {
                   [](const draw_item& it) { return it.transparent && it.in_view; });
   if (how == way::full) {
     // All of it multisampled, then laid over the window whole.
+    m_kept_movers.clear();
     begin_view(smoothed ? m_ms_fbo : 0, true);
     draw_items(false, part::all, view_proj, shadow_matrix, m_eye, l.shadows);
   } else {

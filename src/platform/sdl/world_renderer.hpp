@@ -70,6 +70,8 @@ class world_renderer {
   // over it.
   long long still_layer_builds() const { return m_still_builds; }
   long long still_layer_frames() const { return m_still_frames; }
+  // How many of the movers' rectangles were shown as drawn in an earlier frame.
+  long long kept_mover_rects() const { return m_kept_rects; }
   std::size_t drawn_particles() const { return m_particles.size(); }
 
  private:
@@ -260,6 +262,19 @@ class world_renderer {
   bool m_no_multisampling = false;
   // The rectangles round the movers drawn multisampled this frame.
   std::vector<glm::ivec4> m_mover_rects;
+  // A rectangle of the multisampled target that still holds the movers drawn into it, as
+  // they were, over the still world of the kept picture.
+  struct kept_movers {
+    glm::ivec4 rect;
+    std::vector<draw_item> items;
+  };
+  std::vector<kept_movers> m_kept_movers;
+  // Where each mover's shadow could fall when the target's rectangles were last drawn.
+  std::unordered_map<const void*, glm::ivec4> m_mover_shadow_rects;
+  // The screen rectangle where a mover's shadow can fall on the still world.
+  glm::ivec4 shadow_reach(const draw_item& it, const glm::mat4& view_proj, float ground) const;
+  // The lowest point of the still surfaces that take a shadow.
+  float shadow_ground() const;
   GLuint m_quad_program = 0;
   GLuint m_quad_vao = 0;
   // The copy program could not be built: each frame is drawn in full.
@@ -272,6 +287,7 @@ class world_renderer {
   std::uint64_t m_frame_number = 0;
   long long m_still_builds = 0;
   long long m_still_frames = 0;
+  long long m_kept_rects = 0;
 };
 
 }  // namespace platform
