@@ -135,6 +135,15 @@ read -r lr lg lb <<<"$(shot_pixel box_moved sunlit_ground)"
   fail "the box's shadow stayed where it was ($sr,$sg,$sb against the sunlit $lr,$lg,$lb)"
 read -r r g b <<<"$(shot_pixel box_moved red_box_top)"
 [ "$b" -gt $((g + 60)) ] || fail "where the box stood the picture shows $r,$g,$b, not the ground"
+read -r sr sg sb <<<"$(shot_pixel box_shifted shadowed_ground)"
+read -r lr lg lb <<<"$(shot_pixel box_shifted sunlit_ground)"
+[ $((sr + sg + sb)) -gt $(((lr + lg + lb) * 9 / 10)) ] ||
+  fail "after a short step the box's old shadow stayed ($sr,$sg,$sb against the sunlit $lr,$lg,$lb)"
+# Those moves and the step before them drew the map again only round the box.
+for moved in box_stepped box_shifted box_moved; do
+  grep "\"still\":\"$moved\"" "$work/still.out" | grep -q '"partial":1' ||
+    fail "$moved: the shadow map was not drawn again round the box alone"
+done
 read -r _ _ over_moved <<<"$(step box_moved)"
 read -r _ _ over_again <<<"$(step kept_again)"
 [ "$over_moved" -gt "$over_again" ] || fail "the box's move was not drawn over the kept picture"

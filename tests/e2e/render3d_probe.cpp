@@ -356,13 +356,15 @@ bool check_still(platform::engine& eng, platform::sdl_backend& window, const std
   };
   // The shadow map's redraws since the previous step's report.
   long long shadows = world.shadow_redraws();
+  long long partial = world.shadow_partial_redraws();
   const auto report = [&](const char* step, long long presented, int frames) {
     std::printf(
         "{\"still\":\"%s\",\"frames\":%d,\"presented\":%lld,\"builds\":%lld,"
-        "\"over_picture\":%lld,\"shadow_redraws\":%lld}\n",
+        "\"over_picture\":%lld,\"shadow_redraws\":%lld,\"partial\":%lld}\n",
         step, frames, presented, world.still_layer_builds(), world.still_layer_frames(),
-        world.shadow_redraws() - shadows);
+        world.shadow_redraws() - shadows, world.shadow_partial_redraws() - partial);
     shadows = world.shadow_redraws();
+    partial = world.shadow_partial_redraws();
   };
   const auto shot = [&](const char* name) {
     return !window.screenshot(eng, dir + "/" + name + ".png").has_value();
@@ -404,6 +406,12 @@ bool check_still(platform::engine& eng, platform::sdl_backend& window, const std
   box->local_position.x += 0.05f;
   if (!shot("box_stepped")) return false;
   report("box_stepped", 1, 1);
+  // A step of less than its size: the shadow map is drawn again round where the box was and
+  // is, so its old shadow is gone from the ground that is drawn again round it now.
+  box->local_position.z -= 4.5f;
+  if (!shot("box_shifted")) return false;
+  report("box_shifted", 1, 1);
+  box->local_position.z += 4.5f;
   box->local_position.x += 9.0f;
   if (!shot("box_moved")) return false;
   report("box_moved", 1, 1);

@@ -7,6 +7,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <string_view>
 
 #include "platform/camera.hpp"
@@ -663,10 +664,40 @@ world_renderer::still_layer world_renderer::current_still_layer() const {
   return s;
 }
 
-void world_renderer::draw_shadow_map(const glm::mat4& light_view_proj, bool still_only) {
+glm::ivec4 world_renderer::light_rect(const draw_item& it) const {
+  glm::vec3 corners[8];
+  const glm::vec3 h = it.caster->half_extent;
+  for (int i = 0; i < 8; ++i) {
+    const glm::vec3 local =
+        it.caster->centre + glm::vec3(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z);
+    corners[i] = glm::vec3(it.model * glm::vec4(local, 1.0f));
+  }
+  glm::vec2 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+  for (const glm::vec3& c : corners) {
+    // The light's projection is orthographic: no division.
+    const glm::vec2 p = glm::vec2(m_light_view_proj * glm::vec4(c, 1.0f)) * 0.5f + 0.5f;
+    lo = glm::min(lo, p);
+    hi = glm::max(hi, p);
+  }
+  // Two texels more each way, for the filter's reach and the rounding.
+  const float size = static_cast<float>(m_shadow_size);
+  const auto texel = [&](float t, float round) {
+    return static_cast<int>(std::clamp(round + t * size, 0.0f, size));
+  };
+  return {texel(lo.x, -2.0f), texel(lo.y, -2.0f), texel(hi.x, 3.0f), texel(hi.y, 3.0f)};
+}
+
+void world_renderer::draw_shadow_map(const glm::mat4& light_view_proj, bool still_only,
+                                     const glm::ivec4* region) {
   gl::BindFramebuffer(GL_FRAMEBUFFER, m_shadow_fbo);
   gl::Viewport(0, 0, m_shadow_size, m_shadow_size);
-  gl::Disable(GL_SCISSOR_TEST);
+  // Only the region's texels are cleared and drawn again, by every caster that reaches it.
+  if (region) {
+    gl::Enable(GL_SCISSOR_TEST);
+    gl::Scissor(region->x, region->y, region->z - region->x, region->w - region->y);
+  } else {
+    gl::Disable(GL_SCISSOR_TEST);
+  }
   gl::DepthMask(GL_TRUE);
   gl::ClearDepthf(1.0f);
   gl::Clear(GL_DEPTH_BUFFER_BIT);
@@ -681,6 +712,10 @@ void world_renderer::draw_shadow_map(const glm::mat4& light_view_proj, bool stil
   m_shadow_triangles = 0;
   for (const draw_item& it : m_frame.items) {
     if (!it.in_shadow || (still_only && !it.still)) continue;
+    if (region) {
+      const glm::ivec4 r = light_rect(it);
+      if (r.x >= region->z || region->x >= r.z || r.y >= region->w || region->y >= r.w) continue;
+    }
     m_shadow_triangles += static_cast<std::size_t>(it.caster->index_count) / 3;
     const glm::mat4 mvp = light_view_proj * it.model;
     gl::UniformMatrix4fv(m_depth_mvp, 1, GL_FALSE, glm::value_ptr(mvp));
@@ -688,6 +723,7 @@ void world_renderer::draw_shadow_map(const glm::mat4& light_view_proj, bool stil
     gl::DrawElements(GL_TRIANGLES, it.caster->index_count, GL_UNSIGNED_INT, nullptr);
   }
   gl::Disable(GL_POLYGON_OFFSET_FILL);
+  gl::Disable(GL_SCISSOR_TEST);
   gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -1204,6 +1240,42 @@ bool world_renderer::casters_close(const std::vector<draw_item>& now,
   return true;
 }
 
+std::optional<glm::ivec4> world_renderer::moved_casters_region(
+    const std::vector<draw_item>& now, std::vector<draw_item>& drawn) const {
+  if (now.size() != drawn.size()) return std::nullopt;
+  const float texel =
+      2.0f * m_frame.look.light.shadow_extent / static_cast<float>(std::max(m_shadow_size, 1));
+  const float reach = 0.5f * texel;
+  glm::ivec4 region{m_shadow_size, m_shadow_size, 0, 0};
+  std::vector<std::size_t> moved;
+  glm::vec3 a[8], b[8];
+  for (std::size_t i = 0; i < now.size(); ++i) {
+    const draw_item& n = now[i];
+    const draw_item& d = drawn[i];
+    if (n.mesh != d.mesh || n.caster != d.caster || n.generation != d.generation ||
+        n.source != d.source)
+      return std::nullopt;
+    if (n.model == d.model) continue;
+    box_corners(n.model, n.mesh->centre, n.mesh->half_extent, 0.0f, a);
+    box_corners(d.model, d.mesh->centre, d.mesh->half_extent, 0.0f, b);
+    bool far = false;
+    for (int c = 0; c < 8 && !far; ++c) far = glm::length(a[c] - b[c]) > reach;
+    if (!far) continue;
+    for (const glm::ivec4& r : {light_rect(n), light_rect(d)})
+      region = {std::min(region.x, r.x), std::min(region.y, r.y), std::max(region.z, r.z),
+                std::max(region.w, r.w)};
+    moved.push_back(i);
+  }
+  // Past a quarter of the map, drawing it all costs about the same.
+  const long long area = static_cast<long long>(std::max(region.z - region.x, 0)) *
+                         std::max(region.w - region.y, 0);
+  if (moved.empty() || area * 4 > static_cast<long long>(m_shadow_size) * m_shadow_size)
+    return std::nullopt;
+  // The map now holds these casters where they are; the others as they were drawn.
+  for (std::size_t i : moved) drawn[i] = now[i];
+  return region;
+}
+
 void world_renderer::submit() {
   m_drawn_meshes = 0;
   m_drawn_triangles = 0;
@@ -1237,8 +1309,18 @@ void world_renderer::submit() {
     for (const draw_item& it : m_frame.items)
       if (it.in_shadow) casters.push_back(it);
     if (!m_shadow_valid || !(l == m_shadow_light) || !casters_close(casters, m_shadow_casters)) {
-      draw_shadow_map(m_light_view_proj, false);
-      m_shadow_casters = std::move(casters);
+      // A character walking moves its own shadow only: the map is drawn again round where
+      // it was and where it is, when that is a small part of it.
+      const std::optional<glm::ivec4> region =
+          m_shadow_valid && l == m_shadow_light ? moved_casters_region(casters, m_shadow_casters)
+                                                : std::nullopt;
+      if (region) {
+        draw_shadow_map(m_light_view_proj, false, &*region);
+        ++m_shadow_partial_redraws;
+      } else {
+        draw_shadow_map(m_light_view_proj, false);
+        m_shadow_casters = std::move(casters);
+      }
       m_shadow_light = l;
       m_shadow_valid = true;
     }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <glm/glm.hpp>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -66,6 +67,8 @@ class world_renderer {
   // Triangles of the last redraw of the shadow map, and how many redraws there were.
   std::size_t shadow_triangles() const { return m_shadow_triangles; }
   long long shadow_redraws() const { return m_shadow_redraws; }
+  // Of those, how many drew only the region round casters that moved.
+  long long shadow_partial_redraws() const { return m_shadow_partial_redraws; }
   // How many times the picture of the still world was made, and how many frames were drawn
   // over it.
   long long still_layer_builds() const { return m_still_builds; }
@@ -180,7 +183,17 @@ class world_renderer {
   void evict_dead_meshes();
   bool build_programs();
   bool build_shadow_map(int size);
-  void draw_shadow_map(const glm::mat4& light_view_proj, bool still_only);
+  // Draws the casters into the shadow map: all of it, or only the region (x0, y0, x1, y1 in
+  // texels) given.
+  void draw_shadow_map(const glm::mat4& light_view_proj, bool still_only,
+                       const glm::ivec4* region = nullptr);
+  // The texels of the map a caster's box covers, with the filter's reach.
+  glm::ivec4 light_rect(const draw_item& it) const;
+  // Where the casters that moved further than the map shows have been and are, when the
+  // rest are the ones the map was drawn for and that region is a small part of the map;
+  // `drawn` then takes those casters as they are now.
+  std::optional<glm::ivec4> moved_casters_region(const std::vector<draw_item>& now,
+                                                 std::vector<draw_item>& drawn) const;
   // Whether the casters are those the shadow map was drawn for, none of them moved by more
   // than the map can show.
   bool casters_close(const std::vector<draw_item>& now, const std::vector<draw_item>& drawn) const;
@@ -250,6 +263,7 @@ class world_renderer {
   std::size_t m_drawn_triangles = 0;
   std::size_t m_shadow_triangles = 0;
   long long m_shadow_redraws = 0;
+  long long m_shadow_partial_redraws = 0;
   bool m_invalidated = true;
 
   GLuint m_copy_program = 0;
