@@ -319,10 +319,11 @@ bool sdl_backend::draw(engine& e, bool only_if_changed) {
   m_needs_redraw = false;
   // Without a 3D world the canvas is the UI's: it clears it, or covers it with opaque
   // pictures and leaves it uncleared. Where the canvas fills the window there are no bars
-  // either, and nothing needs the depth buffer: the frame starts without a clear.
+  // either, and nothing needs the depth buffer: the frame starts without a clear. A 3D
+  // world clears the depth in its own viewport, and the canvas's colour is cleared below.
   const bool world = (m_world && m_world->has_world()) || m_world_pass;
   const bool bars = box.offset.x > 0 || box.offset.y > 0 || box.extent.x < w || box.extent.y < h;
-  if (world || bars) {
+  if (bars || m_world_pass) {
     gl::Viewport(0, 0, w, h);
     gl::ClearColor(bar_grey, bar_grey, bar_grey, 1.0f);
     gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
