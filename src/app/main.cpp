@@ -29,6 +29,7 @@
 #include "platform/sdl/data_dir.hpp"
 #include "platform/sdl/asset_dir.hpp"
 #include "platform/sdl/frame_pacer.hpp"
+#include "platform/sdl/gl_driver_warmup.hpp"
 #include "platform/sdl/picture_prefetch.hpp"
 #include "platform/sdl/sdl_backend.hpp"
 #include "platform/sqlite_match_store.hpp"
@@ -202,6 +203,10 @@ int main(int argc, char** argv) {
     in = &file;
   }
 
+  // The GL driver loads on a helper thread from here on, while the settings and SDL open.
+  std::optional<platform::gl_driver_warmup> gl_driver;
+  if (!opt->headless) gl_driver.emplace();
+
   // The first screen's pictures are read on worker threads while the settings open and the
   // window and its GL context are made, which takes longer; its first frame only uploads
   // them.
@@ -249,6 +254,7 @@ int main(int argc, char** argv) {
                 << "; without a display, run it with --headless --script FILE\n";
       return 1;
     }
+    gl_driver->release();
   }
   if (window) window->read_ahead(std::move(first_pictures));
   platform::backend& back = window ? static_cast<platform::backend&>(*window) : headless;

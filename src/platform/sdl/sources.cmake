@@ -5,6 +5,7 @@ add_library(ludo_sdl STATIC
   ${CMAKE_CURRENT_LIST_DIR}/data_dir.cpp
   ${CMAKE_CURRENT_LIST_DIR}/frame_pacer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gl_api.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gl_driver_warmup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gl_program.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gl_texture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/picture_prefetch.cpp
