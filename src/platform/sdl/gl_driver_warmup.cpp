@@ -13,111 +13,95 @@ namespace platform {
 #if defined(__linux__) && !defined(__ANDROID__)
 namespace {
 
-// The window goes through SDL's X11 driver and its default GL library only when nothing
-// asks for another.
-bool window_on_x11() {
-  const char* display = std::getenv("DISPLAY");
-  if (!display || !*display) return false;
-  const char* video = std::getenv("SDL_VIDEODRIVER");
-  if (video && *video && std::strcmp(video, "x11") != 0) return false;
-  const char* library = std::getenv("SDL_VIDEO_GL_DRIVER");
-  return !(library && *library);
+// The window's GL comes from the system's own library unless one is asked for.
+bool default_gl_library() {
+  for (const char* name : {"SDL_VIDEO_GL_DRIVER", "SDL_VIDEO_EGL_DRIVER"})
+    if (const char* v = std::getenv(name); v && *v) return false;
+  return true;
 }
 
-// The few names of Xlib and GLX the helper uses, looked up in the libraries SDL opens for
-// the window, so that the game links neither.
-constexpr int glx_drawable_type = 0x8010;
-constexpr int glx_pbuffer_bit = 0x0004;
-constexpr int glx_render_type = 0x8011;
-constexpr int glx_rgba_bit = 0x0001;
-constexpr int glx_pbuffer_width = 0x8041;
-constexpr int glx_pbuffer_height = 0x8040;
-constexpr int glx_context_major_version = 0x2091;
-constexpr int glx_context_minor_version = 0x2092;
-constexpr int glx_context_profile_mask = 0x9126;
-constexpr int glx_context_es_profile_bit = 0x0004;
+// The few EGL and GL names the helper uses, looked up at run time, so that the game links
+// no GL library.
+constexpr unsigned egl_platform_surfaceless = 0x31DD;
+constexpr int egl_extensions = 0x3055;
+constexpr unsigned egl_opengl_es_api = 0x30A0;
+constexpr int egl_context_major_version = 0x3098;
+constexpr int egl_context_minor_version = 0x30FB;
+constexpr int egl_none = 0x3038;
 constexpr unsigned gl_vertex_shader = 0x8B31;
 constexpr unsigned gl_fragment_shader = 0x8B30;
 
-struct x_display {
-  using open_fn = void* (*)(const char*);
-  using close_fn = int (*)(void*);
-  using screen_fn = int (*)(void*);
-  open_fn open = nullptr;
-  close_fn close = nullptr;
-  screen_fn default_screen = nullptr;
-};
-
-struct glx {
+struct egl {
+  using proc_fn = void* (*)(const char*);
+  using platform_display_fn = void* (*)(unsigned, void*, const int*);
+  using initialize_fn = unsigned (*)(void*, int*, int*);
+  using terminate_fn = unsigned (*)(void*);
   using query_fn = const char* (*)(void*, int);
-  using proc_fn = void* (*)(const unsigned char*);
-  using choose_fn = void** (*)(void*, int, const int*, int*);
-  using create_context_fn = void* (*)(void*, void*, void*, int, const int*);
-  using destroy_context_fn = void (*)(void*, void*);
-  using create_pbuffer_fn = unsigned long (*)(void*, void*, const int*);
-  using destroy_pbuffer_fn = void (*)(void*, unsigned long);
-  using make_current_fn = int (*)(void*, unsigned long, unsigned long, void*);
-  using free_fn = int (*)(void*);
-  query_fn query_extensions = nullptr;
+  using bind_api_fn = unsigned (*)(unsigned);
+  using create_context_fn = void* (*)(void*, void*, void*, const int*);
+  using destroy_context_fn = unsigned (*)(void*, void*);
+  using make_current_fn = unsigned (*)(void*, void*, void*, void*);
+  using release_thread_fn = unsigned (*)();
   proc_fn proc = nullptr;
-  choose_fn choose_config = nullptr;
+  platform_display_fn platform_display = nullptr;
+  initialize_fn initialize = nullptr;
+  terminate_fn terminate = nullptr;
+  query_fn query = nullptr;
+  bind_api_fn bind_api = nullptr;
   create_context_fn create_context = nullptr;
   destroy_context_fn destroy_context = nullptr;
-  create_pbuffer_fn create_pbuffer = nullptr;
-  destroy_pbuffer_fn destroy_pbuffer = nullptr;
   make_current_fn make_current = nullptr;
-  free_fn free = nullptr;
+  release_thread_fn release_thread = nullptr;
 
-  void* get(const char* name) const { return proc(reinterpret_cast<const unsigned char*>(name)); }
-};
-
-// What the helper made on its connection, taken down in reverse.
-struct warm_context {
-  void* context = nullptr;
-  unsigned long pbuffer = 0;
-};
-
-// An OpenGL ES 3.0 context like the window's, current on a 1 x 1 off-screen surface, with
-// one shader of each kind compiled in it.
-warm_context compile_in_own_context(const glx& g, void* display, int screen) {
-  warm_context made;
-  const int config_wanted[] = {glx_drawable_type, glx_pbuffer_bit, glx_render_type, glx_rgba_bit,
-                               0};
-  int count = 0;
-  void** configs = g.choose_config(display, screen, config_wanted, &count);
-  if (!configs) return made;
-  if (count > 0) {
-    const int context_wanted[] = {glx_context_major_version, 3, glx_context_minor_version, 0,
-                                  glx_context_profile_mask, glx_context_es_profile_bit, 0};
-    made.context = g.create_context(display, configs[0], nullptr, 1, context_wanted);
-    const int size[] = {glx_pbuffer_width, 1, glx_pbuffer_height, 1, 0};
-    if (made.context) made.pbuffer = g.create_pbuffer(display, configs[0], size);
+  bool load(void* library) {
+    proc = reinterpret_cast<proc_fn>(dlsym(library, "eglGetProcAddress"));
+    if (!proc) return false;
+    platform_display = reinterpret_cast<platform_display_fn>(proc("eglGetPlatformDisplayEXT"));
+    initialize = reinterpret_cast<initialize_fn>(proc("eglInitialize"));
+    terminate = reinterpret_cast<terminate_fn>(proc("eglTerminate"));
+    query = reinterpret_cast<query_fn>(proc("eglQueryString"));
+    bind_api = reinterpret_cast<bind_api_fn>(proc("eglBindAPI"));
+    create_context = reinterpret_cast<create_context_fn>(proc("eglCreateContext"));
+    destroy_context = reinterpret_cast<destroy_context_fn>(proc("eglDestroyContext"));
+    make_current = reinterpret_cast<make_current_fn>(proc("eglMakeCurrent"));
+    release_thread = reinterpret_cast<release_thread_fn>(proc("eglReleaseThread"));
+    return platform_display && initialize && terminate && query && bind_api && create_context &&
+           destroy_context && make_current && release_thread;
   }
-  g.free(configs);
-  if (!made.context || !made.pbuffer ||
-      !g.make_current(display, made.pbuffer, made.pbuffer, made.context))
-    return made;
+};
+
+bool has_word(const char* list, const char* word) {
+  if (!list) return false;
+  const std::size_t n = std::strlen(word);
+  for (const char* p = std::strstr(list, word); p; p = std::strstr(p + n, word))
+    if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0')) return true;
+  return false;
+}
+
+// Compiles one shader of each kind in the context current on this thread.
+void compile_shaders(const egl& e) {
   using create_shader_fn = unsigned (*)(unsigned);
   using shader_source_fn = void (*)(unsigned, int, const char* const*, const int*);
   using shader_fn = void (*)(unsigned);
-  const auto create_shader = reinterpret_cast<create_shader_fn>(g.get("glCreateShader"));
-  const auto shader_source = reinterpret_cast<shader_source_fn>(g.get("glShaderSource"));
-  const auto compile_shader = reinterpret_cast<shader_fn>(g.get("glCompileShader"));
-  const auto delete_shader = reinterpret_cast<shader_fn>(g.get("glDeleteShader"));
-  if (!create_shader || !shader_source || !compile_shader || !delete_shader) return made;
-  const char* vertex = "#version 300 es\nin vec2 a_position;\n"
-                       "void main() { gl_Position = vec4(a_position, 0.0, 1.0); }\n";
-  const char* fragment = "#version 300 es\nprecision mediump float;\nuniform sampler2D u_texture;\n"
-                         "out vec4 o_color;\n"
-                         "void main() { o_color = texture(u_texture, vec2(0.5)); }\n";
-  for (const auto& [kind, source] : {std::pair{gl_vertex_shader, vertex},
-                                     std::pair{gl_fragment_shader, fragment}}) {
+  const auto create_shader = reinterpret_cast<create_shader_fn>(e.proc("glCreateShader"));
+  const auto shader_source = reinterpret_cast<shader_source_fn>(e.proc("glShaderSource"));
+  const auto compile_shader = reinterpret_cast<shader_fn>(e.proc("glCompileShader"));
+  const auto delete_shader = reinterpret_cast<shader_fn>(e.proc("glDeleteShader"));
+  if (!create_shader || !shader_source || !compile_shader || !delete_shader) return;
+  const char* vertex =
+      "#version 300 es\nin vec2 a_position;\n"
+      "void main() { gl_Position = vec4(a_position, 0.0, 1.0); }\n";
+  const char* fragment =
+      "#version 300 es\nprecision mediump float;\nuniform sampler2D u_texture;\n"
+      "out vec4 o_color;\nvoid main() { o_color = texture(u_texture, vec2(0.5)); }\n";
+  for (const auto& [kind, source] :
+       {std::pair{gl_vertex_shader, vertex}, std::pair{gl_fragment_shader, fragment}}) {
     const unsigned s = create_shader(kind);
+    if (!s) continue;
     shader_source(s, 1, &source, nullptr);
     compile_shader(s);
     delete_shader(s);
   }
-  return made;
 }
 
 }  // namespace
@@ -125,7 +109,7 @@ warm_context compile_in_own_context(const glx& g, void* display, int screen) {
 
 gl_driver_warmup::gl_driver_warmup() {
 #if defined(__linux__) && !defined(__ANDROID__)
-  if (window_on_x11()) m_thread = std::thread([this] { run(); });
+  if (default_gl_library()) m_thread = std::thread([this] { run(); });
 #endif
 }
 
@@ -142,59 +126,40 @@ void gl_driver_warmup::release() {
 
 void gl_driver_warmup::run() {
 #if defined(__linux__) && !defined(__ANDROID__)
-  // The same libraries SDL opens for the window; each is loaded once for the process.
-  void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
-  void* gl = dlopen("libGL.so.1", RTLD_LAZY | RTLD_LOCAL);
-  x_display x;
-  glx g;
-  if (x11) {
-    x.open = reinterpret_cast<x_display::open_fn>(dlsym(x11, "XOpenDisplay"));
-    x.close = reinterpret_cast<x_display::close_fn>(dlsym(x11, "XCloseDisplay"));
-    x.default_screen = reinterpret_cast<x_display::screen_fn>(dlsym(x11, "XDefaultScreen"));
-    g.free = reinterpret_cast<glx::free_fn>(dlsym(x11, "XFree"));
+  // A display of no window system at all: it loads the same driver as the window's, and
+  // asks nothing of the display server, which is busy opening the window.
+  void* library = dlopen("libEGL.so.1", RTLD_LAZY | RTLD_LOCAL);
+  egl e;
+  void* display = nullptr;
+  void* context = nullptr;
+  if (library && e.load(library) &&
+      has_word(e.query(nullptr, egl_extensions), "EGL_MESA_platform_surfaceless")) {
+    display = e.platform_display(egl_platform_surfaceless, nullptr, nullptr);
+    int major = 0, minor = 0;
+    if (display && !e.initialize(display, &major, &minor)) display = nullptr;
   }
-  if (gl) {
-    g.query_extensions = reinterpret_cast<glx::query_fn>(dlsym(gl, "glXQueryExtensionsString"));
-    g.proc = reinterpret_cast<glx::proc_fn>(dlsym(gl, "glXGetProcAddressARB"));
-  }
-  void* display = x.open && x.close && x.default_screen && g.query_extensions && g.proc && g.free
-                      ? x.open(nullptr)
-                      : nullptr;
-  warm_context made;
-  if (display) {
-    const int screen = x.default_screen(display);
-    // The first GLX question on a connection sets GLX up for its screens, which loads the
-    // driver.
-    const char* extensions = g.query_extensions(display, screen);
-    // A context the driver cannot make would be an X error, which ends the program unless
-    // a handler is set, and the handler is the whole process's: only what it offers is
-    // asked for.
-    const auto offers = [&](const char* name) {
-      return extensions && std::strstr(extensions, name) != nullptr;
-    };
-    g.choose_config = reinterpret_cast<glx::choose_fn>(g.get("glXChooseFBConfig"));
-    g.create_context = reinterpret_cast<glx::create_context_fn>(g.get("glXCreateContextAttribsARB"));
-    g.destroy_context = reinterpret_cast<glx::destroy_context_fn>(g.get("glXDestroyContext"));
-    g.create_pbuffer = reinterpret_cast<glx::create_pbuffer_fn>(g.get("glXCreatePbuffer"));
-    g.destroy_pbuffer = reinterpret_cast<glx::destroy_pbuffer_fn>(g.get("glXDestroyPbuffer"));
-    g.make_current = reinterpret_cast<glx::make_current_fn>(g.get("glXMakeContextCurrent"));
-    if (offers("GLX_ARB_create_context_profile") && offers("GLX_EXT_create_context_es") &&
-        g.choose_config && g.create_context && g.destroy_context && g.create_pbuffer &&
-        g.destroy_pbuffer && g.make_current)
-      made = compile_in_own_context(g, display, screen);
+  // An OpenGL ES 3.0 context like the window's, current without a surface, compiles the
+  // first shaders of the process.
+  if (display && has_word(e.query(display, egl_extensions), "EGL_KHR_surfaceless_context") &&
+      has_word(e.query(display, egl_extensions), "EGL_KHR_no_config_context") &&
+      e.bind_api(egl_opengl_es_api)) {
+    const int wanted[] = {egl_context_major_version, 3, egl_context_minor_version, 0, egl_none};
+    context = e.create_context(display, nullptr, nullptr, wanted);
+    if (context && e.make_current(display, nullptr, nullptr, context)) compile_shaders(e);
   }
   {
     std::unique_lock lock(m_mutex);
     m_released_cv.wait(lock, [this] { return m_released; });
   }
-  if (display) {
-    if (made.context) g.make_current(display, 0, 0, nullptr);
-    if (made.pbuffer) g.destroy_pbuffer(display, made.pbuffer);
-    if (made.context) g.destroy_context(display, made.context);
-    x.close(display);
+  if (context) {
+    e.make_current(display, nullptr, nullptr, nullptr);
+    e.destroy_context(display, context);
   }
-  if (gl) dlclose(gl);
-  if (x11) dlclose(x11);
+  if (display) e.terminate(display);
+  if (library) {
+    e.release_thread();
+    dlclose(library);
+  }
 #endif
 }
 
