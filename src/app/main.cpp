@@ -248,15 +248,13 @@ int main(int argc, char** argv) {
   std::unique_ptr<platform::sdl_backend> window;
   if (!opt->headless) {
     std::string why;
-    window = platform::sdl_backend::open(why);
+    window = platform::sdl_backend::start(why);
     if (!window) {
       std::cerr << "ludo: cannot open a window: " << why
                 << "; without a display, run it with --headless --script FILE\n";
       return 1;
     }
-    gl_driver->release();
   }
-  if (window) window->read_ahead(std::move(first_pictures));
   platform::backend& back = window ? static_cast<platform::backend&>(*window) : headless;
   // The ad SDK outlives the engine: the engine's objects hold on to it until they go.
   ludo::scripted_ad_sdk* scripted_ads = nullptr;
@@ -299,6 +297,20 @@ int main(int argc, char** argv) {
   for (const auto& line : early_lines) eng.log(line);
   ludo::register_scenes(eng);
   eng.load_first_scene(ludo::scene_start);
+  if (window) {
+    // The first screen is built before the window opens, which takes the longest of the
+    // start: its texts are drawn on worker threads meanwhile, and its first frame only
+    // uploads them.
+    window->read_texts_ahead(eng);
+    std::string why;
+    if (!window->open_window(why)) {
+      std::cerr << "ludo: cannot open a window: " << why
+                << "; without a display, run it with --headless --script FILE\n";
+      return 1;
+    }
+    gl_driver->release();
+    window->read_ahead(std::move(first_pictures));
+  }
   if (!opt->script && !opt->bench_scene) {
     // The real-time loop: the game holds itself to 60 frames a second.
     platform::frame_pacer pacer(60);

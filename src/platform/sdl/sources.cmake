@@ -13,6 +13,7 @@ add_library(ludo_sdl STATIC
   ${CMAKE_CURRENT_LIST_DIR}/sdl_backend.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sprite_cache.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text_cache.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/text_prefetch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui_renderer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/world_renderer.cpp
 )
