@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -221,26 +222,30 @@ int main(int argc, char** argv) {
   platform::engine* log_target = nullptr;
   std::filesystem::path dir =
       opt->data_dir ? std::filesystem::path(*opt->data_dir) : platform::default_data_dir();
-  auto store = platform::sqlite_settings_store::open(dir, [&](const std::string& line) {
+  const auto log_or_keep = [&](const std::string& line) {
     if (log_target)
       log_target->log(line);
     else
       early_lines.push_back(line);
-  });
-
-  // The match Continue offers lives in the same file, opened once the settings store has
-  // checked it. LUDO_SAVE_TRACE names a file that gets a line for every save, for the
-  // durability measurement (scripts/match-durability).
-  const char* save_trace = std::getenv("LUDO_SAVE_TRACE");
-  auto saved_matches = platform::sqlite_match_store::open(
-      dir,
-      [&](const std::string& line) {
-        if (log_target)
-          log_target->log(line);
-        else
-          early_lines.push_back(line);
-      },
-      save_trace ? std::filesystem::path(save_trace) : std::filesystem::path());
+  };
+  std::unique_ptr<platform::sqlite_settings_store> store;
+  std::unique_ptr<platform::sqlite_match_store> saved_matches;
+  const auto open_stores = [&] {
+    store = platform::sqlite_settings_store::open(dir, log_or_keep);
+    // The match Continue offers lives in the same file, opened once the settings store has
+    // checked it. LUDO_SAVE_TRACE names a file that gets a line for every save, for the
+    // durability measurement (scripts/match-durability).
+    const char* save_trace = std::getenv("LUDO_SAVE_TRACE");
+    saved_matches = platform::sqlite_match_store::open(
+        dir, log_or_keep, save_trace ? std::filesystem::path(save_trace) : std::filesystem::path());
+  };
+  // With a window, the stores open on a worker while SDL starts; nothing else touches them,
+  // or the lines they keep, until they are open.
+  std::future<void> stores_opening;
+  if (opt->headless)
+    open_stores();
+  else
+    stores_opening = std::async(std::launch::async, open_stores);
 
   platform::random_source random;
   if (opt->seed) random.seed(*opt->seed);
@@ -255,6 +260,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  if (stores_opening.valid()) stores_opening.get();
   platform::backend& back = window ? static_cast<platform::backend&>(*window) : headless;
   // The ad SDK outlives the engine: the engine's objects hold on to it until they go.
   ludo::scripted_ad_sdk* scripted_ads = nullptr;
