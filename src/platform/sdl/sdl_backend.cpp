@@ -60,6 +60,13 @@ std::unique_ptr<sdl_backend> sdl_backend::start(std::string& error) {
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
 #if defined(__linux__) && !defined(__ANDROID__)
+  // On X11 the window's GL goes through EGL, as it does on Wayland and on phones: the window
+  // opens sooner that way than through GLX, which SDL takes otherwise (open_window falls
+  // back on GLX where EGL gives no window). SDL reads this when its video starts; the
+  // environment variable of the same name, when set, decides instead.
+  SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+#endif
+#if defined(__linux__) && !defined(__ANDROID__)
   // On a desktop without a display SDL would try every driver in turn and print their
   // complaints; the one line below says it better.
   if (!SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY") && !SDL_getenv("SDL_VIDEODRIVER")) {
@@ -88,31 +95,47 @@ std::unique_ptr<sdl_backend> sdl_backend::start(std::string& error) {
 }
 
 bool sdl_backend::open_window(std::string& error) {
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-
-  const glm::ivec2 size = m_planned_size;
-  for (const int samples : {window_samples}) {
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-    m_window =
-        SDL_CreateWindow("Ludo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
-                         SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
-    if (!m_window) {
-      error = std::string("the window couldn't be opened (") + SDL_GetError() + ")";
-      continue;
+  const auto make_window = [&] {
+    // Set each time: a fresh start of SDL's video forgets them.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    const glm::ivec2 size = m_planned_size;
+    for (const int samples : {window_samples}) {
+      SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+      SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+      m_window =
+          SDL_CreateWindow("Ludo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
+                           SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+      if (!m_window) {
+        error = std::string("the window couldn't be opened (") + SDL_GetError() + ")";
+        continue;
+      }
+      m_context = SDL_GL_CreateContext(m_window);
+      if (m_context) break;
+      error = std::string("no OpenGL ES 3.0 context (") + SDL_GetError() + ")";
+      SDL_DestroyWindow(m_window);
+      m_window = nullptr;
     }
-    m_context = SDL_GL_CreateContext(m_window);
-    if (m_context) break;
-    error = std::string("no OpenGL ES 3.0 context (") + SDL_GetError() + ")";
-    SDL_DestroyWindow(m_window);
-    m_window = nullptr;
+  };
+  make_window();
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!m_context && driver && std::strcmp(driver, "x11") == 0 &&
+      SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE) &&
+      !SDL_getenv(SDL_HINT_VIDEO_X11_FORCE_EGL)) {
+    // EGL gave no window here: SDL's video starts again, through GLX this time.
+    const std::string through_egl = error;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+      make_window();
+      if (m_context) log("The window's GL came through GLX: through EGL " + through_egl);
+    }
   }
   if (!m_context) return false;
   error.clear();
