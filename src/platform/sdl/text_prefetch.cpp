@@ -80,4 +80,11 @@ SDL_Surface* text_prefetch::take(const text_request& text, bool& opaque) {
   return s;
 }
 
+void text_prefetch::wait_all() {
+  std::unique_lock lock(m_mutex);
+  m_ready.wait(lock, [&] {
+    return std::all_of(m_slots.begin(), m_slots.end(), [](const slot& s) { return s.done; });
+  });
+}
+
 }  // namespace platform

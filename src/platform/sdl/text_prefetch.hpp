@@ -29,6 +29,9 @@ class text_prefetch {
   // it. Null when the text is not among them, was taken already, was not started yet or
   // could not be drawn (the caller then draws it the usual way and reports a failure).
   SDL_Surface* take(const text_request& text, bool& opaque);
+  // Waits until the workers have drawn every text not taken yet, for a caller with nothing
+  // better to do meanwhile.
+  void wait_all();
 
  private:
   struct slot {
