@@ -204,9 +204,13 @@ int main(int argc, char** argv) {
     in = &file;
   }
 
-  // The GL driver loads on a helper thread from here on, while the settings and SDL open.
+  // The GL driver loads on a helper thread from here on, while the settings and SDL open;
+  // SDL's core goes first, as its own library would otherwise wait for the driver's.
   std::optional<platform::gl_driver_warmup> gl_driver;
-  if (!opt->headless) gl_driver.emplace();
+  if (!opt->headless) {
+    platform::sdl_backend::start_core();
+    gl_driver.emplace();
+  }
 
   // The first screen's pictures are read on worker threads while the settings open and the
   // window and its GL context are made, which takes longer; its first frame only uploads

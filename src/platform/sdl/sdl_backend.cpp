@@ -54,6 +54,8 @@ std::unique_ptr<sdl_backend> sdl_backend::open(std::string& error) {
   return b;
 }
 
+void sdl_backend::start_core() { SDL_Init(0); }
+
 std::unique_ptr<sdl_backend> sdl_backend::start(std::string& error) {
   // Touch comes in as finger events; the mouse events SDL would also make from it would
   // count every tap twice.

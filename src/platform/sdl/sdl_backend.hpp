@@ -64,6 +64,10 @@ class sdl_backend final : public backend {
   // display); `open_window` opens it, false and the reason when it can't. Until then sounds
   // are dropped and the pointer maps as on a window of the planned size.
   static std::unique_ptr<sdl_backend> start(std::string& error);
+  // SDL's core alone, which `start` builds on: it opens a library of its own (the desktop
+  // bus). A game that loads other large libraries on helper threads starts it first, so
+  // that it does not wait for them: a process loads one library at a time.
+  static void start_core();
   bool open_window(std::string& error);
   // Has the texts the first frame of `e` will draw, as it stands, drawn on worker threads
   // while the window opens.
