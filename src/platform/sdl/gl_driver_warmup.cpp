@@ -54,17 +54,19 @@ struct egl {
   release_thread_fn release_thread = nullptr;
 
   bool load(void* library) {
-    proc = reinterpret_cast<proc_fn>(dlsym(library, "eglGetProcAddress"));
+    // The core functions by name in the library, the extension's through EGL itself.
+    const auto core = [&](const char* name) { return dlsym(library, name); };
+    proc = reinterpret_cast<proc_fn>(core("eglGetProcAddress"));
     if (!proc) return false;
     platform_display = reinterpret_cast<platform_display_fn>(proc("eglGetPlatformDisplayEXT"));
-    initialize = reinterpret_cast<initialize_fn>(proc("eglInitialize"));
-    terminate = reinterpret_cast<terminate_fn>(proc("eglTerminate"));
-    query = reinterpret_cast<query_fn>(proc("eglQueryString"));
-    bind_api = reinterpret_cast<bind_api_fn>(proc("eglBindAPI"));
-    create_context = reinterpret_cast<create_context_fn>(proc("eglCreateContext"));
-    destroy_context = reinterpret_cast<destroy_context_fn>(proc("eglDestroyContext"));
-    make_current = reinterpret_cast<make_current_fn>(proc("eglMakeCurrent"));
-    release_thread = reinterpret_cast<release_thread_fn>(proc("eglReleaseThread"));
+    initialize = reinterpret_cast<initialize_fn>(core("eglInitialize"));
+    terminate = reinterpret_cast<terminate_fn>(core("eglTerminate"));
+    query = reinterpret_cast<query_fn>(core("eglQueryString"));
+    bind_api = reinterpret_cast<bind_api_fn>(core("eglBindAPI"));
+    create_context = reinterpret_cast<create_context_fn>(core("eglCreateContext"));
+    destroy_context = reinterpret_cast<destroy_context_fn>(core("eglDestroyContext"));
+    make_current = reinterpret_cast<make_current_fn>(core("eglMakeCurrent"));
+    release_thread = reinterpret_cast<release_thread_fn>(core("eglReleaseThread"));
     return platform_display && initialize && terminate && query && bind_api && create_context &&
            destroy_context && make_current && release_thread;
   }
@@ -157,7 +159,7 @@ void gl_driver_warmup::run() {
   }
   if (display) e.terminate(display);
   if (library) {
-    e.release_thread();
+    if (e.release_thread) e.release_thread();
     dlclose(library);
   }
 #endif
