@@ -67,8 +67,6 @@ std::unique_ptr<sdl_backend> sdl_backend::start(std::string& error) {
   // back on GLX where EGL gives no window). SDL reads this when its video starts; the
   // environment variable of the same name, when set, decides instead.
   SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
-#endif
-#if defined(__linux__) && !defined(__ANDROID__)
   // On a desktop without a display SDL would try every driver in turn and print their
   // complaints; the one line below says it better.
   if (!SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY") && !SDL_getenv("SDL_VIDEODRIVER")) {
