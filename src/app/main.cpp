@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -29,6 +30,7 @@
 #include "platform/sdl/data_dir.hpp"
 #include "platform/sdl/asset_dir.hpp"
 #include "platform/sdl/frame_pacer.hpp"
+#include "platform/sdl/gl_driver_warmup.hpp"
 #include "platform/sdl/picture_prefetch.hpp"
 #include "platform/sdl/sdl_backend.hpp"
 #include "platform/sqlite_match_store.hpp"
@@ -202,6 +204,14 @@ int main(int argc, char** argv) {
     in = &file;
   }
 
+  // The GL driver loads on a helper thread from here on, while the settings and SDL open;
+  // SDL's core goes first, as its own library would otherwise wait for the driver's.
+  std::optional<platform::gl_driver_warmup> gl_driver;
+  if (!opt->headless) {
+    platform::sdl_backend::start_core();
+    gl_driver.emplace();
+  }
+
   // The first screen's pictures are read on worker threads while the settings open and the
   // window and its GL context are made, which takes longer; its first frame only uploads
   // them.
@@ -216,26 +226,30 @@ int main(int argc, char** argv) {
   platform::engine* log_target = nullptr;
   std::filesystem::path dir =
       opt->data_dir ? std::filesystem::path(*opt->data_dir) : platform::default_data_dir();
-  auto store = platform::sqlite_settings_store::open(dir, [&](const std::string& line) {
+  const auto log_or_keep = [&](const std::string& line) {
     if (log_target)
       log_target->log(line);
     else
       early_lines.push_back(line);
-  });
-
-  // The match Continue offers lives in the same file, opened once the settings store has
-  // checked it. LUDO_SAVE_TRACE names a file that gets a line for every save, for the
-  // durability measurement (scripts/match-durability).
-  const char* save_trace = std::getenv("LUDO_SAVE_TRACE");
-  auto saved_matches = platform::sqlite_match_store::open(
-      dir,
-      [&](const std::string& line) {
-        if (log_target)
-          log_target->log(line);
-        else
-          early_lines.push_back(line);
-      },
-      save_trace ? std::filesystem::path(save_trace) : std::filesystem::path());
+  };
+  std::unique_ptr<platform::sqlite_settings_store> store;
+  std::unique_ptr<platform::sqlite_match_store> saved_matches;
+  const auto open_stores = [&] {
+    store = platform::sqlite_settings_store::open(dir, log_or_keep);
+    // The match Continue offers lives in the same file, opened once the settings store has
+    // checked it. LUDO_SAVE_TRACE names a file that gets a line for every save, for the
+    // durability measurement (scripts/match-durability).
+    const char* save_trace = std::getenv("LUDO_SAVE_TRACE");
+    saved_matches = platform::sqlite_match_store::open(
+        dir, log_or_keep, save_trace ? std::filesystem::path(save_trace) : std::filesystem::path());
+  };
+  // With a window, the stores open on a worker while SDL starts; nothing else touches them,
+  // or the lines they keep, until they are open.
+  std::future<void> stores_opening;
+  if (opt->headless)
+    open_stores();
+  else
+    stores_opening = std::async(std::launch::async, open_stores);
 
   platform::random_source random;
   if (opt->seed) random.seed(*opt->seed);
@@ -243,14 +257,14 @@ int main(int argc, char** argv) {
   std::unique_ptr<platform::sdl_backend> window;
   if (!opt->headless) {
     std::string why;
-    window = platform::sdl_backend::open(why);
+    window = platform::sdl_backend::start(why);
     if (!window) {
       std::cerr << "ludo: cannot open a window: " << why
                 << "; without a display, run it with --headless --script FILE\n";
       return 1;
     }
   }
-  if (window) window->read_ahead(std::move(first_pictures));
+  if (stores_opening.valid()) stores_opening.get();
   platform::backend& back = window ? static_cast<platform::backend&>(*window) : headless;
   // The ad SDK outlives the engine: the engine's objects hold on to it until they go.
   ludo::scripted_ad_sdk* scripted_ads = nullptr;
@@ -293,6 +307,20 @@ int main(int argc, char** argv) {
   for (const auto& line : early_lines) eng.log(line);
   ludo::register_scenes(eng);
   eng.load_first_scene(ludo::scene_start);
+  if (window) {
+    // The first screen is built before the window opens, which takes the longest of the
+    // start: its texts are drawn on worker threads meanwhile, and its first frame only
+    // uploads them.
+    window->read_texts_ahead(eng);
+    std::string why;
+    if (!window->open_window(why)) {
+      std::cerr << "ludo: cannot open a window: " << why
+                << "; without a display, run it with --headless --script FILE\n";
+      return 1;
+    }
+    gl_driver->release();
+    window->read_ahead(std::move(first_pictures));
+  }
   if (!opt->script && !opt->bench_scene) {
     // The real-time loop: the game holds itself to 60 frames a second.
     platform::frame_pacer pacer(60);

@@ -24,3 +24,10 @@ ludo_test_program(navigation_tests
   platform/navigation_test.cpp
 )
 target_link_libraries(navigation_tests PRIVATE ludo_platform)
+
+# The window backend's parts that need no window: texts drawn ahead on worker threads.
+ludo_test_program(sdl_text_tests
+  platform/text_prefetch_test.cpp
+)
+target_link_libraries(sdl_text_tests PRIVATE ludo_sdl)
+add_dependencies(sdl_text_tests ludo)

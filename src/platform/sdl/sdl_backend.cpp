@@ -18,6 +18,7 @@
 #include "platform/sdl/asset_dir.hpp"
 #include "platform/sdl/gl_api.hpp"
 #include "platform/sdl/sdl_audio.hpp"
+#include "platform/sdl/text_prefetch.hpp"
 #include "platform/sdl/ui_renderer.hpp"
 #include "platform/sdl/world_renderer.hpp"
 
@@ -48,11 +49,24 @@ glm::ivec2 initial_window_size() {
 }  // namespace
 
 std::unique_ptr<sdl_backend> sdl_backend::open(std::string& error) {
+  auto b = start(error);
+  if (b && !b->open_window(error)) b.reset();
+  return b;
+}
+
+void sdl_backend::start_core() { SDL_Init(0); }
+
+std::unique_ptr<sdl_backend> sdl_backend::start(std::string& error) {
   // Touch comes in as finger events; the mouse events SDL would also make from it would
   // count every tap twice.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
 #if defined(__linux__) && !defined(__ANDROID__)
+  // On X11 the window's GL goes through EGL, as it does on Wayland and on phones: the window
+  // opens sooner that way than through GLX, which SDL takes otherwise (open_window falls
+  // back on GLX where EGL gives no window). SDL reads this when its video starts; the
+  // environment variable of the same name, when set, decides instead.
+  SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
   // On a desktop without a display SDL would try every driver in turn and print their
   // complaints; the one line below says it better.
   if (!SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY") && !SDL_getenv("SDL_VIDEODRIVER")) {
@@ -75,37 +89,59 @@ std::unique_ptr<sdl_backend> sdl_backend::open(std::string& error) {
     return nullptr;
   }
   std::unique_ptr<sdl_backend> b(new sdl_backend());
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  b->m_planned_size = initial_window_size();
+  if (TTF_Init() != 0) b->log(std::string("Text is off: ") + TTF_GetError());
+  return b;
+}
 
-  const glm::ivec2 size = initial_window_size();
-  for (const int samples : {window_samples}) {
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-    b->m_window =
-        SDL_CreateWindow("Ludo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
-                         SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
-    if (!b->m_window) {
-      error = std::string("the window couldn't be opened (") + SDL_GetError() + ")";
-      continue;
+bool sdl_backend::open_window(std::string& error) {
+  const auto make_window = [&] {
+    // Set each time: a fresh start of SDL's video forgets them.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    const glm::ivec2 size = m_planned_size;
+    for (const int samples : {window_samples}) {
+      SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+      SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+      m_window =
+          SDL_CreateWindow("Ludo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
+                           SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+      if (!m_window) {
+        error = std::string("the window couldn't be opened (") + SDL_GetError() + ")";
+        continue;
+      }
+      m_context = SDL_GL_CreateContext(m_window);
+      if (m_context) break;
+      error = std::string("no OpenGL ES 3.0 context (") + SDL_GetError() + ")";
+      SDL_DestroyWindow(m_window);
+      m_window = nullptr;
     }
-    b->m_context = SDL_GL_CreateContext(b->m_window);
-    if (b->m_context) break;
-    error = std::string("no OpenGL ES 3.0 context (") + SDL_GetError() + ")";
-    SDL_DestroyWindow(b->m_window);
-    b->m_window = nullptr;
+  };
+  make_window();
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!m_context && driver && std::strcmp(driver, "x11") == 0 &&
+      SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE) &&
+      !SDL_getenv(SDL_HINT_VIDEO_X11_FORCE_EGL)) {
+    // EGL gave no window here: SDL's video starts again, through GLX this time.
+    const std::string through_egl = error;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+      make_window();
+      if (m_context) log("The window's GL came through GLX: through EGL " + through_egl);
+    }
   }
-  if (!b->m_context) return nullptr;
+  if (!m_context) return false;
   error.clear();
   if (const std::string missing = gl::load(); !missing.empty()) {
     error = "the OpenGL ES driver lacks " + missing;
-    return nullptr;
+    return false;
   }
   const auto gl_text = [](GLenum what) {
     const auto* t = reinterpret_cast<const char*>(gl::GetString(what));
@@ -113,28 +149,38 @@ std::unique_ptr<sdl_backend> sdl_backend::open(std::string& error) {
   };
   GLint samples = 0;
   gl::GetIntegerv(GL_SAMPLES, &samples);
-  b->log("Window open: " + gl_text(GL_VERSION) + " on " + gl_text(GL_RENDERER) + ", " +
-         (samples > 1 ? std::to_string(samples) + "x multisampling" : "no multisampling"));
+  log("Window open: " + gl_text(GL_VERSION) + " on " + gl_text(GL_RENDERER) + ", " +
+      (samples > 1 ? std::to_string(samples) + "x multisampling" : "no multisampling"));
   // Vertical sync where the display has it; the frame cap does the pacing either way.
   SDL_GL_SetSwapInterval(1);
 
-  if (TTF_Init() != 0) b->log(std::string("Text is off: ") + TTF_GetError());
   if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0)
-    b->log(std::string("PNG support is missing: ") + IMG_GetError());
+    log(std::string("PNG support is missing: ") + IMG_GetError());
 
   const std::filesystem::path assets = asset_dir();
-  const auto to_log = [raw = b.get()](const std::string& line) { raw->log(line); };
-  b->m_ui = std::make_unique<ui_renderer>(assets, to_log);
-  if (!b->m_ui->ready()) {
+  const auto to_log = [this](const std::string& line) { log(line); };
+  m_ui = std::make_unique<ui_renderer>(assets, to_log);
+  if (!m_ui->ready()) {
     error = "the UI shaders couldn't be built";
-    return nullptr;
+    return false;
   }
-  b->m_audio = std::make_unique<sdl_audio>(assets, to_log);
-  return b;
+  if (m_texts_ahead) m_ui->read_texts_ahead(std::move(m_texts_ahead));
+  m_audio = std::make_unique<sdl_audio>(assets, to_log);
+  if (m_muted) m_audio->set_muted(true);
+  return true;
+}
+
+void sdl_backend::read_texts_ahead(const engine& e) {
+  if (!TTF_WasInit()) return;
+  const letterbox box = letterbox::fit(
+      {static_cast<float>(m_planned_size.x), static_cast<float>(m_planned_size.y)});
+  m_texts_ahead = std::make_unique<text_prefetch>(asset_dir(), ui_renderer::texts_to_draw(e, box));
 }
 
 sdl_backend::~sdl_backend() {
-  // The GL objects go while their context is still current.
+  // The GL objects go while their context is still current; the fonts before the font
+  // library.
+  m_texts_ahead.reset();
   m_world.reset();
   m_ui.reset();
   m_audio.reset();
@@ -159,8 +205,8 @@ void sdl_backend::log(const std::string& line) {
 }
 
 letterbox sdl_backend::window_box() const {
-  int w = 0, h = 0;
-  SDL_GetWindowSize(m_window, &w, &h);
+  int w = m_planned_size.x, h = m_planned_size.y;
+  if (m_window) SDL_GetWindowSize(m_window, &w, &h);
   return letterbox::fit({static_cast<float>(w), static_cast<float>(h)});
 }
 
@@ -538,11 +584,16 @@ sdl_backend::render_timing sdl_backend::time_loop(int frames,
   return t;
 }
 
-int sdl_backend::play_sound(std::string_view clip) { return m_audio->play(clip); }
+int sdl_backend::play_sound(std::string_view clip) { return m_audio ? m_audio->play(clip) : -1; }
 
-void sdl_backend::stop_sound(int channel) { m_audio->stop(channel); }
+void sdl_backend::stop_sound(int channel) {
+  if (m_audio) m_audio->stop(channel);
+}
 
-void sdl_backend::set_sound_muted(bool muted) { m_audio->set_muted(muted); }
+void sdl_backend::set_sound_muted(bool muted) {
+  m_muted = muted;
+  if (m_audio) m_audio->set_muted(muted);
+}
 
 void sdl_backend::open_url(std::string_view url) {
   const std::string u(url);

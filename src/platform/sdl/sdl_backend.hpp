@@ -16,6 +16,7 @@ namespace platform {
 
 class picture_prefetch;
 class sdl_audio;
+class text_prefetch;
 class ui_renderer;
 class world_renderer;
 
@@ -60,6 +61,19 @@ class sdl_backend final : public backend {
   // Opens the window (720 x 1280, or smaller to fit the screen). Returns nullptr and the
   // reason in `error` when there is no display or no usable GL.
   static std::unique_ptr<sdl_backend> open(std::string& error);
+  // The same in two steps, so that the game can build its first screen in between: `start`
+  // sets SDL up and finds the window's size (nullptr and the reason when there is no
+  // display); `open_window` opens it, false and the reason when it can't. Until then sounds
+  // are dropped and the pointer maps as on a window of the planned size.
+  static std::unique_ptr<sdl_backend> start(std::string& error);
+  // SDL's core alone, which `start` builds on: it opens a library of its own (the desktop
+  // bus). A game that loads other large libraries on helper threads starts it first, so
+  // that it does not wait for them: a process loads one library at a time.
+  static void start_core();
+  bool open_window(std::string& error);
+  // Has the texts the first frame of `e` will draw, as it stands, drawn on worker threads
+  // while the window opens.
+  void read_texts_ahead(const engine& e);
   sdl_backend(const sdl_backend&) = delete;
   sdl_backend& operator=(const sdl_backend&) = delete;
   ~sdl_backend() override;
@@ -123,6 +137,10 @@ class sdl_backend final : public backend {
   std::unique_ptr<ui_renderer> m_ui;
   std::unique_ptr<world_renderer> m_world;
   std::unique_ptr<sdl_audio> m_audio;
+  std::unique_ptr<text_prefetch> m_texts_ahead;
+  // The window's size before it is open, and the sound's mute until the mixer is.
+  glm::ivec2 m_planned_size{0};
+  bool m_muted = false;
   world_pass m_world_pass;
   log_fn m_log;
   std::vector<std::string> m_early_log;

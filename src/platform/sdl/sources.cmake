@@ -5,6 +5,7 @@ add_library(ludo_sdl STATIC
   ${CMAKE_CURRENT_LIST_DIR}/data_dir.cpp
   ${CMAKE_CURRENT_LIST_DIR}/frame_pacer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gl_api.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gl_driver_warmup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gl_program.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gl_texture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/picture_prefetch.cpp
@@ -12,6 +13,7 @@ add_library(ludo_sdl STATIC
   ${CMAKE_CURRENT_LIST_DIR}/sdl_backend.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sprite_cache.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text_cache.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/text_prefetch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui_renderer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/world_renderer.cpp
 )

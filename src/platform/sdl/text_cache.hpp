@@ -4,16 +4,40 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <tuple>
 
 #include "platform/sdl/gl_texture.hpp"
 
 typedef struct _TTF_Font TTF_Font;
+struct SDL_Surface;
 
 namespace platform {
 
 enum class text_align;
+class text_prefetch;
+
+// A text as it is drawn: its pixel size, weight, outline in pixels and alignment.
+struct text_request {
+  std::string text;
+  int pixel_size = 0;
+  bool bold = false;
+  int outline_px = 0;
+  text_align align{};
+  bool operator==(const text_request&) const = default;
+};
+
+// The font file of the weight at a pixel size (nullptr when it can't be opened). Fonts are
+// opened and closed one at a time whatever the thread, as the font library wants; drawing
+// with different fonts may go on at once.
+TTF_Font* open_font(const std::filesystem::path& asset_dir, int pixel_size, bool bold);
+void close_font(TTF_Font* font);
+// Draws a text in white (with a black outline when it has one) into a premultiplied RGBA
+// surface, or nullptr; `opaque` says whether every pixel is. Touches no GL, so any thread
+// may draw with its own fonts.
+SDL_Surface* draw_text(TTF_Font* font, const text_request& t, bool& opaque);
 
 // Rendered texts, one texture per text, pixel size, weight, outline and alignment. Texts are
 // drawn white (with a black outline when they have one), so the label's colour is a tint
@@ -34,6 +58,10 @@ class text_cache {
   void end_frame();
   // How many textures were let go so far: a texture name may since stand for another text.
   std::uint64_t releases() const { return m_releases; }
+  // Texts being drawn ahead of their first frame: those asked for are taken from it.
+  void read_ahead(std::unique_ptr<text_prefetch> texts);
+  // Frees what was drawn ahead and was not asked for.
+  void drop_read_ahead();
 
  private:
   struct entry {
@@ -48,6 +76,7 @@ class text_cache {
   log_fn m_log;
   std::map<std::pair<int, bool>, TTF_Font*> m_fonts;
   std::map<key, entry> m_entries;
+  std::unique_ptr<text_prefetch> m_ahead;
   std::int64_t m_frame = 0;
   std::uint64_t m_releases = 0;
   bool m_font_reported = false;

@@ -7,6 +7,7 @@
 
 #include "platform/engine.hpp"
 #include "platform/sdl/gl_program.hpp"
+#include "platform/sdl/text_prefetch.hpp"
 #include "platform/ui.hpp"
 
 namespace platform {
@@ -60,7 +61,38 @@ constexpr long long regrow_frames = 30;
 // A layer of fewer quads than this saves less than the copy of it costs.
 constexpr std::size_t min_layer_quads = 2;
 
+// How a label's text is drawn at a scale of the canvas: at its own pixel size, so that one
+// texture pixel lands on one window pixel.
+text_request label_text(const text_label& label, float scale) {
+  const int px = static_cast<int>(std::lround(label.font_size * scale));
+  const int outline =
+      label.outline > 0 ? std::max(1, static_cast<int>(std::lround(label.outline * scale))) : 0;
+  return {label.text, px, label.bold, outline, label.align};
+}
+
+bool draws_text(const text_label* label) {
+  return label && label->enabled && !label->text.empty();
+}
+
+void collect_texts(const object& o, float scale, std::vector<text_request>& out) {
+  if (!o.active_self()) return;
+  if (const auto* label = o.get<text_label>(); draws_text(label))
+    out.push_back(label_text(*label, scale));
+  for (const object* child : o.children()) collect_texts(*child, scale, out);
+}
+
 }  // namespace
+
+std::vector<text_request> ui_renderer::texts_to_draw(const engine& e, const letterbox& box) {
+  std::vector<text_request> texts;
+  for (const scene* s : {&e.current_scene(), &e.persistent_scene()})
+    for (const object* root : s->roots()) collect_texts(*root, box.scale, texts);
+  return texts;
+}
+
+void ui_renderer::read_texts_ahead(std::unique_ptr<text_prefetch> texts) {
+  m_texts.read_ahead(std::move(texts));
+}
 
 ui_renderer::ui_renderer(const std::filesystem::path& asset_dir, log_fn log)
     : m_sprites(asset_dir, log), m_texts(asset_dir, log) {
@@ -119,7 +151,10 @@ bool ui_renderer::prepare(engine& e, const letterbox& box) {
   // Everything the first frame draws was taken from what was read ahead; the rest (a
   // panel this start does not show) goes. Not in the first frame itself: a worker may
   // still be reading such a picture, and the first frame would wait for it.
-  if (m_frames == 1) m_sprites.drop_read_ahead();
+  if (m_frames == 1) {
+    m_sprites.drop_read_ahead();
+    m_texts.drop_read_ahead();
+  }
   draw_tree(e.current_scene());
   draw_tree(e.persistent_scene());
   m_texts.end_frame();
@@ -330,14 +365,9 @@ void ui_renderer::draw_object(const object& o) {
            glm::vec4(1.0f), 0.0f);
   }
 
-  if (const auto* label = o.get<text_label>(); label && label->enabled && !label->text.empty()) {
-    // Text is drawn at its own pixel size, so one texture pixel lands on one window pixel.
-    const int px = static_cast<int>(std::lround(label->font_size * m_box.scale));
-    const int outline =
-        label->outline > 0
-            ? std::max(1, static_cast<int>(std::lround(label->outline * m_box.scale)))
-            : 0;
-    if (const gl_texture* t = m_texts.get(label->text, px, label->bold, outline, label->align)) {
+  if (const auto* label = o.get<text_label>(); draws_text(label)) {
+    const text_request r = label_text(*label, m_box.scale);
+    if (const gl_texture* t = m_texts.get(r.text, r.pixel_size, r.bold, r.outline_px, r.align)) {
       const glm::vec2 per_unit{m_box.extent.x / canvas_width, m_box.extent.y / canvas_height};
       const glm::vec2 extent = glm::vec2(t->width, t->height) / per_unit * glm::vec2(ws.x, ws.y);
       float left = -extent.x / 2;

@@ -54,6 +54,11 @@ class ui_renderer {
   void read_ahead(std::unique_ptr<picture_prefetch> pictures) {
     m_sprites.read_ahead(std::move(pictures));
   }
+  // The same for the first screen's texts, drawn while the window opened.
+  void read_texts_ahead(std::unique_ptr<text_prefetch> texts);
+  // The texts a frame of the scenes as they stand would draw on a canvas of `box`, in
+  // drawing order: what can be drawn ahead of a first frame.
+  static std::vector<text_request> texts_to_draw(const engine& e, const letterbox& box);
 
  private:
   struct vertex {
