@@ -60,19 +60,4 @@ e2e_send "frames 5"
 e2e_wait_exit 10
 [ "$E2E_STATUS" = 0 ] || e2e_fail "closing the window ended the scripted game with status $E2E_STATUS"
 grep -q '{"quit":true}' "$E2E_DIR/stdout" || e2e_fail "the script saw no quit"
-# Where EGL gives no window (here its library is missing), the window opens through GLX
-# and shows the first screen all the same.
-rm -f "$E2E_DIR/commands"
-E2E_DATA="$E2E_DIR/through_glx"
-SDL_VIDEO_EGL_DRIVER=/nonexistent/libEGL.so.1 e2e_start_script
-e2e_send "screenshot $E2E_DIR/glx.png"
-e2e_send "get no_such_key"
-e2e_await_line 0 '"setting":"no_such_key"' >/dev/null
-grep -q "came through GLX" "$E2E_DIR/stdout" || e2e_fail "no word of the window falling back on GLX"
-colours=$(e2e_colours "$E2E_DIR/glx.png")
-[ "$colours" -ge 1000 ] || e2e_fail "the first screen through GLX has only $colours colours"
-e2e_close
-e2e_send "frames 5"
-e2e_wait_exit 10
-[ "$E2E_STATUS" = 0 ] || e2e_fail "the game through GLX ended with status $E2E_STATUS"
 echo "e2e window: ok"

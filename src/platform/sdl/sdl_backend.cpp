@@ -62,11 +62,10 @@ std::unique_ptr<sdl_backend> sdl_backend::start(std::string& error) {
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
 #if defined(__linux__) && !defined(__ANDROID__)
-  // On X11 the window's GL goes through EGL, as it does on Wayland and on phones: the window
-  // opens sooner that way than through GLX, which SDL takes otherwise (open_window falls
-  // back on GLX where EGL gives no window). SDL reads this when its video starts; the
-  // environment variable of the same name, when set, decides instead.
-  SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+  // The window's GL on X11 stays with GLX, SDL's own choice there: through EGL it opens some
+  // 25 ms sooner on the software driver, but every frame's hand-over to the screen costs
+  // about twice as long, which a player pays each frame for the rest of the session.
+
   // On a desktop without a display SDL would try every driver in turn and print their
   // complaints; the one line below says it better.
   if (!SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY") && !SDL_getenv("SDL_VIDEODRIVER")) {
@@ -96,7 +95,6 @@ std::unique_ptr<sdl_backend> sdl_backend::start(std::string& error) {
 
 bool sdl_backend::open_window(std::string& error) {
   const auto make_window = [&] {
-    // Set each time: a fresh start of SDL's video forgets them.
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -124,19 +122,6 @@ bool sdl_backend::open_window(std::string& error) {
     }
   };
   make_window();
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (!m_context && driver && std::strcmp(driver, "x11") == 0 &&
-      SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE) &&
-      !SDL_getenv(SDL_HINT_VIDEO_X11_FORCE_EGL)) {
-    // EGL gave no window here: SDL's video starts again, through GLX this time.
-    const std::string through_egl = error;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-      make_window();
-      if (m_context) log("The window's GL came through GLX: through EGL " + through_egl);
-    }
-  }
   if (!m_context) return false;
   error.clear();
   if (const std::string missing = gl::load(); !missing.empty()) {
