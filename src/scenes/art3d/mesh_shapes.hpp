@@ -7,9 +7,10 @@
 
 // Mesh primitives as plain functions. Each appends flat-shaded triangles to a mesh: every
 // triangle has its own three vertices and its face normal, which gives the low-poly look
-// its hard edges (finish_mesh then merges the ones that are alike in everything). `at` places the shape (its centre) in the mesh's space; sizes are full
-// extents along the shape's own axes. Triangles wind counter-clockwise seen from the side
-// their normal points to.
+// its hard edges (finish_mesh later merges the vertices that are alike in everything).
+// `at` places the shape (its centre) in the mesh's space; sizes are full extents along the
+// shape's own axes. Triangles wind counter-clockwise seen from the side their normal
+// points to.
 namespace ludo::art3d {
 
 // One triangle; its normal is turned to agree with `outward`.
