@@ -28,7 +28,18 @@ struct collision_world::impl {
     bool in_world = false;
   };
 
-  btDefaultCollisionConfiguration configuration;
+  // Only rays are cast here: contacts between colliders are never worked out, so the pools
+  // that Bullet fills up front for contact manifolds and pair algorithms (4096 of each,
+  // about 4 MiB a scene) are kept to one element; should anything ever ask for more, the
+  // dispatcher allocates it on the heap.
+  static btDefaultCollisionConstructionInfo ray_only_pools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 1;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 1;
+    return info;
+  }
+
+  btDefaultCollisionConfiguration configuration{ray_only_pools()};
   btCollisionDispatcher dispatcher{&configuration};
   btDbvtBroadphase broadphase;
   btCollisionWorld world{&dispatcher, &broadphase, &configuration};

@@ -58,7 +58,7 @@ std::shared_ptr<const platform::mesh_data> mark_mesh(int colour, float r) {
   const float rim_width = (colour & 3) == 1 ? 0.36f : 0.2f;
   art3d::add_polygon(m, outline_of(colour, r + rim_width, 0.0f), rim, {0, 1, 0});
   art3d::add_polygon(m, outline_of(colour, r, 0.01f), glm::vec4(1.0f), {0, 1, 0});
-  art3d::update_bounds(m);
+  art3d::finish_mesh(m);
   return std::make_shared<const platform::mesh_data>(std::move(m));
 }
 

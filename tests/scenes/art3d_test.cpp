@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <map>
 #include <set>
@@ -222,12 +223,13 @@ TEST(Art3dCharacters, EachWearsItsSeatColourAndNoTwoLookTheSame) {
     for (const art::part_desc& p : m.parts)
       for (bool glow : {false, true})
         if (auto mesh = art::part_mesh(m, p, seat, glow))
-          for (std::size_t i = 0; i < mesh->vertices.size(); i += 3) {
+          for (std::size_t i = 0; i + 2 < mesh->indices.size(); i += 3) {
             const auto& v = mesh->vertices;
-            const float a = glm::length(glm::cross(v[i + 1].position - v[i].position,
-                                                   v[i + 2].position - v[i].position)) /
+            const auto& k = mesh->indices;
+            const float a = glm::length(glm::cross(v[k[i + 1]].position - v[k[i]].position,
+                                                   v[k[i + 2]].position - v[k[i]].position)) /
                             2;
-            const glm::vec4 c = v[i].color;
+            const glm::vec4 c = v[k[i]].color;
             total += a;
             area[{int(c.r * 255 + 0.5f), int(c.g * 255 + 0.5f), int(c.b * 255 + 0.5f)}] += a;
             for (const glm::vec4& s : {art::seat_colour(seat), art::seat_colour_dark(seat),
@@ -462,6 +464,32 @@ void expect_colour(const platform::mesh_data& m, glm::vec2 at, glm::vec4 want,
 }
 
 }  // namespace
+
+TEST(Art3dMeshes, FinishingMergesOnlyAlikeCornersAndKeepsEveryTriangle) {
+  // Shapes with flat faces of many triangles, round ones, and a mesh already indexed.
+  platform::mesh_data m;
+  art::add_box(m, art::placement({1, 0, 0}, {0, 30, 0}), {2, 1, 3}, {1, 0, 0, 1});
+  art::add_rounded_box(m, glm::mat4(1.0f), {2, 2, 2}, 0.4f, 3, {0, 1, 0, 1});
+  art::add_sphere(m, art::placement({0, 3, 0}), {1, 1, 1}, 12, {0, 0, 1, 1});
+  art::add_disc(m, glm::mat4(1.0f), 2.0f, 0.5f, 16, {1, 1, 0, 1});
+  const platform::mesh_data before = m;
+  art::finish_mesh(m);
+
+  // Every triangle keeps its three corners, byte for byte: position, normal (the flat
+  // shading), colour and texture point.
+  ASSERT_EQ(m.indices.size(), before.indices.size());
+  for (std::size_t i = 0; i < m.indices.size(); ++i) {
+    const platform::mesh_vertex& now = m.vertices.at(m.indices[i]);
+    const platform::mesh_vertex& was = before.vertices.at(before.indices[i]);
+    ASSERT_EQ(std::memcmp(&now, &was, sizeof now), 0) << "corner " << i;
+  }
+  EXPECT_LT(m.vertices.size(), before.vertices.size());
+  EXPECT_EQ(m.vertices.capacity(), m.vertices.size());
+  platform::mesh_data bounds = before;
+  art::update_bounds(bounds);
+  EXPECT_EQ(m.bounds_min, bounds.bounds_min);
+  EXPECT_EQ(m.bounds_max, bounds.bounds_max);
+}
 
 TEST(Art3dBoard, SquaresSitOnTheLayoutTable) {
   const platform::mesh_data& m = *art::board_top_mesh();

@@ -203,9 +203,9 @@ std::shared_ptr<const platform::mesh_data> part_mesh(const model_desc& model, co
   }
   std::shared_ptr<const platform::mesh_data> out;
   if (!m->vertices.empty()) {
-    update_bounds(*m);
+    finish_mesh(*m);
     if (proxy && proxy->indices.size() < m->indices.size()) {
-      update_bounds(*proxy);
+      finish_mesh(*proxy);
       m->shadow_proxy = std::move(proxy);
     }
     // Worth a second copy only where it saves a good share of the triangles.

@@ -132,7 +132,7 @@ platform::mesh_data build_board_top() {
     const glm::vec2 q0 = inset(p0), q1 = inset(p1), q2 = inset(p2);
     add_triangle(m, {q0.x, 0, q0.y}, {q1.x, 0, q1.y}, {q2.x, 0, q2.y}, seat_colour(seat), up());
   }
-  update_bounds(m);
+  finish_mesh(m);
   return m;
 }
 
@@ -157,7 +157,7 @@ platform::mesh_data build_frame() {
     add_box(m, placement({s * (e + w / 2 + 0.1f), frame_top - 1.7f, 0}), {w + 0.2f, 0.5f, 2 * e},
             wood_dark);
   }
-  update_bounds(m);
+  finish_mesh(m);
   return m;
 }
 
@@ -170,7 +170,7 @@ platform::mesh_data build_table() {
   for (float x = -table_size / 2 + 6; x < table_size / 2; x += 6.0f)
     add_flat_rect(m, {x - 0.06f, -table_size / 2}, {x + 0.06f, table_size / 2}, top + 0.005f,
                   colour("orange_dark", 0.2f));
-  update_bounds(m);
+  finish_mesh(m);
   return m;
 }
 

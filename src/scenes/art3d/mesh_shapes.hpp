@@ -7,9 +7,10 @@
 
 // Mesh primitives as plain functions. Each appends flat-shaded triangles to a mesh: every
 // triangle has its own three vertices and its face normal, which gives the low-poly look
-// its hard edges. `at` places the shape (its centre) in the mesh's space; sizes are full
-// extents along the shape's own axes. Triangles wind counter-clockwise seen from the side
-// their normal points to.
+// its hard edges (finish_mesh later merges the vertices that are alike in everything).
+// `at` places the shape (its centre) in the mesh's space; sizes are full extents along the
+// shape's own axes. Triangles wind counter-clockwise seen from the side their normal
+// points to.
 namespace ludo::art3d {
 
 // One triangle; its normal is turned to agree with `outward`.
@@ -48,5 +49,10 @@ glm::mat4 placement(glm::vec3 offset, glm::vec3 rotation_degrees = glm::vec3(0.0
 
 // Sets the mesh's bounds from its vertices.
 void update_bounds(platform::mesh_data& m);
+// Readies a built mesh to be kept: vertices alike in every byte (the corners that the
+// triangles of one flat face share) merged into the first of them, in the order they
+// first appear, the indices turned to match; the storage trimmed to what it holds; the
+// bounds set. The triangles and their shading stay exactly as they were.
+void finish_mesh(platform::mesh_data& m);
 
 }  // namespace ludo::art3d

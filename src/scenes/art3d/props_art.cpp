@@ -80,7 +80,7 @@ void add_lettering(platform::mesh_data& m, std::string_view text, glm::vec3 cent
 }
 
 std::shared_ptr<const platform::mesh_data> finish(platform::mesh_data&& m) {
-  update_bounds(m);
+  finish_mesh(m);
   return std::make_shared<const platform::mesh_data>(std::move(m));
 }
 
