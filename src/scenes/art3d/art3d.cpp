@@ -210,7 +210,7 @@ std::shared_ptr<const platform::mesh_data> part_mesh(const model_desc& model, co
     }
     // Worth a second copy only where it saves a good share of the triangles.
     if (far->indices.size() * 4 < m->indices.size() * 3) {
-      update_bounds(*far);
+      finish_mesh(*far);
       m->far_copy = std::move(far);
     }
     out = std::move(m);
