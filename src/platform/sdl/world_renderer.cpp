@@ -60,9 +60,6 @@ uniform vec3 u_light_color;
 uniform vec3 u_sky;
 uniform vec3 u_ground;
 uniform vec3 u_eye;
-// The still world is drawn again each frame by another program, over which the movers and
-// their shadows must meet it at exactly the same depth.
-invariant gl_Position;
 // What the surface shows without the sun (ambient, emission; alpha in w), and what the sun
 // adds where it is not shadowed.
 out vec4 v_base;
@@ -144,19 +141,7 @@ void main() {
 }
 )";
 
-// Draws the still world again with the colours of its kept picture: the depth is laid down
-// as the lit program lays it, the colour is one fetch.
-const char* copy_vertex_shader = R"(
-layout(location = 0) in vec3 a_position;
-uniform mat4 u_model;
-uniform mat4 u_view_proj;
-invariant gl_Position;
-void main() {
-  vec4 world = u_model * vec4(a_position, 1.0);
-  gl_Position = u_view_proj * world;
-}
-)";
-
+// Shows a picture of the window's size, texel for pixel.
 const char* copy_fragment_shader = R"(
 precision mediump float;
 uniform sampler2D u_picture;
@@ -171,6 +156,14 @@ void main() {
   vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
   gl_Position = vec4(p, 0.0, 1.0);
 }
+)";
+
+// Lays the kept depth of the still world under the same triangle, so that what is drawn
+// next meets it as if the still meshes had been drawn again.
+const char* depth_copy_fragment_shader = R"(
+precision highp float;
+uniform highp sampler2D u_depth;
+void main() { gl_FragDepth = texelFetch(u_depth, ivec2(gl_FragCoord.xy), 0).r; }
 )";
 
 const char* depth_vertex_shader = R"(
@@ -279,8 +272,8 @@ world_renderer::~world_renderer() {
   if (m_shadow_texture) gl::DeleteTextures(1, &m_shadow_texture);
   if (m_particle_program) gl::DeleteProgram(m_particle_program);
   if (m_depth_program) gl::DeleteProgram(m_depth_program);
-  if (m_copy_program) gl::DeleteProgram(m_copy_program);
   if (m_quad_program) gl::DeleteProgram(m_quad_program);
+  if (m_depth_copy_program) gl::DeleteProgram(m_depth_copy_program);
   if (m_quad_vao) gl::DeleteVertexArrays(1, &m_quad_vao);
   release_targets();
   for (program& p : m_lit)
@@ -321,18 +314,16 @@ bool world_renderer::build_programs() {
   if (!m_depth_program || !m_particle_program) return false;
 
   m_depth_mvp = gl::GetUniformLocation(m_depth_program, "u_mvp");
-  // Without the copy every frame is drawn in full, as it always could be.
-  m_copy_program = link(copy_vertex_shader, copy_fragment_shader, m_log);
-  if (m_copy_program) {
-    m_copy_model = gl::GetUniformLocation(m_copy_program, "u_model");
-    m_copy_view_proj = gl::GetUniformLocation(m_copy_program, "u_view_proj");
-    gl::UseProgram(m_copy_program);
-    gl::Uniform1i(gl::GetUniformLocation(m_copy_program, "u_picture"), 0);
+  m_quad_program = link(quad_vertex_shader, copy_fragment_shader, m_log);
+  if (!m_quad_program) return false;
+  // Without it every frame is drawn in full, as it always could be.
+  m_depth_copy_program = link(quad_vertex_shader, depth_copy_fragment_shader, m_log);
+  if (m_depth_copy_program) {
+    gl::UseProgram(m_depth_copy_program);
+    gl::Uniform1i(gl::GetUniformLocation(m_depth_copy_program, "u_depth"), 0);
   } else {
     m_still_broken = true;
   }
-  m_quad_program = link(quad_vertex_shader, copy_fragment_shader, m_log);
-  if (!m_quad_program) return false;
   gl::UseProgram(m_quad_program);
   gl::Uniform1i(gl::GetUniformLocation(m_quad_program, "u_picture"), 0);
   gl::GenVertexArrays(1, &m_quad_vao);
@@ -806,6 +797,7 @@ bool world_renderer::make_targets() {
     gl::GenTextures(1, &m_mover_texture);
     gl::GenFramebuffers(1, &m_still_fbo);
     gl::GenTextures(1, &m_still_texture);
+    gl::GenTextures(1, &m_still_depth);
   }
   GLint most = 0;
   gl::GetIntegerv(GL_MAX_SAMPLES, &most);
@@ -830,6 +822,17 @@ bool world_renderer::make_targets() {
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     gl::BindFramebuffer(GL_FRAMEBUFFER, fbo);
     gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    if (fbo == m_still_fbo) {
+      // The still world's depth, resolved with its colour: what the movers and everything
+      // transparent are drawn against, without drawing the still meshes again.
+      gl::BindTexture(GL_TEXTURE_2D, m_still_depth);
+      gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size.x, size.y, 0,
+                     GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+      gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+      gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+      gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m_still_depth,
+                               0);
+    }
     complete = complete && gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   }
   gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -849,20 +852,20 @@ void world_renderer::release_targets() {
     if (*f) gl::DeleteFramebuffers(1, f);
   for (GLuint* r : {&m_ms_colour, &m_ms_depth})
     if (*r) gl::DeleteRenderbuffers(1, r);
-  for (GLuint* t : {&m_mover_texture, &m_still_texture})
+  for (GLuint* t : {&m_mover_texture, &m_still_texture, &m_still_depth})
     if (*t) gl::DeleteTextures(1, t);
   m_ms_fbo = m_mover_fbo = m_still_fbo = m_ms_colour = m_ms_depth = 0;
-  m_mover_texture = m_still_texture = 0;
+  m_mover_texture = m_still_texture = m_still_depth = 0;
   m_target_size = {0, 0};
   m_still_valid = false;
 }
 
-void world_renderer::resolve(GLuint into, const glm::ivec4& r) {
+void world_renderer::resolve(GLuint into, const glm::ivec4& r, GLbitfield what) {
   // A resolve copies into the same rectangle of a target of the same format.
   gl::BindFramebuffer(GL_READ_FRAMEBUFFER, m_ms_fbo);
   gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, into);
   gl::Scissor(r.x, r.y, r.z - r.x, r.w - r.y);
-  gl::BlitFramebuffer(r.x, r.y, r.z, r.w, r.x, r.y, r.z, r.w, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  gl::BlitFramebuffer(r.x, r.y, r.z, r.w, r.x, r.y, r.z, r.w, what, GL_NEAREST);
   gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -901,25 +904,36 @@ bool world_renderer::build_still_picture() {
   draw_items(false, part::still, view_proj, l.shadows ? m_shadow_matrix : glm::mat4(1.0f), m_eye,
              l.shadows);
   const glm::ivec4& v = m_frame.look.viewport;
-  resolve(m_still_fbo, {v.x, v.y, v.x + v.z, v.y + v.w});
+  resolve(m_still_fbo, {v.x, v.y, v.x + v.z, v.y + v.w},
+          GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   ++m_still_builds;
   return true;
 }
 
-void world_renderer::draw_still_picture(const glm::mat4& view_proj, bool counted) {
-  gl::UseProgram(m_copy_program);
-  gl::UniformMatrix4fv(m_copy_view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
+void world_renderer::restore_still_picture() {
+  const glm::ivec4& v = m_frame.look.viewport;
+  gl::BindFramebuffer(GL_READ_FRAMEBUFFER, m_still_fbo);
+  gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  gl::Scissor(v.x, v.y, v.z, v.w);
+  gl::BlitFramebuffer(v.x, v.y, v.x + v.z, v.y + v.w, v.x, v.y, v.x + v.z, v.y + v.w,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void world_renderer::lay_still_depth(const glm::ivec4& r) {
+  gl::Scissor(r.x, r.y, r.z - r.x, r.w - r.y);
+  gl::ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  // Depth is only written where the test runs; it passes everywhere here.
+  gl::Enable(GL_DEPTH_TEST);
+  gl::DepthFunc(GL_ALWAYS);
+  gl::DepthMask(GL_TRUE);
+  gl::UseProgram(m_depth_copy_program);
   gl::ActiveTexture(GL_TEXTURE0);
-  gl::BindTexture(GL_TEXTURE_2D, m_still_texture);
-  for (const draw_item& it : m_frame.items) {
-    if (!it.still || !it.in_view || it.transparent) continue;
-    gl::UniformMatrix4fv(m_copy_model, 1, GL_FALSE, glm::value_ptr(it.model));
-    gl::BindVertexArray(it.mesh->vao);
-    gl::DrawElements(GL_TRIANGLES, it.mesh->index_count, GL_UNSIGNED_INT, nullptr);
-    if (!counted) continue;
-    ++m_drawn_meshes;
-    m_drawn_triangles += static_cast<std::size_t>(it.mesh->index_count) / 3;
-  }
+  gl::BindTexture(GL_TEXTURE_2D, m_still_depth);
+  gl::BindVertexArray(m_quad_vao);
+  gl::DrawArrays(GL_TRIANGLES, 0, 3);
+  gl::DepthFunc(GL_LEQUAL);
+  gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
 glm::ivec4 world_renderer::screen_rect(const glm::mat4& view_proj, const glm::vec3* points,
@@ -1033,29 +1047,22 @@ void world_renderer::reshade_under_movers(const glm::mat4& view_proj,
 
 void world_renderer::draw_movers_smoothed(const glm::mat4& view_proj,
                                           const glm::mat4& shadow_matrix) {
-  // Each mesh's rectangle on screen and its nearest and farthest depth in the view.
+  // Each mover's rectangle on screen.
   struct placed {
     std::size_t index;
     glm::ivec4 rect;
-    float near, far;
   };
-  std::vector<placed> movers, still;
+  std::vector<placed> movers;
   std::vector<glm::ivec4> rects;
   glm::vec3 corners[8];
   for (std::size_t i = 0; i < m_frame.items.size(); ++i) {
     const draw_item& it = m_frame.items[i];
-    if (it.transparent || !it.in_view) continue;
+    if (it.still || it.transparent || !it.in_view) continue;
     box_corners(it.model, it.mesh->centre, it.mesh->half_extent, 0.0f, corners);
     const glm::ivec4 r = screen_rect(view_proj, corners, 8);
     if (r.z <= r.x || r.w <= r.y) continue;
-    placed p{i, r, std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest()};
-    for (const glm::vec3& c : corners) {
-      const float z = (m_frame.look.view * glm::vec4(c, 1.0f)).z;
-      p.near = std::min(p.near, z);
-      p.far = std::max(p.far, z);
-    }
-    (it.still ? still : movers).push_back(p);
-    if (!it.still) rects.push_back(r);
+    movers.push_back({i, r});
+    rects.push_back(r);
   }
   join_overlapping(rects);
   m_mover_rects.clear();
@@ -1068,29 +1075,14 @@ void world_renderer::draw_movers_smoothed(const glm::mat4& view_proj,
     all = {std::min(all.x, r.x), std::min(all.y, r.y), std::max(all.z, r.z), std::max(all.w, r.w)};
     // Each mover's rectangle lies in exactly one of the joined ones.
     order.clear();
-    float farthest = std::numeric_limits<float>::lowest();
     for (const placed& m : movers)
-      if (overlaps(r, m.rect)) {
-        order.push_back(m.index);
-        farthest = std::max(farthest, m.far);
-      }
+      if (overlaps(r, m.rect)) order.push_back(m.index);
     gl::Scissor(r.x, r.y, r.z - r.x, r.w - r.y);
     gl::ClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    gl::ClearDepthf(1.0f);
-    gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    // The depth of the still meshes that may hide a mover here (the board's rim, say); one
-    // wholly behind them all (the stage's backdrop) cannot.
-    gl::ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    gl::UseProgram(m_copy_program);
-    gl::UniformMatrix4fv(m_copy_view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
-    for (const placed& c : still) {
-      if (!overlaps(r, c.rect) || c.near >= farthest) continue;
-      const draw_item& it = m_frame.items[c.index];
-      gl::UniformMatrix4fv(m_copy_model, 1, GL_FALSE, glm::value_ptr(it.model));
-      gl::BindVertexArray(it.mesh->vao);
-      gl::DrawElements(GL_TRIANGLES, it.mesh->index_count, GL_UNSIGNED_INT, nullptr);
-    }
-    gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl::Clear(GL_COLOR_BUFFER_BIT);
+    // The still world's depth, so that what of it stands in front of a mover (the board's
+    // rim, say) hides it.
+    lay_still_depth(r);
     draw_list(order, false, view_proj, shadow_matrix, m_eye, l.shadows);
   }
   // One resolve for them all: each copy out of a target waits for the drawing into it, so
@@ -1171,8 +1163,8 @@ void world_renderer::submit() {
     draw_items(false, part::all, view_proj, shadow_matrix, m_eye, l.shadows);
   } else {
     draw_movers_smoothed(view_proj, shadow_matrix);
-    begin_view(0, true);
-    draw_still_picture(view_proj, true);
+    begin_view(0, false);
+    restore_still_picture();
     ++m_still_frames;
     if (l.shadows && m_frame.look.shadow_seen) reshade_under_movers(view_proj, shadow_matrix);
     for (const glm::ivec4& r : m_mover_rects) lay_over(m_mover_texture, r, true);
@@ -1193,6 +1185,11 @@ void world_renderer::submit() {
           glass.push_back(screen_rect(view_proj, corners, 8));
         }
       }
+      // The window's depth is only what is laid here: the still world's, then the movers'
+      // over it.
+      for (const glm::ivec4& g : glass)
+        if (g.z > g.x && g.w > g.y) lay_still_depth(g);
+      gl::Scissor(v.x, v.y, v.z, v.w);
       gl::ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
       gl::UseProgram(m_depth_program);
       for (const draw_item& it : m_frame.items) {

@@ -188,7 +188,7 @@ class world_renderer {
   bool make_targets();
   void release_targets();
   // Resolves a rectangle (x0, y0, x1, y1) of the multisampled target into a texture's.
-  void resolve(GLuint into, const glm::ivec4& rect);
+  void resolve(GLuint into, const glm::ivec4& rect, GLbitfield what = GL_COLOR_BUFFER_BIT);
   // Lays a rectangle of a picture over the window (blended: its alpha is coverage).
   void lay_over(GLuint texture, const glm::ivec4& rect, bool blend);
   // Draws the movers multisampled in the rectangles round them and resolves those, to be
@@ -197,9 +197,10 @@ class world_renderer {
   // Draws the still meshes into the window and keeps a copy of what it shows; false when the
   // driver cannot copy the window, and the cache is then given up.
   bool build_still_picture();
-  // Draws the still meshes again with the colours of the kept picture, so that the depth
-  // is there for the movers.
-  void draw_still_picture(const glm::mat4& view_proj, bool counted);
+  // Copies the kept picture's colours into the window, texel for pixel.
+  void restore_still_picture();
+  // Lays the kept picture's depth into a rectangle (x0, y0, x1, y1) of the bound target.
+  void lay_still_depth(const glm::ivec4& rect);
   // Shades the still ground again, with the movers' shadows, where those can fall.
   void reshade_under_movers(const glm::mat4& view_proj, const glm::mat4& shadow_matrix);
   void draw_items(bool transparent, part which, const glm::mat4& view_proj,
@@ -246,9 +247,8 @@ class world_renderer {
   long long m_shadow_redraws = 0;
   bool m_invalidated = true;
 
-  GLuint m_copy_program = 0;
-  GLint m_copy_model = -1, m_copy_view_proj = -1;
-  GLuint m_still_fbo = 0, m_still_texture = 0;
+  GLuint m_still_fbo = 0, m_still_texture = 0, m_still_depth = 0;
+  GLuint m_depth_copy_program = 0;
   // The multisampled target and the single-sample picture its rectangles resolve into.
   GLuint m_ms_fbo = 0, m_ms_colour = 0, m_ms_depth = 0;
   GLuint m_mover_fbo = 0, m_mover_texture = 0;
@@ -258,7 +258,7 @@ class world_renderer {
   std::vector<glm::ivec4> m_mover_rects;
   GLuint m_quad_program = 0;
   GLuint m_quad_vao = 0;
-  // The copy program could not be built: each frame is drawn in full.
+  // The depth copy could not be built: each frame is drawn in full.
   bool m_still_broken = false;
   bool m_still_valid = false;
   // The still world as the previous frame had it, and as the kept picture shows it.
