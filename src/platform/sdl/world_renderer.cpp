@@ -109,7 +109,12 @@ in vec4 v_base;
 in vec3 v_sun;
 in vec2 v_uv;
 in highp vec3 v_shadow;
-out vec4 o_color;
+layout(location = 0) out vec4 o_color;
+#ifdef STILL_SHADE
+// What the surface shows in full shadow, and whether it takes shadows at all (alpha): the
+// kept picture's second target, with which the movers' shadows are laid on it later.
+layout(location = 1) out vec4 o_shade;
+#endif
 
 float sunlight(highp vec3 p) {
   // Two bilinear comparisons on a diagonal: each is itself a 2 x 2 filter in the hardware,
@@ -131,13 +136,24 @@ void main() {
   vec3 c = v_base.rgb + v_sun;
 #endif
   float a = v_base.a;
+  vec3 shade = v_base.rgb;
 #ifdef TEXTURED
   // Textures hold premultiplied colours; the light works on the plain ones.
   vec4 t = texture(u_texture, v_uv);
-  c *= t.rgb / max(t.a, 1.0 / 255.0);
+  vec3 m = t.rgb / max(t.a, 1.0 / 255.0);
+  c *= m;
+  shade *= m;
   a *= t.a;
 #endif
   o_color = u_transparent ? vec4(c * a, a) : vec4(c, 1.0);
+#ifdef STILL_SHADE
+#ifdef SHADOWED
+  o_shade = vec4(shade, 1.0);
+#else
+  // A surface that takes no shadow takes none of the movers' either.
+  o_shade = vec4(0.0);
+#endif
+#endif
 }
 )";
 
@@ -164,6 +180,57 @@ const char* depth_copy_fragment_shader = R"(
 precision highp float;
 uniform highp sampler2D u_depth;
 void main() { gl_FragDepth = texelFetch(u_depth, ivec2(gl_FragCoord.xy), 0).r; }
+)";
+
+// Lays the movers' shadows on the kept picture without drawing what they fall on: each
+// pixel's place in the world comes back from the kept depth, and the share of the sun the
+// still casters left it that the movers take away (the map with every caster against the
+// still casters' own) takes the picture that much towards the surface's full shade. Both
+// maps are looked up as the lit shader does; where no mover's shadow falls they agree, and
+// the picture stays as it was, acne and all. Working from the shade rather than taking the
+// sun's part off keeps a surface the sun overexposes right.
+const char* reshade_fragment_shader = R"(
+precision highp float;
+precision highp sampler2DShadow;
+uniform highp sampler2D u_depth;
+uniform sampler2D u_shade;
+uniform sampler2DShadow u_shadow_all;
+uniform sampler2DShadow u_shadow_still;
+uniform mat4 u_to_world;
+uniform vec4 u_viewport;
+uniform mat4 u_shadow_matrix;
+uniform float u_normal_offset;
+uniform vec2 u_shadow_texel;
+uniform vec3 u_eye;
+out vec4 o_color;
+
+float sunlight(sampler2DShadow map, vec3 p) {
+  vec2 d = u_shadow_texel * vec2(0.9, 0.6);
+  float s = texture(map, vec3(p.xy + d, p.z));
+  s += texture(map, vec3(p.xy - d, p.z));
+  return s * 0.5;
+}
+
+void main() {
+  ivec2 px = ivec2(gl_FragCoord.xy);
+  float z = texelFetch(u_depth, px, 0).r;
+  // The shade premultiplied by how much of the pixel takes shadows (its edges are blends).
+  vec4 shade = texelFetch(u_shade, px, 0);
+  vec2 ndc = (gl_FragCoord.xy - u_viewport.xy) / u_viewport.zw * 2.0 - 1.0;
+  vec4 w = u_to_world * vec4(ndc, z * 2.0 - 1.0, 1.0);
+  vec3 world = w.xyz / w.w;
+  // The surface's normal from its neighbours' places, turned towards the eye.
+  vec3 n = cross(dFdx(world), dFdy(world));
+  n *= inversesqrt(max(dot(n, n), 1e-20));
+  n = dot(n, u_eye - world) < 0.0 ? -n : n;
+  vec3 p = (u_shadow_matrix * vec4(world + n * u_normal_offset, 1.0)).xyz;
+  bool outside = any(lessThan(p, vec3(0.0))) || any(greaterThan(p, vec3(1.0)));
+  float still = sunlight(u_shadow_still, p);
+  float kept = still > 0.004 ? min(sunlight(u_shadow_all, p) / still, 1.0) : 1.0;
+  kept = outside ? 1.0 : kept;
+  // Blended as shade * (1 - kept) + picture * (1 - coverage * (1 - kept)).
+  o_color = vec4(shade.rgb * (1.0 - kept), 1.0 - shade.a * (1.0 - kept));
+}
 )";
 
 const char* depth_vertex_shader = R"(
@@ -274,20 +341,32 @@ world_renderer::~world_renderer() {
   if (m_depth_program) gl::DeleteProgram(m_depth_program);
   if (m_quad_program) gl::DeleteProgram(m_quad_program);
   if (m_depth_copy_program) gl::DeleteProgram(m_depth_copy_program);
+  if (m_reshade_program) gl::DeleteProgram(m_reshade_program);
+  if (m_still_shadow) gl::DeleteTextures(1, &m_still_shadow);
   if (m_quad_vao) gl::DeleteVertexArrays(1, &m_quad_vao);
   release_targets();
   for (program& p : m_lit)
     if (p.id) gl::DeleteProgram(p.id);
+  for (program& p : m_lit_shade)
+    if (p.id) gl::DeleteProgram(p.id);
 }
 
 bool world_renderer::build_programs() {
-  for (int variant = 0; variant < 4; ++variant) {
+  for (int variant = 0; variant < 8; ++variant) {
     std::string defines;
     if (variant & textured_variant) defines += "#define TEXTURED 1\n";
     if (variant & shadowed_variant) defines += "#define SHADOWED 1\n";
-    program& lit = m_lit[variant];
+    if (variant & 4) defines += "#define STILL_SHADE 1\n";
+    program& lit = variant & 4 ? m_lit_shade[variant & 3] : m_lit[variant];
     const GLuint p = link(lit_vertex_shader, lit_fragment_shader, m_log, defines);
-    if (!p) return false;
+    if (!p) {
+      // Without the sun's picture the still world cannot be kept; frames are drawn in full.
+      if (variant & 4) {
+        m_still_broken = true;
+        continue;
+      }
+      return false;
+    }
     lit.id = p;
     const auto u = [p](const char* name) { return gl::GetUniformLocation(p, name); };
     lit.model = u("u_model");
@@ -324,6 +403,24 @@ bool world_renderer::build_programs() {
   } else {
     m_still_broken = true;
   }
+  m_reshade_program = link(quad_vertex_shader, reshade_fragment_shader, m_log);
+  if (m_reshade_program) {
+    const GLuint p = m_reshade_program;
+    const auto u = [p](const char* name) { return gl::GetUniformLocation(p, name); };
+    gl::UseProgram(p);
+    gl::Uniform1i(u("u_depth"), 0);
+    gl::Uniform1i(u("u_shade"), 1);
+    gl::Uniform1i(u("u_shadow_all"), 2);
+    gl::Uniform1i(u("u_shadow_still"), 3);
+    m_reshade.to_world = u("u_to_world");
+    m_reshade.viewport = u("u_viewport");
+    m_reshade.shadow_matrix = u("u_shadow_matrix");
+    m_reshade.normal_offset = u("u_normal_offset");
+    m_reshade.shadow_texel = u("u_shadow_texel");
+    m_reshade.eye = u("u_eye");
+  } else {
+    m_still_broken = true;
+  }
   gl::UseProgram(m_quad_program);
   gl::Uniform1i(gl::GetUniformLocation(m_quad_program, "u_picture"), 0);
   gl::GenVertexArrays(1, &m_quad_vao);
@@ -345,18 +442,21 @@ bool world_renderer::build_programs() {
 }
 
 bool world_renderer::build_shadow_map(int size) {
-  gl::GenTextures(1, &m_shadow_texture);
-  gl::BindTexture(GL_TEXTURE_2D, m_shadow_texture);
-  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_SHORT, nullptr);
-  // Linear filtering of a comparison texture is the hardware's 2 x 2 percentage-closer
-  // filter: the first step towards a soft edge, at the price of one lookup.
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  // The map with every caster, and the still casters' own, kept for the still picture.
+  for (GLuint* texture : {&m_shadow_texture, &m_still_shadow}) {
+    gl::GenTextures(1, texture);
+    gl::BindTexture(GL_TEXTURE_2D, *texture);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT,
+                   GL_UNSIGNED_SHORT, nullptr);
+    // Linear filtering of a comparison texture is the hardware's 2 x 2 percentage-closer
+    // filter: the first step towards a soft edge, at the price of one lookup.
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  }
   gl::GenFramebuffers(1, &m_shadow_fbo);
   gl::BindFramebuffer(GL_FRAMEBUFFER, m_shadow_fbo);
   gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m_shadow_texture, 0);
@@ -798,10 +898,13 @@ bool world_renderer::make_targets() {
     gl::GenFramebuffers(1, &m_still_fbo);
     gl::GenTextures(1, &m_still_texture);
     gl::GenTextures(1, &m_still_depth);
+    gl::GenFramebuffers(1, &m_shade_fbo);
+    gl::GenTextures(1, &m_shade_texture);
   }
   GLint most = 0;
   gl::GetIntegerv(GL_MAX_SAMPLES, &most);
   const GLsizei samples = std::min<GLint>(multisamples, most);
+  m_samples = samples;
   gl::BindRenderbuffer(GL_RENDERBUFFER, m_ms_colour);
   gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, size.x, size.y);
   gl::BindRenderbuffer(GL_RENDERBUFFER, m_ms_depth);
@@ -813,7 +916,8 @@ bool world_renderer::make_targets() {
   bool complete =
       samples > 1 && gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   for (const auto& [fbo, texture] :
-       {std::pair{m_mover_fbo, m_mover_texture}, std::pair{m_still_fbo, m_still_texture}}) {
+       {std::pair{m_mover_fbo, m_mover_texture}, std::pair{m_still_fbo, m_still_texture},
+        std::pair{m_shade_fbo, m_shade_texture}}) {
     gl::ActiveTexture(GL_TEXTURE0);
     gl::BindTexture(GL_TEXTURE_2D, texture);
     gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE,
@@ -848,14 +952,14 @@ bool world_renderer::make_targets() {
 }
 
 void world_renderer::release_targets() {
-  for (GLuint* f : {&m_ms_fbo, &m_mover_fbo, &m_still_fbo})
+  for (GLuint* f : {&m_ms_fbo, &m_mover_fbo, &m_still_fbo, &m_shade_fbo})
     if (*f) gl::DeleteFramebuffers(1, f);
   for (GLuint* r : {&m_ms_colour, &m_ms_depth})
     if (*r) gl::DeleteRenderbuffers(1, r);
-  for (GLuint* t : {&m_mover_texture, &m_still_texture, &m_still_depth})
+  for (GLuint* t : {&m_mover_texture, &m_still_texture, &m_still_depth, &m_shade_texture})
     if (*t) gl::DeleteTextures(1, t);
-  m_ms_fbo = m_mover_fbo = m_still_fbo = m_ms_colour = m_ms_depth = 0;
-  m_mover_texture = m_still_texture = m_still_depth = 0;
+  m_ms_fbo = m_mover_fbo = m_still_fbo = m_shade_fbo = m_ms_colour = m_ms_depth = 0;
+  m_mover_texture = m_still_texture = m_still_depth = m_shade_texture = 0;
   m_target_size = {0, 0};
   m_still_valid = false;
 }
@@ -894,18 +998,55 @@ void world_renderer::lay_over(GLuint texture, const glm::ivec4& r, bool blend) {
 bool world_renderer::build_still_picture() {
   const light_state& l = m_frame.look.light;
   const bool shadowed = l.shadows && m_frame.look.shadow_seen;
-  // The still world's own shadows only: a mover's would stay behind in the picture.
+  // The still world's own shadows only (a mover's would stay behind in the picture), drawn
+  // into a map of their own: the picture is drawn with it, the movers' shadows are later
+  // taken off the picture by comparing it with the map of every caster, which stays as it is.
+  const auto swap_maps = [&] {
+    std::swap(m_shadow_texture, m_still_shadow);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, m_shadow_fbo);
+    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m_shadow_texture,
+                             0);
+  };
   if (shadowed) {
+    swap_maps();
     draw_shadow_map(m_light_view_proj, true);
-    m_shadow_valid = false;
   }
-  begin_view(m_ms_fbo, true);
-  const glm::mat4 view_proj = m_frame.look.projection * m_frame.look.view;
-  draw_items(false, part::still, view_proj, l.shadows ? m_shadow_matrix : glm::mat4(1.0f), m_eye,
-             l.shadows);
-  const glm::ivec4& v = m_frame.look.viewport;
-  resolve(m_still_fbo, {v.x, v.y, v.x + v.z, v.y + v.w},
-          GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // A second target for what each pixel shows in shadow, only while the picture is drawn.
+  const glm::ivec2 size = m_target_size;
+  GLuint ms_shade = 0;
+  gl::GenRenderbuffers(1, &ms_shade);
+  gl::BindRenderbuffer(GL_RENDERBUFFER, ms_shade);
+  gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, m_samples, GL_RGBA8, size.x, size.y);
+  gl::BindFramebuffer(GL_FRAMEBUFFER, m_ms_fbo);
+  gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_RENDERBUFFER, ms_shade);
+  const GLenum both[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+  gl::DrawBuffers(2, both);
+  const bool complete = gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (complete) {
+    begin_view(m_ms_fbo, true);
+    const GLfloat none[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    gl::ClearBufferfv(GL_COLOR, 1, none);
+    const glm::mat4 view_proj = m_frame.look.projection * m_frame.look.view;
+    std::swap(m_lit, m_lit_shade);
+    draw_items(false, part::still, view_proj, l.shadows ? m_shadow_matrix : glm::mat4(1.0f),
+               m_eye, l.shadows);
+    std::swap(m_lit, m_lit_shade);
+    const glm::ivec4& v = m_frame.look.viewport;
+    const glm::ivec4 whole{v.x, v.y, v.x + v.z, v.y + v.w};
+    resolve(m_still_fbo, whole, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, m_ms_fbo);
+    gl::ReadBuffer(GL_COLOR_ATTACHMENT1);
+    resolve(m_shade_fbo, whole);
+    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, m_ms_fbo);
+    gl::ReadBuffer(GL_COLOR_ATTACHMENT0);
+  }
+  gl::BindFramebuffer(GL_FRAMEBUFFER, m_ms_fbo);
+  gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_RENDERBUFFER, 0);
+  gl::DrawBuffers(1, both);
+  gl::DeleteRenderbuffers(1, &ms_shade);
+  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (shadowed) swap_maps();
+  if (!complete) return false;
   ++m_still_builds;
   return true;
 }
@@ -1032,16 +1173,40 @@ void world_renderer::reshade_under_movers(const glm::mat4& view_proj,
     if (r.z > r.x && r.w > r.y) rects.push_back(r);
   }
   join_overlapping(rects);
-  std::vector<std::size_t> order;
-  for (const glm::ivec4& r : rects) {
-    order.clear();
-    for (const receiver& c : receivers)
-      if (overlaps(r, c.rect)) order.push_back(c.index);
-    if (order.empty()) continue;
-    gl::Scissor(r.x, r.y, r.z - r.x, r.w - r.y);
-    draw_list(order, false, view_proj, shadow_matrix, m_eye, true);
-  }
+  const light_state& l = m_frame.look.light;
+  const float texel = 1.0f / static_cast<float>(std::max(m_shadow_size, 1));
   const glm::ivec4& v = m_frame.look.viewport;
+  const glm::mat4 to_world = glm::inverse(view_proj);
+  gl::UseProgram(m_reshade_program);
+  gl::UniformMatrix4fv(m_reshade.to_world, 1, GL_FALSE, glm::value_ptr(to_world));
+  gl::Uniform4f(m_reshade.viewport, static_cast<float>(v.x), static_cast<float>(v.y),
+                static_cast<float>(v.z), static_cast<float>(v.w));
+  gl::UniformMatrix4fv(m_reshade.shadow_matrix, 1, GL_FALSE, glm::value_ptr(shadow_matrix));
+  // As the lit shader looks the map up: two texels of it, in world units, along the normal.
+  gl::Uniform1f(m_reshade.normal_offset, l.shadow_extent * 4.0f * texel);
+  gl::Uniform2f(m_reshade.shadow_texel, texel, texel);
+  gl::Uniform3f(m_reshade.eye, m_eye.x, m_eye.y, m_eye.z);
+  const GLuint textures[4] = {m_still_depth, m_shade_texture, m_shadow_texture, m_still_shadow};
+  for (GLuint unit = 0; unit < 4; ++unit) {
+    gl::ActiveTexture(GL_TEXTURE0 + unit);
+    gl::BindTexture(GL_TEXTURE_2D, textures[unit]);
+  }
+  gl::ActiveTexture(GL_TEXTURE0);
+  gl::Disable(GL_DEPTH_TEST);
+  gl::Enable(GL_BLEND);
+  gl::BlendFunc(GL_ONE, GL_SRC_ALPHA);
+  gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+  gl::BindVertexArray(m_quad_vao);
+  for (const glm::ivec4& r : rects) {
+    if (std::none_of(receivers.begin(), receivers.end(),
+                     [&](const receiver& c) { return overlaps(r, c.rect); }))
+      continue;
+    gl::Scissor(r.x, r.y, r.z - r.x, r.w - r.y);
+    gl::DrawArrays(GL_TRIANGLES, 0, 3);
+  }
+  gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  gl::Disable(GL_BLEND);
+  gl::Enable(GL_DEPTH_TEST);
   gl::Scissor(v.x, v.y, v.z, v.w);
 }
 
@@ -1133,9 +1298,14 @@ void world_renderer::submit() {
   if (smoothed && !m_still_broken && !layer.items.empty() && layer == m_still_last)
     how = m_still_valid && layer == m_still_kept ? way::over_picture : way::build;
   if (how == way::build) {
-    build_still_picture();
-    m_still_kept = layer;
-    m_still_valid = true;
+    if (build_still_picture()) {
+      m_still_kept = layer;
+      m_still_valid = true;
+    } else {
+      m_log("The still world can't be kept as a picture here; each frame is drawn in full");
+      m_still_broken = true;
+      how = way::full;
+    }
   }
   m_still_last = std::move(layer);
 

@@ -201,7 +201,7 @@ class world_renderer {
   void restore_still_picture();
   // Lays the kept picture's depth into a rectangle (x0, y0, x1, y1) of the bound target.
   void lay_still_depth(const glm::ivec4& rect);
-  // Shades the still ground again, with the movers' shadows, where those can fall.
+  // Takes the movers' shadows off the kept picture where those can fall.
   void reshade_under_movers(const glm::mat4& view_proj, const glm::mat4& shadow_matrix);
   void draw_items(bool transparent, part which, const glm::mat4& view_proj,
                   const glm::mat4& shadow_matrix, const glm::vec3& eye, bool shadowed);
@@ -249,6 +249,17 @@ class world_renderer {
 
   GLuint m_still_fbo = 0, m_still_texture = 0, m_still_depth = 0;
   GLuint m_depth_copy_program = 0;
+  // The lit programs that also write what each pixel shows in shadow, for the still picture.
+  program m_lit_shade[4];
+  // The still casters' own shadow map, and the kept picture's shade.
+  GLuint m_still_shadow = 0;
+  GLuint m_shade_fbo = 0, m_shade_texture = 0;
+  GLsizei m_samples = 0;
+  GLuint m_reshade_program = 0;
+  struct {
+    GLint to_world = -1, viewport = -1, shadow_matrix = -1, normal_offset = -1;
+    GLint shadow_texel = -1, eye = -1;
+  } m_reshade;
   // The multisampled target and the single-sample picture its rectangles resolve into.
   GLuint m_ms_fbo = 0, m_ms_colour = 0, m_ms_depth = 0;
   GLuint m_mover_fbo = 0, m_mover_texture = 0;
