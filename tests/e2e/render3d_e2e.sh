@@ -85,8 +85,8 @@ read -r presented builds over <<<"$(step kept)"
 [ "$presented" = 20 ] || fail "the moving box over the kept picture was presented $presented times in 20 frames"
 [ "${over:-0}" -ge 5 ] || fail "the still world was not drawn from its kept picture ($(step kept))"
 # The shadow map is kept while the box moves by less than it can show, and drawn again for a
-# step it does show. Each new kept picture draws it twice (the still casters' map for the
-# picture, then the whole one again).
+# step it does show: the casters that stay into a map of their own, then the box over a copy
+# of that. Each new kept picture draws the still casters' map for the picture besides.
 shadow_redraws() { grep "\"still\":\"$1\"" "$work/still.out" | sed 's/.*"shadow_redraws":\([0-9]*\).*/\1/'; }
 hair=$(shadow_redraws kept_again)
 read -r _ builds_before _ <<<"$(step changed)"
@@ -94,7 +94,8 @@ read -r _ builds_after _ <<<"$(step kept_again)"
 [ "${hair:-99}" -le $((2 * (builds_after - builds_before))) ] ||
   fail "the shadow map was drawn $hair times in 20 frames for a box moving a hair ($(step kept_again))"
 stepped=$(shadow_redraws box_stepped)
-[ "${stepped:-0}" = 1 ] || fail "the shadow map was not drawn again when the box stepped (${stepped:-none})"
+[ "${stepped:-0}" -ge 1 ] && [ "${stepped:-0}" -le 2 ] ||
+  fail "the shadow map was not drawn again (once, or the steady casters and the box) when the box stepped (${stepped:-none})"
 shot_pixel() {
   local line x y
   line=$(grep "\"point\":\"$2\"" "$work/points") || fail "the probe did not place $2"
@@ -118,8 +119,13 @@ for shot in changed kept_again; do
 done
 read -r _ builds_again _ <<<"$(step kept_again)"
 [ "$builds_again" -gt "$builds" ] || fail "the picture was not made again after the ground changed"
+# After its step the box, drawn over the map of what stays, still throws its shadow.
+read -r sr sg sb <<<"$(shot_pixel box_stepped shadowed_ground)"
+read -r lr lg lb <<<"$(shot_pixel box_stepped sunlit_ground)"
+[ $((sr + sg + sb)) -lt $(((lr + lg + lb) * 3 / 4)) ] ||
+  fail "after its step the box casts no shadow ($sr,$sg,$sb against $lr,$lg,$lb)"
 # The next frame after the box went elsewhere: its old shadow and its old place show the
-# ground; nothing of it stayed in the picture.
+# ground; nothing of it stayed in the picture, nor in the map of what stays.
 read -r sr sg sb <<<"$(shot_pixel box_moved shadowed_ground)"
 read -r lr lg lb <<<"$(shot_pixel box_moved sunlit_ground)"
 [ $((sr + sg + sb)) -gt $(((lr + lg + lb) * 9 / 10)) ] ||

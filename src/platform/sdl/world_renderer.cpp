@@ -343,6 +343,7 @@ world_renderer::~world_renderer() {
   if (m_depth_copy_program) gl::DeleteProgram(m_depth_copy_program);
   if (m_reshade_program) gl::DeleteProgram(m_reshade_program);
   if (m_still_shadow) gl::DeleteTextures(1, &m_still_shadow);
+  if (m_steady_shadow) gl::DeleteTextures(1, &m_steady_shadow);
   if (m_quad_vao) gl::DeleteVertexArrays(1, &m_quad_vao);
   release_targets();
   for (program& p : m_lit)
@@ -443,7 +444,7 @@ bool world_renderer::build_programs() {
 
 bool world_renderer::build_shadow_map(int size) {
   // The map with every caster, and the still casters' own, kept for the still picture.
-  for (GLuint* texture : {&m_shadow_texture, &m_still_shadow}) {
+  for (GLuint* texture : {&m_shadow_texture, &m_still_shadow, &m_steady_shadow}) {
     gl::GenTextures(1, texture);
     gl::BindTexture(GL_TEXTURE_2D, *texture);
     gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT,
@@ -457,6 +458,11 @@ bool world_renderer::build_shadow_map(int size) {
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
   }
+  // The steady casters' map is only ever copied, texel for texel.
+  gl::BindTexture(GL_TEXTURE_2D, m_steady_shadow);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_NONE);
   gl::GenFramebuffers(1, &m_shadow_fbo);
   gl::BindFramebuffer(GL_FRAMEBUFFER, m_shadow_fbo);
   gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m_shadow_texture, 0);
@@ -476,6 +482,7 @@ bool world_renderer::build_shadow_map(int size) {
 void world_renderer::invalidate() {
   m_invalidated = true;
   m_shadow_valid = false;
+  m_steady_valid = false;
   m_still_valid = false;
   m_still_last = {};
 }
@@ -1256,26 +1263,110 @@ void world_renderer::draw_movers_smoothed(const glm::mat4& view_proj,
   m_mover_rects = std::move(rects);
 }
 
-bool world_renderer::casters_close(const std::vector<draw_item>& now,
-                                   const std::vector<draw_item>& drawn) const {
-  if (now.size() != drawn.size()) return false;
+bool world_renderer::caster_close(const draw_item& n, const draw_item& d) const {
+  if (n.mesh != d.mesh || n.generation != d.generation || n.source != d.source) return false;
+  if (n.model == d.model) return true;
   // Half a texel of the map in world units: a caster that has moved less than that (a
   // character breathing) would move its shadow by less than the filter's soft edge shows.
   const float texel =
       2.0f * m_frame.look.light.shadow_extent / static_cast<float>(std::max(m_shadow_size, 1));
   const float reach = 0.5f * texel;
   glm::vec3 a[8], b[8];
-  for (std::size_t i = 0; i < now.size(); ++i) {
-    const draw_item& n = now[i];
-    const draw_item& d = drawn[i];
-    if (n.mesh != d.mesh || n.generation != d.generation || n.source != d.source) return false;
-    if (n.model == d.model) continue;
-    box_corners(n.model, n.mesh->centre, n.mesh->half_extent, 0.0f, a);
-    box_corners(d.model, d.mesh->centre, d.mesh->half_extent, 0.0f, b);
-    for (int c = 0; c < 8; ++c)
-      if (glm::length(a[c] - b[c]) > reach) return false;
-  }
+  box_corners(n.model, n.mesh->centre, n.mesh->half_extent, 0.0f, a);
+  box_corners(d.model, d.mesh->centre, d.mesh->half_extent, 0.0f, b);
+  for (int c = 0; c < 8; ++c)
+    if (glm::length(a[c] - b[c]) > reach) return false;
   return true;
+}
+
+bool world_renderer::casters_close(const std::vector<draw_item>& now,
+                                   const std::vector<draw_item>& drawn) const {
+  if (now.size() != drawn.size()) return false;
+  for (std::size_t i = 0; i < now.size(); ++i)
+    if (!caster_close(now[i], drawn[i])) return false;
+  return true;
+}
+
+void world_renderer::draw_shadow_casters(GLuint into, const std::vector<char>& picked) {
+  // The map is drawn as ever, for a frame whose "still" casters are the ones picked, into
+  // the texture given.
+  std::vector<draw_item> items = m_frame.items;
+  for (std::size_t i = 0, c = 0; i < items.size(); ++i)
+    if (items[i].in_shadow) items[i].still = picked[c++] != 0;
+  std::swap(items, m_frame.items);
+  std::swap(m_shadow_texture, into);
+  gl::BindFramebuffer(GL_FRAMEBUFFER, m_shadow_fbo);
+  gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m_shadow_texture, 0);
+  draw_shadow_map(m_light_view_proj, true);
+  std::swap(m_shadow_texture, into);
+  std::swap(items, m_frame.items);
+  gl::BindFramebuffer(GL_FRAMEBUFFER, m_shadow_fbo);
+  gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m_shadow_texture, 0);
+  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void world_renderer::update_shadow_map(std::vector<draw_item> casters) {
+  const light_state& l = m_frame.look.light;
+  // While a few casters move (a character walking) and the rest stay put (the board, the
+  // breathing characters), the ones that stay are kept in a map of their own, and each
+  // frame only the moving ones are drawn, over a copy of it.
+  const std::size_t n = casters.size();
+  std::vector<char> moving(n, 0);
+  bool reuse = m_steady_valid && l == m_steady_light && n == m_steady_casters.size();
+  for (std::size_t i = 0; reuse && i < n; ++i) {
+    const draw_item& was = m_steady_casters[i];
+    const draw_item& now = casters[i];
+    if (now.mesh != was.mesh || now.generation != was.generation || now.source != was.source)
+      reuse = false;
+    else if (m_steady_in[i])
+      reuse = caster_close(now, was);
+    else
+      moving[i] = 1;
+  }
+  if (!reuse) {
+    // The casters that moved since the map was last drawn are those that move; without a
+    // map to tell, all of them are drawn.
+    m_steady_valid = false;
+    std::size_t moved = n;
+    if (m_shadow_valid && l == m_shadow_light && n == m_shadow_casters.size()) {
+      moved = 0;
+      for (std::size_t i = 0; i < n; ++i) {
+        moving[i] = caster_close(casters[i], m_shadow_casters[i]) ? 0 : 1;
+        moved += moving[i];
+      }
+    }
+    // Worth it only while most of the casters stay.
+    if (moved > 0 && 2 * moved <= n) {
+      std::vector<char> steady(n);
+      for (std::size_t i = 0; i < n; ++i) steady[i] = !moving[i];
+      draw_shadow_casters(m_steady_shadow, steady);
+      m_steady_casters = casters;
+      m_steady_in = std::move(steady);
+      m_steady_light = l;
+      m_steady_valid = true;
+    }
+  }
+  if (m_steady_valid) {
+    draw_shadow_casters(m_shadow_texture, moving);
+    // The steady casters' depth over the moving ones', wherever nearer the light.
+    gl::BindFramebuffer(GL_FRAMEBUFFER, m_shadow_fbo);
+    gl::Viewport(0, 0, m_shadow_size, m_shadow_size);
+    gl::Disable(GL_SCISSOR_TEST);
+    gl::Enable(GL_DEPTH_TEST);
+    gl::DepthFunc(GL_LESS);
+    gl::DepthMask(GL_TRUE);
+    gl::UseProgram(m_depth_copy_program);
+    gl::ActiveTexture(GL_TEXTURE0);
+    gl::BindTexture(GL_TEXTURE_2D, m_steady_shadow);
+    gl::BindVertexArray(m_quad_vao);
+    gl::DrawArrays(GL_TRIANGLES, 0, 3);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+  } else {
+    draw_shadow_map(m_light_view_proj, false);
+  }
+  m_shadow_casters = std::move(casters);
+  m_shadow_light = l;
+  m_shadow_valid = true;
 }
 
 void world_renderer::submit() {
@@ -1315,12 +1406,8 @@ void world_renderer::submit() {
     std::vector<draw_item> casters;
     for (const draw_item& it : m_frame.items)
       if (it.in_shadow) casters.push_back(it);
-    if (!m_shadow_valid || !(l == m_shadow_light) || !casters_close(casters, m_shadow_casters)) {
-      draw_shadow_map(m_light_view_proj, false);
-      m_shadow_casters = std::move(casters);
-      m_shadow_light = l;
-      m_shadow_valid = true;
-    }
+    if (!m_shadow_valid || !(l == m_shadow_light) || !casters_close(casters, m_shadow_casters))
+      update_shadow_map(std::move(casters));
   }
 
   const bool transparent_seen =

@@ -178,6 +178,12 @@ class world_renderer {
   // Whether the casters are those the shadow map was drawn for, none of them moved by more
   // than the map can show.
   bool casters_close(const std::vector<draw_item>& now, const std::vector<draw_item>& drawn) const;
+  // Whether a caster is the one drawn, moved by no more than the map can show.
+  bool caster_close(const draw_item& now, const draw_item& drawn) const;
+  // Draws the shadow map again for this frame's casters (`casters`, as in_shadow picks them).
+  void update_shadow_map(std::vector<draw_item> casters);
+  // Draws the picked casters (one flag for each of the frame's casters) into a map texture.
+  void draw_shadow_casters(GLuint into, const std::vector<char>& picked);
   // Marks the displays that have looked the same for a while.
   void track_still();
   still_layer current_still_layer() const;
@@ -241,6 +247,13 @@ class world_renderer {
   std::vector<draw_item> m_shadow_casters;
   light_state m_shadow_light;
   bool m_shadow_valid = false;
+  // The map of the casters that stay put while others move, the casters as it was drawn
+  // for, and which of them it holds.
+  GLuint m_steady_shadow = 0;
+  std::vector<draw_item> m_steady_casters;
+  std::vector<char> m_steady_in;
+  light_state m_steady_light;
+  bool m_steady_valid = false;
   std::size_t m_drawn_meshes = 0;
   std::size_t m_drawn_triangles = 0;
   std::size_t m_shadow_triangles = 0;
