@@ -24,7 +24,6 @@ namespace platform::gl {
   X(PFNGLBUFFERSUBDATAPROC, BufferSubData)                     \
   X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus)   \
   X(PFNGLCLEARPROC, Clear)                                     \
-  X(PFNGLCLEARBUFFERFVPROC, ClearBufferfv)                     \
   X(PFNGLCLEARCOLORPROC, ClearColor)                           \
   X(PFNGLCLEARDEPTHFPROC, ClearDepthf)                         \
   X(PFNGLCOLORMASKPROC, ColorMask)                             \

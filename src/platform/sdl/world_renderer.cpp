@@ -60,6 +60,9 @@ uniform vec3 u_light_color;
 uniform vec3 u_sky;
 uniform vec3 u_ground;
 uniform vec3 u_eye;
+// The still picture's shade is drawn over its own depth by another variant: the same
+// triangles must land at the same depth.
+invariant gl_Position;
 // What the surface shows without the sun (ambient, emission; alpha in w), and what the sun
 // adds where it is not shadowed.
 out vec4 v_base;
@@ -109,12 +112,7 @@ in vec4 v_base;
 in vec3 v_sun;
 in vec2 v_uv;
 in highp vec3 v_shadow;
-layout(location = 0) out vec4 o_color;
-#ifdef STILL_SHADE
-// What the surface shows in full shadow, and whether it takes shadows at all (alpha): the
-// kept picture's second target, with which the movers' shadows are laid on it later.
-layout(location = 1) out vec4 o_shade;
-#endif
+out vec4 o_color;
 
 float sunlight(highp vec3 p) {
   // Two bilinear comparisons on a diagonal: each is itself a 2 x 2 filter in the hardware,
@@ -130,30 +128,23 @@ float sunlight(highp vec3 p) {
 }
 
 void main() {
-#ifdef SHADOWED
+#ifdef STILL_SHADE
+  // What the surface shows in full shadow, for the kept picture of the still world: the
+  // movers' shadows are laid on the picture with it later.
+  vec3 c = v_base.rgb;
+#elif defined(SHADOWED)
   vec3 c = v_base.rgb + v_sun * sunlight(v_shadow);
 #else
   vec3 c = v_base.rgb + v_sun;
 #endif
   float a = v_base.a;
-  vec3 shade = v_base.rgb;
 #ifdef TEXTURED
   // Textures hold premultiplied colours; the light works on the plain ones.
   vec4 t = texture(u_texture, v_uv);
-  vec3 m = t.rgb / max(t.a, 1.0 / 255.0);
-  c *= m;
-  shade *= m;
+  c *= t.rgb / max(t.a, 1.0 / 255.0);
   a *= t.a;
 #endif
   o_color = u_transparent ? vec4(c * a, a) : vec4(c, 1.0);
-#ifdef STILL_SHADE
-#ifdef SHADOWED
-  o_shade = vec4(shade, 1.0);
-#else
-  // A surface that takes no shadow takes none of the movers' either.
-  o_shade = vec4(0.0);
-#endif
-#endif
 }
 )";
 
@@ -911,7 +902,6 @@ bool world_renderer::make_targets() {
   GLint most = 0;
   gl::GetIntegerv(GL_MAX_SAMPLES, &most);
   const GLsizei samples = std::min<GLint>(multisamples, most);
-  m_samples = samples;
   gl::BindRenderbuffer(GL_RENDERBUFFER, m_ms_colour);
   gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, size.x, size.y);
   gl::BindRenderbuffer(GL_RENDERBUFFER, m_ms_depth);
@@ -1018,42 +1008,32 @@ bool world_renderer::build_still_picture() {
     swap_maps();
     draw_shadow_map(m_light_view_proj, true);
   }
-  // A second target for what each pixel shows in shadow, only while the picture is drawn.
-  const glm::ivec2 size = m_target_size;
-  GLuint ms_shade = 0;
-  gl::GenRenderbuffers(1, &ms_shade);
-  gl::BindRenderbuffer(GL_RENDERBUFFER, ms_shade);
-  gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, m_samples, GL_RGBA8, size.x, size.y);
-  gl::BindFramebuffer(GL_FRAMEBUFFER, m_ms_fbo);
-  gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_RENDERBUFFER, ms_shade);
-  const GLenum both[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
-  gl::DrawBuffers(2, both);
-  const bool complete = gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  if (complete) {
-    begin_view(m_ms_fbo, true);
-    const GLfloat none[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    gl::ClearBufferfv(GL_COLOR, 1, none);
-    const glm::mat4 view_proj = m_frame.look.projection * m_frame.look.view;
+  begin_view(m_ms_fbo, true);
+  const glm::mat4 view_proj = m_frame.look.projection * m_frame.look.view;
+  const glm::mat4 shadow_matrix = l.shadows ? m_shadow_matrix : glm::mat4(1.0f);
+  draw_items(false, part::still, view_proj, shadow_matrix, m_eye, l.shadows);
+  const glm::ivec4& v = m_frame.look.viewport;
+  const glm::ivec4 whole{v.x, v.y, v.x + v.z, v.y + v.w};
+  resolve(m_still_fbo, whole, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (shadowed) {
+    // Then, in the same target over the same depth, what the surfaces that take shadows show
+    // in full shadow; the rest stays clear, as taking none.
+    begin_view(m_ms_fbo, false);
+    gl::ClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    gl::Clear(GL_COLOR_BUFFER_BIT);
+    gl::DepthMask(GL_FALSE);
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < m_frame.items.size(); ++i) {
+      const draw_item& it = m_frame.items[i];
+      if (it.still && it.in_view && it.receives_shadow && !it.transparent) order.push_back(i);
+    }
     std::swap(m_lit, m_lit_shade);
-    draw_items(false, part::still, view_proj, l.shadows ? m_shadow_matrix : glm::mat4(1.0f),
-               m_eye, l.shadows);
+    draw_list(order, false, view_proj, shadow_matrix, m_eye, true);
     std::swap(m_lit, m_lit_shade);
-    const glm::ivec4& v = m_frame.look.viewport;
-    const glm::ivec4 whole{v.x, v.y, v.x + v.z, v.y + v.w};
-    resolve(m_still_fbo, whole, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, m_ms_fbo);
-    gl::ReadBuffer(GL_COLOR_ATTACHMENT1);
+    gl::DepthMask(GL_TRUE);
     resolve(m_shade_fbo, whole);
-    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, m_ms_fbo);
-    gl::ReadBuffer(GL_COLOR_ATTACHMENT0);
+    swap_maps();
   }
-  gl::BindFramebuffer(GL_FRAMEBUFFER, m_ms_fbo);
-  gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_RENDERBUFFER, 0);
-  gl::DrawBuffers(1, both);
-  gl::DeleteRenderbuffers(1, &ms_shade);
-  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
-  if (shadowed) swap_maps();
-  if (!complete) return false;
   ++m_still_builds;
   return true;
 }

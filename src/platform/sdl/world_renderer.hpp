@@ -267,7 +267,6 @@ class world_renderer {
   // The still casters' own shadow map, and the kept picture's shade.
   GLuint m_still_shadow = 0;
   GLuint m_shade_fbo = 0, m_shade_texture = 0;
-  GLsizei m_samples = 0;
   GLuint m_reshade_program = 0;
   struct {
     GLint to_world = -1, viewport = -1, shadow_matrix = -1, normal_offset = -1;
