@@ -896,6 +896,7 @@ bool world_renderer::make_targets() {
     gl::GenFramebuffers(1, &m_still_fbo);
     gl::GenTextures(1, &m_still_texture);
     gl::GenTextures(1, &m_still_depth);
+    gl::GenTextures(1, &m_mover_depth);
     gl::GenFramebuffers(1, &m_shade_fbo);
     gl::GenTextures(1, &m_shade_texture);
   }
@@ -923,16 +924,17 @@ bool world_renderer::make_targets() {
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     gl::BindFramebuffer(GL_FRAMEBUFFER, fbo);
     gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-    if (fbo == m_still_fbo) {
+    if (fbo == m_still_fbo || fbo == m_mover_fbo) {
       // The still world's depth, resolved with its colour: what the movers and everything
-      // transparent are drawn against, without drawing the still meshes again.
-      gl::BindTexture(GL_TEXTURE_2D, m_still_depth);
+      // transparent are drawn against, without drawing the still meshes again; and the
+      // movers' over it, for what is transparent round them.
+      const GLuint depth = fbo == m_still_fbo ? m_still_depth : m_mover_depth;
+      gl::BindTexture(GL_TEXTURE_2D, depth);
       gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size.x, size.y, 0,
                      GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
       gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
       gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-      gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m_still_depth,
-                               0);
+      gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth, 0);
     }
     complete = complete && gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   }
@@ -953,10 +955,11 @@ void world_renderer::release_targets() {
     if (*f) gl::DeleteFramebuffers(1, f);
   for (GLuint* r : {&m_ms_colour, &m_ms_depth})
     if (*r) gl::DeleteRenderbuffers(1, r);
-  for (GLuint* t : {&m_mover_texture, &m_still_texture, &m_still_depth, &m_shade_texture})
+  for (GLuint* t :
+       {&m_mover_texture, &m_mover_depth, &m_still_texture, &m_still_depth, &m_shade_texture})
     if (*t) gl::DeleteTextures(1, t);
   m_ms_fbo = m_mover_fbo = m_still_fbo = m_shade_fbo = m_ms_colour = m_ms_depth = 0;
-  m_mover_texture = m_still_texture = m_still_depth = m_shade_texture = 0;
+  m_mover_texture = m_mover_depth = m_still_texture = m_still_depth = m_shade_texture = 0;
   m_target_size = {0, 0};
   m_still_valid = false;
 }
@@ -1048,7 +1051,7 @@ void world_renderer::restore_still_picture() {
   gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void world_renderer::lay_still_depth(const glm::ivec4& r) {
+void world_renderer::lay_depth(GLuint texture, const glm::ivec4& r) {
   gl::Scissor(r.x, r.y, r.z - r.x, r.w - r.y);
   gl::ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   // Depth is only written where the test runs; it passes everywhere here.
@@ -1057,7 +1060,7 @@ void world_renderer::lay_still_depth(const glm::ivec4& r) {
   gl::DepthMask(GL_TRUE);
   gl::UseProgram(m_depth_copy_program);
   gl::ActiveTexture(GL_TEXTURE0);
-  gl::BindTexture(GL_TEXTURE_2D, m_still_depth);
+  gl::BindTexture(GL_TEXTURE_2D, texture);
   gl::BindVertexArray(m_quad_vao);
   gl::DrawArrays(GL_TRIANGLES, 0, 3);
   gl::DepthFunc(GL_LEQUAL);
@@ -1234,12 +1237,12 @@ void world_renderer::draw_movers_smoothed(const glm::mat4& view_proj,
     gl::Clear(GL_COLOR_BUFFER_BIT);
     // The still world's depth, so that what of it stands in front of a mover (the board's
     // rim, say) hides it.
-    lay_still_depth(r);
+    lay_depth(m_still_depth, r);
     draw_list(order, false, view_proj, shadow_matrix, m_eye, l.shadows);
   }
   // One resolve for them all: each copy out of a target waits for the drawing into it, so
   // it is done before the window's own drawing, which the rasteriser then does meanwhile.
-  resolve(m_mover_fbo, all);
+  resolve(m_mover_fbo, all, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   m_mover_rects = std::move(rects);
 }
 
@@ -1422,26 +1425,17 @@ void world_renderer::submit() {
           glass.push_back(screen_rect(view_proj, corners, 8));
         }
       }
-      // The window's depth is only what is laid here: the still world's, then the movers'
-      // over it.
-      for (const glm::ivec4& g : glass)
-        if (g.z > g.x && g.w > g.y) lay_still_depth(g);
-      gl::Scissor(v.x, v.y, v.z, v.w);
-      gl::ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-      gl::UseProgram(m_depth_program);
-      for (const draw_item& it : m_frame.items) {
-        if (it.still || it.transparent || !it.in_view) continue;
-        box_corners(it.model, it.mesh->centre, it.mesh->half_extent, 0.0f, corners);
-        const glm::ivec4 r = screen_rect(view_proj, corners, 8);
-        if (std::none_of(glass.begin(), glass.end(),
-                         [&](const glm::ivec4& g) { return overlaps(g, r); }))
-          continue;
-        const glm::mat4 mvp = view_proj * it.model;
-        gl::UniformMatrix4fv(m_depth_mvp, 1, GL_FALSE, glm::value_ptr(mvp));
-        gl::BindVertexArray(it.mesh->vao);
-        gl::DrawElements(GL_TRIANGLES, it.mesh->index_count, GL_UNSIGNED_INT, nullptr);
+      // The window's depth is only what is laid here: the still world's, and in the
+      // movers' rectangles theirs over it.
+      for (const glm::ivec4& g : glass) {
+        if (g.z <= g.x || g.w <= g.y) continue;
+        lay_depth(m_still_depth, g);
+        for (const glm::ivec4& r : m_mover_rects)
+          if (overlaps(g, r))
+            lay_depth(m_mover_depth, {std::max(g.x, r.x), std::max(g.y, r.y), std::min(g.z, r.z),
+                                      std::min(g.w, r.w)});
       }
-      gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+      gl::Scissor(v.x, v.y, v.z, v.w);
     }
   }
   if (transparent_seen) {

@@ -205,8 +205,9 @@ class world_renderer {
   bool build_still_picture();
   // Copies the kept picture's colours into the window, texel for pixel.
   void restore_still_picture();
-  // Lays the kept picture's depth into a rectangle (x0, y0, x1, y1) of the bound target.
-  void lay_still_depth(const glm::ivec4& rect);
+  // Lays a depth texture of the window's size (the kept picture's, the movers') into a
+  // rectangle (x0, y0, x1, y1) of the bound target.
+  void lay_depth(GLuint texture, const glm::ivec4& rect);
   // Takes the movers' shadows off the kept picture where those can fall.
   void reshade_under_movers(const glm::mat4& view_proj, const glm::mat4& shadow_matrix);
   void draw_items(bool transparent, part which, const glm::mat4& view_proj,
@@ -274,7 +275,7 @@ class world_renderer {
   } m_reshade;
   // The multisampled target and the single-sample picture its rectangles resolve into.
   GLuint m_ms_fbo = 0, m_ms_colour = 0, m_ms_depth = 0;
-  GLuint m_mover_fbo = 0, m_mover_texture = 0;
+  GLuint m_mover_fbo = 0, m_mover_texture = 0, m_mover_depth = 0;
   glm::ivec2 m_target_size{0};
   bool m_no_multisampling = false;
   // The rectangles round the movers drawn multisampled this frame.
