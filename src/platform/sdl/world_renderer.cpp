@@ -1319,7 +1319,7 @@ void world_renderer::update_shadow_map(std::vector<draw_item> casters) {
       }
     }
     // Worth it only while most of the casters stay.
-    if (moved > 0 && 2 * moved <= n) {
+    if (moved > 0 && 2 * moved <= n && m_depth_copy_program) {
       std::vector<char> steady(n);
       for (std::size_t i = 0; i < n; ++i) steady[i] = !moving[i];
       draw_shadow_casters(m_steady_shadow, steady);
@@ -1411,20 +1411,23 @@ void world_renderer::submit() {
     const glm::ivec4& v = m_frame.look.viewport;
     gl::Scissor(v.x, v.y, v.z, v.w);
     if (transparent_seen) {
-      // The movers' depth, so that what is transparent behind them stays behind them; only
-      // where something transparent shows (the particles anywhere).
+      // The depth, so that what is transparent behind the still world or the movers stays
+      // behind them; only where something transparent shows.
       std::vector<glm::ivec4> glass;
       glm::vec3 corners[8];
       const glm::ivec4& v = m_frame.look.viewport;
       if (!m_particles.empty()) {
-        glass.push_back({v.x, v.y, v.x + v.z, v.y + v.w});
-      } else {
-        for (const draw_item& it : m_frame.items) {
-          if (!it.transparent || !it.in_view) continue;
-          box_corners(it.model, it.mesh->centre, it.mesh->half_extent, 0.0f, corners);
-          glass.push_back(screen_rect(view_proj, corners, 8));
-        }
+        std::vector<glm::vec3> sparks;
+        sparks.reserve(m_particles.size());
+        for (const particle_vertex& p : m_particles) sparks.emplace_back(p.x, p.y, p.z);
+        glass.push_back(screen_rect(view_proj, sparks.data(), static_cast<int>(sparks.size())));
       }
+      for (const draw_item& it : m_frame.items) {
+        if (!it.transparent || !it.in_view) continue;
+        box_corners(it.model, it.mesh->centre, it.mesh->half_extent, 0.0f, corners);
+        glass.push_back(screen_rect(view_proj, corners, 8));
+      }
+      join_overlapping(glass);
       // The window's depth is only what is laid here: the still world's, and in the
       // movers' rectangles theirs over it.
       for (const glm::ivec4& g : glass) {
