@@ -85,8 +85,9 @@ read -r presented builds over <<<"$(step kept)"
 [ "$presented" = 20 ] || fail "the moving box over the kept picture was presented $presented times in 20 frames"
 [ "${over:-0}" -ge 5 ] || fail "the still world was not drawn from its kept picture ($(step kept))"
 # The shadow map is kept while the box moves by less than it can show, and drawn again for a
-# step it does show: the casters that stay into a map of their own, then the box over a copy
-# of that. Each new kept picture draws the still casters' map for the picture besides.
+# step it does show; while it goes on moving, the casters that stay go into a map of their
+# own and the box is drawn over a copy of that. Each new kept picture draws the still
+# casters' map for the picture besides.
 shadow_redraws() { grep "\"still\":\"$1\"" "$work/still.out" | sed 's/.*"shadow_redraws":\([0-9]*\).*/\1/'; }
 hair=$(shadow_redraws kept_again)
 read -r _ builds_before _ <<<"$(step changed)"
@@ -119,7 +120,7 @@ for shot in changed kept_again; do
 done
 read -r _ builds_again _ <<<"$(step kept_again)"
 [ "$builds_again" -gt "$builds" ] || fail "the picture was not made again after the ground changed"
-# After its step the box, drawn over the map of what stays, still throws its shadow.
+# After its step the box still throws its shadow.
 read -r sr sg sb <<<"$(shot_pixel box_stepped shadowed_ground)"
 read -r lr lg lb <<<"$(shot_pixel box_stepped sunlit_ground)"
 [ $((sr + sg + sb)) -lt $(((lr + lg + lb) * 3 / 4)) ] ||
@@ -132,9 +133,14 @@ read -r lr lg lb <<<"$(shot_pixel box_moved sunlit_ground)"
   fail "the box's shadow stayed where it was ($sr,$sg,$sb against the sunlit $lr,$lg,$lb)"
 read -r r g b <<<"$(shot_pixel box_moved red_box_top)"
 [ "$b" -gt $((g + 60)) ] || fail "where the box stood the picture shows $r,$g,$b, not the ground"
-# Moved in front of the glass box, the box is not tinted by the glass behind it.
+# Moved in front of the glass box, the box is not tinted by the glass behind it; and, drawn
+# over the map of the casters that stay, it throws its shadow at its new place.
 read -r r g b <<<"$(shot_pixel before_glass red_box_before_glass_top)"
 [ "$r" -gt 150 ] && [ "$r" -gt $((g * 3)) ] || fail "in front of the glass the box's top is $r,$g,$b, not red"
+read -r sr sg sb <<<"$(shot_pixel before_glass before_glass_shadow)"
+read -r lr lg lb <<<"$(shot_pixel before_glass sunlit_ground)"
+[ $((sr + sg + sb)) -lt $(((lr + lg + lb) * 3 / 4)) ] ||
+  fail "in front of the glass the box casts no shadow ($sr,$sg,$sb against $lr,$lg,$lb)"
 read -r _ _ over_moved <<<"$(step box_moved)"
 read -r _ _ over_again <<<"$(step kept_again)"
 [ "$over_moved" -gt "$over_again" ] || fail "the box's move was not drawn over the kept picture"

@@ -217,9 +217,11 @@ struct test_view {
     // Where the top's centre throws its shadow on the ground: deep inside the box's shadow.
     const glm::vec3 dir = glm::normalize(light_direction);
     const glm::vec3 shadow = top + dir * (top.y / -dir.y);
+    const glm::vec3 before_glass_top = red_box_before_glass + glm::vec3(0.0f, red_size * 0.5f, 0.0f);
     return {
         {"red_box_top", top},
-        {"red_box_before_glass_top", red_box_before_glass + glm::vec3(0.0f, red_size * 0.5f, 0.0f)},
+        {"red_box_before_glass_top", before_glass_top},
+        {"before_glass_shadow", before_glass_top + dir * (before_glass_top.y / -dir.y)},
         {"shadowed_ground", shadow},
         {"sunlit_ground", {-6.0f, 0.0f, -7.0f}},
         {"sky", {0.0f, 0.0f, 24.0f}},

@@ -1311,6 +1311,7 @@ void world_renderer::update_shadow_map(std::vector<draw_item> casters) {
     // map to tell, all of them are drawn.
     m_steady_valid = false;
     std::size_t moved = n;
+    std::fill(moving.begin(), moving.end(), 1);
     if (m_shadow_valid && l == m_shadow_light && n == m_shadow_casters.size()) {
       moved = 0;
       for (std::size_t i = 0; i < n; ++i) {
@@ -1318,8 +1319,12 @@ void world_renderer::update_shadow_map(std::vector<draw_item> casters) {
         moved += moving[i];
       }
     }
-    // Worth it only while most of the casters stay.
-    if (moved > 0 && 2 * moved <= n && m_depth_copy_program) {
+    // Worth it only while most of the casters stay, and for casters that keep moving: the
+    // same ones moved for the previous map (a breathing character now and then going past
+    // what the map shows would only have the steady map drawn again the next time).
+    const bool again = moving == m_last_moving;
+    m_last_moving = moving;
+    if (again && moved > 0 && 2 * moved <= n && m_depth_copy_program) {
       std::vector<char> steady(n);
       for (std::size_t i = 0; i < n; ++i) steady[i] = !moving[i];
       draw_shadow_casters(m_steady_shadow, steady);

@@ -253,6 +253,8 @@ class world_renderer {
   GLuint m_steady_shadow = 0;
   std::vector<draw_item> m_steady_casters;
   std::vector<char> m_steady_in;
+  // Which casters had moved when the map was last drawn in full.
+  std::vector<char> m_last_moving;
   light_state m_steady_light;
   bool m_steady_valid = false;
   std::size_t m_drawn_meshes = 0;
