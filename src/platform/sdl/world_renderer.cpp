@@ -352,7 +352,7 @@ bool world_renderer::build_programs() {
     program& lit = variant & 4 ? m_lit_shade[variant & 3] : m_lit[variant];
     const GLuint p = link(lit_vertex_shader, lit_fragment_shader, m_log, defines);
     if (!p) {
-      // Without the sun's picture the still world cannot be kept; frames are drawn in full.
+      // Without the shade of the still picture it cannot be kept; frames are drawn in full.
       if (variant & 4) {
         m_still_broken = true;
         continue;
@@ -995,7 +995,7 @@ void world_renderer::lay_over(GLuint texture, const glm::ivec4& r, bool blend) {
   gl::Enable(GL_DEPTH_TEST);
 }
 
-bool world_renderer::build_still_picture() {
+void world_renderer::build_still_picture() {
   const light_state& l = m_frame.look.light;
   const bool shadowed = l.shadows && m_frame.look.shadow_seen;
   // The still world's own shadows only (a mover's would stay behind in the picture), drawn
@@ -1038,7 +1038,6 @@ bool world_renderer::build_still_picture() {
     swap_maps();
   }
   ++m_still_builds;
-  return true;
 }
 
 void world_renderer::restore_still_picture() {
@@ -1377,14 +1376,9 @@ void world_renderer::submit() {
   if (smoothed && !m_still_broken && !layer.items.empty() && layer == m_still_last)
     how = m_still_valid && layer == m_still_kept ? way::over_picture : way::build;
   if (how == way::build) {
-    if (build_still_picture()) {
-      m_still_kept = layer;
-      m_still_valid = true;
-    } else {
-      m_log("The still world can't be kept as a picture here; each frame is drawn in full");
-      m_still_broken = true;
-      how = way::full;
-    }
+    build_still_picture();
+    m_still_kept = layer;
+    m_still_valid = true;
   }
   m_still_last = std::move(layer);
 

@@ -30,8 +30,9 @@ struct mesh_data;
 // then submitted, so that the caller can skip a frame that would show the same picture.
 //
 // What stands still (the board, the table, the stage) is drawn once, with its own shadows,
-// and kept as a picture while the camera stays put; each frame then copies that picture and
-// draws over it only what moves, and the ground again where the movers' shadows fall.
+// and kept as a picture, with its depth and what it shows in shadow, while the camera stays
+// put; each frame then copies that picture, lays the movers' shadows on it from those, and
+// draws over it only what moves.
 //
 // Edges are smoothed by multisampling, but only where it is drawn: the kept picture is made
 // multisampled once, and each frame only the rectangles round the movers are drawn
@@ -200,15 +201,15 @@ class world_renderer {
   // Draws the movers multisampled in the rectangles round them and resolves those, to be
   // laid over the window.
   void draw_movers_smoothed(const glm::mat4& view_proj, const glm::mat4& shadow_matrix);
-  // Draws the still meshes into the window and keeps a copy of what it shows; false when the
-  // driver cannot copy the window, and the cache is then given up.
-  bool build_still_picture();
+  // Draws the still meshes multisampled and keeps the resolved picture, its depth and its
+  // shade (what it shows in full shadow), with the still casters' own shadow map.
+  void build_still_picture();
   // Copies the kept picture's colours into the window, texel for pixel.
   void restore_still_picture();
   // Lays a depth texture of the window's size (the kept picture's, the movers') into a
   // rectangle (x0, y0, x1, y1) of the bound target.
   void lay_depth(GLuint texture, const glm::ivec4& rect);
-  // Takes the movers' shadows off the kept picture where those can fall.
+  // Lays the movers' shadows on the kept picture where those can fall.
   void reshade_under_movers(const glm::mat4& view_proj, const glm::mat4& shadow_matrix);
   void draw_items(bool transparent, part which, const glm::mat4& view_proj,
                   const glm::mat4& shadow_matrix, const glm::vec3& eye, bool shadowed);
@@ -284,7 +285,7 @@ class world_renderer {
   std::vector<glm::ivec4> m_mover_rects;
   GLuint m_quad_program = 0;
   GLuint m_quad_vao = 0;
-  // The depth copy could not be built: each frame is drawn in full.
+  // A program the kept picture needs could not be built: each frame is drawn in full.
   bool m_still_broken = false;
   bool m_still_valid = false;
   // The still world as the previous frame had it, and as the kept picture shows it.
