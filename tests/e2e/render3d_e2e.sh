@@ -85,8 +85,9 @@ read -r presented builds over <<<"$(step kept)"
 [ "$presented" = 20 ] || fail "the moving box over the kept picture was presented $presented times in 20 frames"
 [ "${over:-0}" -ge 5 ] || fail "the still world was not drawn from its kept picture ($(step kept))"
 # The shadow map is kept while the box moves by less than it can show, and drawn again for a
-# step it does show. Each new kept picture draws it twice (the still casters' map for the
-# picture, then the whole one again).
+# step it does show; while it goes on moving, the casters that stay go into a map of their
+# own and the box is drawn over a copy of that. Each new kept picture draws the still
+# casters' map for the picture besides.
 shadow_redraws() { grep "\"still\":\"$1\"" "$work/still.out" | sed 's/.*"shadow_redraws":\([0-9]*\).*/\1/'; }
 hair=$(shadow_redraws kept_again)
 read -r _ builds_before _ <<<"$(step changed)"
@@ -94,7 +95,7 @@ read -r _ builds_after _ <<<"$(step kept_again)"
 [ "${hair:-99}" -le $((2 * (builds_after - builds_before))) ] ||
   fail "the shadow map was drawn $hair times in 20 frames for a box moving a hair ($(step kept_again))"
 stepped=$(shadow_redraws box_stepped)
-[ "${stepped:-0}" = 1 ] || fail "the shadow map was not drawn again when the box stepped (${stepped:-none})"
+[ "${stepped:-0}" = 1 ] || fail "the shadow map was not drawn again once when the box stepped (${stepped:-none})"
 shot_pixel() {
   local line x y
   line=$(grep "\"point\":\"$2\"" "$work/points") || fail "the probe did not place $2"
@@ -127,8 +128,13 @@ read -r sr sg sb <<<"$(shot_pixel blue_shadowed blue_box_top)"
 [ "$lb" -gt $((lr + 60)) ] || fail "the blue box's top is $lr,$lg,$lb, not blue"
 [ $((sr + sg + sb)) -lt $(((lr + lg + lb) * 3 / 4)) ] ||
   fail "the red box's shadow does not show on the resting blue box ($sr,$sg,$sb against $lr,$lg,$lb)"
+# After its step the box still throws its shadow.
+read -r sr sg sb <<<"$(shot_pixel box_stepped shadowed_ground)"
+read -r lr lg lb <<<"$(shot_pixel box_stepped sunlit_ground)"
+[ $((sr + sg + sb)) -lt $(((lr + lg + lb) * 3 / 4)) ] ||
+  fail "after its step the box casts no shadow ($sr,$sg,$sb against $lr,$lg,$lb)"
 # The next frame after the box went elsewhere: its old shadow and its old place show the
-# ground; nothing of it stayed in the picture.
+# ground; nothing of it stayed in the picture, nor in the shadow map.
 read -r sr sg sb <<<"$(shot_pixel box_moved shadowed_ground)"
 read -r lr lg lb <<<"$(shot_pixel box_moved sunlit_ground)"
 [ $((sr + sg + sb)) -gt $(((lr + lg + lb) * 9 / 10)) ] ||
@@ -144,6 +150,14 @@ for moved in box_stepped box_shifted box_moved; do
   grep "\"still\":\"$moved\"" "$work/still.out" | grep -q '"partial":1' ||
     fail "$moved: the shadow map was not drawn again round the box alone"
 done
+# Moved in front of the glass box, the box is not tinted by the glass behind it, and it
+# throws its shadow at its new place.
+read -r r g b <<<"$(shot_pixel before_glass red_box_before_glass_top)"
+[ "$r" -gt 150 ] && [ "$r" -gt $((g * 3)) ] || fail "in front of the glass the box's top is $r,$g,$b, not red"
+read -r sr sg sb <<<"$(shot_pixel before_glass before_glass_shadow)"
+read -r lr lg lb <<<"$(shot_pixel before_glass sunlit_ground)"
+[ $((sr + sg + sb)) -lt $(((lr + lg + lb) * 3 / 4)) ] ||
+  fail "in front of the glass the box casts no shadow ($sr,$sg,$sb against $lr,$lg,$lb)"
 read -r _ _ over_moved <<<"$(step box_moved)"
 read -r _ _ over_again <<<"$(step kept_again)"
 [ "$over_moved" -gt "$over_again" ] || fail "the box's move was not drawn over the kept picture"

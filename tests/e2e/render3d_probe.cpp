@@ -12,8 +12,8 @@
 // view) checks that the window presents a frame exactly when the world changed;
 // --still-check DIR (test view) writes screenshots into DIR of the still world kept as a
 // picture while the red box moves over it, of the next frame after the ground changed
-// colour under it, and of the next frame after the box went elsewhere, for the e2e test to
-// check, and prints the renderer's counts at each step.
+// colour under it, of the next frame after the box went elsewhere and after it went in front
+// of the glass box, for the e2e test to check, and prints the renderer's counts at each step.
 // For the test view it also prints, one JSON line each, the window pixels where known
 // things show, so a test can check their colours.
 
@@ -189,6 +189,9 @@ struct test_view {
   // High over the ground, far from the blue box on screen, where the red box shadows the
   // blue box's top.
   static constexpr glm::vec3 red_over_blue{-2.5f, 12.0f, 1.75f};
+  // Where the still check sets the red box last: right in front of the glass box, which
+  // shows behind the middle of its top.
+  static constexpr glm::vec3 red_box_before_glass{-1.0f, 2.0f, 1.0f};
 
   static void build(scene& s) {
     add_camera(s, {0.0f, 20.0f, -22.0f}, {40.0f, 0.0f, 0.0f}, 50.0f);
@@ -219,9 +222,12 @@ struct test_view {
     // Where the top's centre throws its shadow on the ground: deep inside the box's shadow.
     const glm::vec3 dir = glm::normalize(light_direction);
     const glm::vec3 shadow = top + dir * (top.y / -dir.y);
+    const glm::vec3 before_glass_top = red_box_before_glass + glm::vec3(0.0f, red_size * 0.5f, 0.0f);
     return {
         {"red_box_top", top},
         {"blue_box_top", blue_box + glm::vec3(0.0f, blue_size * 0.5f, 0.0f)},
+        {"red_box_before_glass_top", before_glass_top},
+        {"before_glass_shadow", before_glass_top + dir * (before_glass_top.y / -dir.y)},
         {"shadowed_ground", shadow},
         {"sunlit_ground", {-6.0f, 0.0f, -7.0f}},
         {"sky", {0.0f, 0.0f, 24.0f}},
@@ -415,6 +421,10 @@ bool check_still(platform::engine& eng, platform::sdl_backend& window, const std
   box->local_position.x += 9.0f;
   if (!shot("box_moved")) return false;
   report("box_moved", 1, 1);
+  // In front of the glass box, which must stay behind it.
+  box->local_position = test_view::red_box_before_glass;
+  if (!shot("before_glass")) return false;
+  report("before_glass", 1, 1);
   return true;
 }
 

@@ -64,8 +64,8 @@ uniform vec3 u_light_color;
 uniform vec3 u_sky;
 uniform vec3 u_ground;
 uniform vec3 u_eye;
-// The still world is drawn again each frame by another program, over which the movers and
-// their shadows must meet it at exactly the same depth.
+// The still picture's shade is drawn over its own depth by another variant: the same
+// triangles must land at the same depth.
 invariant gl_Position;
 // What the surface shows without the sun (ambient, emission; alpha in w), and what the sun
 // adds where it is not shadowed.
@@ -132,7 +132,11 @@ float sunlight(highp vec3 p) {
 }
 
 void main() {
-#ifdef SHADOWED
+#ifdef STILL_SHADE
+  // What the surface shows in full shadow, for the kept picture of the still world: the
+  // movers' shadows are laid on the picture with it later.
+  vec3 c = v_base.rgb;
+#elif defined(SHADOWED)
   vec3 c = v_base.rgb + v_sun * sunlight(v_shadow);
 #else
   vec3 c = v_base.rgb + v_sun;
@@ -148,19 +152,7 @@ void main() {
 }
 )";
 
-// Draws the still world again with the colours of its kept picture: the depth is laid down
-// as the lit program lays it, the colour is one fetch.
-const char* copy_vertex_shader = R"(
-layout(location = 0) in vec3 a_position;
-uniform mat4 u_model;
-uniform mat4 u_view_proj;
-invariant gl_Position;
-void main() {
-  vec4 world = u_model * vec4(a_position, 1.0);
-  gl_Position = u_view_proj * world;
-}
-)";
-
+// Shows a picture of the window's size, texel for pixel.
 const char* copy_fragment_shader = R"(
 precision mediump float;
 uniform sampler2D u_picture;
@@ -174,6 +166,65 @@ const char* quad_vertex_shader = R"(
 void main() {
   vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
   gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+// Lays the kept depth of the still world under the same triangle, so that what is drawn
+// next meets it as if the still meshes had been drawn again.
+const char* depth_copy_fragment_shader = R"(
+precision highp float;
+uniform highp sampler2D u_depth;
+void main() { gl_FragDepth = texelFetch(u_depth, ivec2(gl_FragCoord.xy), 0).r; }
+)";
+
+// Lays the movers' shadows on the kept picture without drawing what they fall on: each
+// pixel's place in the world comes back from the kept depth, and the share of the sun the
+// still casters left it that the movers take away (the map with every caster against the
+// still casters' own) takes the picture that much towards the surface's full shade. Both
+// maps are looked up as the lit shader does; where no mover's shadow falls they agree, and
+// the picture stays as it was, acne and all. Working from the shade rather than taking the
+// sun's part off keeps a surface the sun overexposes right.
+const char* reshade_fragment_shader = R"(
+precision highp float;
+precision highp sampler2DShadow;
+uniform highp sampler2D u_depth;
+uniform sampler2D u_shade;
+uniform sampler2DShadow u_shadow_all;
+uniform sampler2DShadow u_shadow_still;
+uniform mat4 u_to_world;
+uniform vec4 u_viewport;
+uniform mat4 u_shadow_matrix;
+uniform float u_normal_offset;
+uniform vec2 u_shadow_texel;
+uniform vec3 u_eye;
+out vec4 o_color;
+
+float sunlight(sampler2DShadow map, vec3 p) {
+  vec2 d = u_shadow_texel * vec2(0.9, 0.6);
+  float s = texture(map, vec3(p.xy + d, p.z));
+  s += texture(map, vec3(p.xy - d, p.z));
+  return s * 0.5;
+}
+
+void main() {
+  ivec2 px = ivec2(gl_FragCoord.xy);
+  float z = texelFetch(u_depth, px, 0).r;
+  // The shade premultiplied by how much of the pixel takes shadows (its edges are blends).
+  vec4 shade = texelFetch(u_shade, px, 0);
+  vec2 ndc = (gl_FragCoord.xy - u_viewport.xy) / u_viewport.zw * 2.0 - 1.0;
+  vec4 w = u_to_world * vec4(ndc, z * 2.0 - 1.0, 1.0);
+  vec3 world = w.xyz / w.w;
+  // The surface's normal from its neighbours' places, turned towards the eye.
+  vec3 n = cross(dFdx(world), dFdy(world));
+  n *= inversesqrt(max(dot(n, n), 1e-20));
+  n = dot(n, u_eye - world) < 0.0 ? -n : n;
+  vec3 p = (u_shadow_matrix * vec4(world + n * u_normal_offset, 1.0)).xyz;
+  bool outside = any(lessThan(p, vec3(0.0))) || any(greaterThan(p, vec3(1.0)));
+  float still = sunlight(u_shadow_still, p);
+  float kept = still > 0.004 ? min(sunlight(u_shadow_all, p) / still, 1.0) : 1.0;
+  kept = outside ? 1.0 : kept;
+  // Blended as shade * (1 - kept) + picture * (1 - coverage * (1 - kept)).
+  o_color = vec4(shade.rgb * (1.0 - kept), 1.0 - shade.a * (1.0 - kept));
 }
 )";
 
@@ -283,22 +334,34 @@ world_renderer::~world_renderer() {
   if (m_shadow_texture) gl::DeleteTextures(1, &m_shadow_texture);
   if (m_particle_program) gl::DeleteProgram(m_particle_program);
   if (m_depth_program) gl::DeleteProgram(m_depth_program);
-  if (m_copy_program) gl::DeleteProgram(m_copy_program);
   if (m_quad_program) gl::DeleteProgram(m_quad_program);
+  if (m_depth_copy_program) gl::DeleteProgram(m_depth_copy_program);
+  if (m_reshade_program) gl::DeleteProgram(m_reshade_program);
+  if (m_still_shadow) gl::DeleteTextures(1, &m_still_shadow);
   if (m_quad_vao) gl::DeleteVertexArrays(1, &m_quad_vao);
   release_targets();
   for (program& p : m_lit)
     if (p.id) gl::DeleteProgram(p.id);
+  for (program& p : m_lit_shade)
+    if (p.id) gl::DeleteProgram(p.id);
 }
 
 bool world_renderer::build_programs() {
-  for (int variant = 0; variant < 4; ++variant) {
+  for (int variant = 0; variant < 8; ++variant) {
     std::string defines;
     if (variant & textured_variant) defines += "#define TEXTURED 1\n";
     if (variant & shadowed_variant) defines += "#define SHADOWED 1\n";
-    program& lit = m_lit[variant];
+    if (variant & 4) defines += "#define STILL_SHADE 1\n";
+    program& lit = variant & 4 ? m_lit_shade[variant & 3] : m_lit[variant];
     const GLuint p = link(lit_vertex_shader, lit_fragment_shader, m_log, defines);
-    if (!p) return false;
+    if (!p) {
+      // Without the shade of the still picture it cannot be kept; frames are drawn in full.
+      if (variant & 4) {
+        m_still_broken = true;
+        continue;
+      }
+      return false;
+    }
     lit.id = p;
     const auto u = [p](const char* name) { return gl::GetUniformLocation(p, name); };
     lit.model = u("u_model");
@@ -325,18 +388,34 @@ bool world_renderer::build_programs() {
   if (!m_depth_program || !m_particle_program) return false;
 
   m_depth_mvp = gl::GetUniformLocation(m_depth_program, "u_mvp");
-  // Without the copy every frame is drawn in full, as it always could be.
-  m_copy_program = link(copy_vertex_shader, copy_fragment_shader, m_log);
-  if (m_copy_program) {
-    m_copy_model = gl::GetUniformLocation(m_copy_program, "u_model");
-    m_copy_view_proj = gl::GetUniformLocation(m_copy_program, "u_view_proj");
-    gl::UseProgram(m_copy_program);
-    gl::Uniform1i(gl::GetUniformLocation(m_copy_program, "u_picture"), 0);
+  m_quad_program = link(quad_vertex_shader, copy_fragment_shader, m_log);
+  if (!m_quad_program) return false;
+  // Without it every frame is drawn in full, as it always could be.
+  m_depth_copy_program = link(quad_vertex_shader, depth_copy_fragment_shader, m_log);
+  if (m_depth_copy_program) {
+    gl::UseProgram(m_depth_copy_program);
+    gl::Uniform1i(gl::GetUniformLocation(m_depth_copy_program, "u_depth"), 0);
   } else {
     m_still_broken = true;
   }
-  m_quad_program = link(quad_vertex_shader, copy_fragment_shader, m_log);
-  if (!m_quad_program) return false;
+  m_reshade_program = link(quad_vertex_shader, reshade_fragment_shader, m_log);
+  if (m_reshade_program) {
+    const GLuint p = m_reshade_program;
+    const auto u = [p](const char* name) { return gl::GetUniformLocation(p, name); };
+    gl::UseProgram(p);
+    gl::Uniform1i(u("u_depth"), 0);
+    gl::Uniform1i(u("u_shade"), 1);
+    gl::Uniform1i(u("u_shadow_all"), 2);
+    gl::Uniform1i(u("u_shadow_still"), 3);
+    m_reshade.to_world = u("u_to_world");
+    m_reshade.viewport = u("u_viewport");
+    m_reshade.shadow_matrix = u("u_shadow_matrix");
+    m_reshade.normal_offset = u("u_normal_offset");
+    m_reshade.shadow_texel = u("u_shadow_texel");
+    m_reshade.eye = u("u_eye");
+  } else {
+    m_still_broken = true;
+  }
   gl::UseProgram(m_quad_program);
   gl::Uniform1i(gl::GetUniformLocation(m_quad_program, "u_picture"), 0);
   gl::GenVertexArrays(1, &m_quad_vao);
@@ -358,18 +437,21 @@ bool world_renderer::build_programs() {
 }
 
 bool world_renderer::build_shadow_map(int size) {
-  gl::GenTextures(1, &m_shadow_texture);
-  gl::BindTexture(GL_TEXTURE_2D, m_shadow_texture);
-  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_SHORT, nullptr);
-  // Linear filtering of a comparison texture is the hardware's 2 x 2 percentage-closer
-  // filter: the first step towards a soft edge, at the price of one lookup.
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  // The map with every caster, and the still casters' own, kept for the still picture.
+  for (GLuint* texture : {&m_shadow_texture, &m_still_shadow}) {
+    gl::GenTextures(1, texture);
+    gl::BindTexture(GL_TEXTURE_2D, *texture);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT,
+                   GL_UNSIGNED_SHORT, nullptr);
+    // Linear filtering of a comparison texture is the hardware's 2 x 2 percentage-closer
+    // filter: the first step towards a soft edge, at the price of one lookup.
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  }
   gl::GenFramebuffers(1, &m_shadow_fbo);
   gl::BindFramebuffer(GL_FRAMEBUFFER, m_shadow_fbo);
   gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m_shadow_texture, 0);
@@ -862,6 +944,10 @@ bool world_renderer::make_targets() {
     gl::GenTextures(1, &m_mover_texture);
     gl::GenFramebuffers(1, &m_still_fbo);
     gl::GenTextures(1, &m_still_texture);
+    gl::GenTextures(1, &m_still_depth);
+    gl::GenTextures(1, &m_mover_depth);
+    gl::GenFramebuffers(1, &m_shade_fbo);
+    gl::GenTextures(1, &m_shade_texture);
   }
   GLint most = 0;
   gl::GetIntegerv(GL_MAX_SAMPLES, &most);
@@ -877,7 +963,8 @@ bool world_renderer::make_targets() {
   bool complete =
       samples > 1 && gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   for (const auto& [fbo, texture] :
-       {std::pair{m_mover_fbo, m_mover_texture}, std::pair{m_still_fbo, m_still_texture}}) {
+       {std::pair{m_mover_fbo, m_mover_texture}, std::pair{m_still_fbo, m_still_texture},
+        std::pair{m_shade_fbo, m_shade_texture}}) {
     gl::ActiveTexture(GL_TEXTURE0);
     gl::BindTexture(GL_TEXTURE_2D, texture);
     gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE,
@@ -886,6 +973,18 @@ bool world_renderer::make_targets() {
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     gl::BindFramebuffer(GL_FRAMEBUFFER, fbo);
     gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    if (fbo == m_still_fbo || fbo == m_mover_fbo) {
+      // The still world's depth, resolved with its colour: what the movers and everything
+      // transparent are drawn against, without drawing the still meshes again; and the
+      // movers' over it, for what is transparent round them.
+      const GLuint depth = fbo == m_still_fbo ? m_still_depth : m_mover_depth;
+      gl::BindTexture(GL_TEXTURE_2D, depth);
+      gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size.x, size.y, 0,
+                     GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+      gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+      gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+      gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth, 0);
+    }
     complete = complete && gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   }
   gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -901,25 +1000,26 @@ bool world_renderer::make_targets() {
 }
 
 void world_renderer::release_targets() {
-  for (GLuint* f : {&m_ms_fbo, &m_mover_fbo, &m_still_fbo})
+  for (GLuint* f : {&m_ms_fbo, &m_mover_fbo, &m_still_fbo, &m_shade_fbo})
     if (*f) gl::DeleteFramebuffers(1, f);
   for (GLuint* r : {&m_ms_colour, &m_ms_depth})
     if (*r) gl::DeleteRenderbuffers(1, r);
-  for (GLuint* t : {&m_mover_texture, &m_still_texture})
+  for (GLuint* t :
+       {&m_mover_texture, &m_mover_depth, &m_still_texture, &m_still_depth, &m_shade_texture})
     if (*t) gl::DeleteTextures(1, t);
-  m_ms_fbo = m_mover_fbo = m_still_fbo = m_ms_colour = m_ms_depth = 0;
-  m_mover_texture = m_still_texture = 0;
+  m_ms_fbo = m_mover_fbo = m_still_fbo = m_shade_fbo = m_ms_colour = m_ms_depth = 0;
+  m_mover_texture = m_mover_depth = m_still_texture = m_still_depth = m_shade_texture = 0;
   m_target_size = {0, 0};
   m_still_valid = false;
   m_kept_movers.clear();
 }
 
-void world_renderer::resolve(GLuint into, const glm::ivec4& r) {
+void world_renderer::resolve(GLuint into, const glm::ivec4& r, GLbitfield what) {
   // A resolve copies into the same rectangle of a target of the same format.
   gl::BindFramebuffer(GL_READ_FRAMEBUFFER, m_ms_fbo);
   gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, into);
   gl::Scissor(r.x, r.y, r.z - r.x, r.w - r.y);
-  gl::BlitFramebuffer(r.x, r.y, r.z, r.w, r.x, r.y, r.z, r.w, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  gl::BlitFramebuffer(r.x, r.y, r.z, r.w, r.x, r.y, r.z, r.w, what, GL_NEAREST);
   gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -945,39 +1045,76 @@ void world_renderer::lay_over(GLuint texture, const glm::ivec4& r, bool blend) {
   gl::Enable(GL_DEPTH_TEST);
 }
 
-bool world_renderer::build_still_picture() {
+void world_renderer::build_still_picture() {
   const light_state& l = m_frame.look.light;
   const bool shadowed = l.shadows && m_frame.look.shadow_seen;
-  // The still world's own shadows only: a mover's would stay behind in the picture.
+  // The still world's own shadows only (a mover's would stay behind in the picture), drawn
+  // into a map of their own: the picture is drawn with it, the movers' shadows are later
+  // taken off the picture by comparing it with the map of every caster, which stays as it is.
+  const auto swap_maps = [&] {
+    std::swap(m_shadow_texture, m_still_shadow);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, m_shadow_fbo);
+    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m_shadow_texture,
+                             0);
+  };
   if (shadowed) {
+    swap_maps();
     draw_shadow_map(m_light_view_proj, true);
-    m_shadow_valid = false;
   }
   m_kept_movers.clear();
   begin_view(m_ms_fbo, true);
   const glm::mat4 view_proj = m_frame.look.projection * m_frame.look.view;
-  draw_items(false, part::still, view_proj, l.shadows ? m_shadow_matrix : glm::mat4(1.0f), m_eye,
-             l.shadows);
+  const glm::mat4 shadow_matrix = l.shadows ? m_shadow_matrix : glm::mat4(1.0f);
+  draw_items(false, part::still, view_proj, shadow_matrix, m_eye, l.shadows);
   const glm::ivec4& v = m_frame.look.viewport;
-  resolve(m_still_fbo, {v.x, v.y, v.x + v.z, v.y + v.w});
+  const glm::ivec4 whole{v.x, v.y, v.x + v.z, v.y + v.w};
+  resolve(m_still_fbo, whole, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (shadowed) {
+    // Then, in the same target over the same depth, what the surfaces that take shadows show
+    // in full shadow; the rest stays clear, as taking none.
+    begin_view(m_ms_fbo, false);
+    gl::ClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    gl::Clear(GL_COLOR_BUFFER_BIT);
+    gl::DepthMask(GL_FALSE);
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < m_frame.items.size(); ++i) {
+      const draw_item& it = m_frame.items[i];
+      if (it.still && it.in_view && it.receives_shadow && !it.transparent) order.push_back(i);
+    }
+    std::swap(m_lit, m_lit_shade);
+    draw_list(order, false, view_proj, shadow_matrix, m_eye, true);
+    std::swap(m_lit, m_lit_shade);
+    gl::DepthMask(GL_TRUE);
+    resolve(m_shade_fbo, whole);
+    swap_maps();
+  }
   ++m_still_builds;
-  return true;
 }
 
-void world_renderer::draw_still_picture(const glm::mat4& view_proj, bool counted) {
-  gl::UseProgram(m_copy_program);
-  gl::UniformMatrix4fv(m_copy_view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
+void world_renderer::restore_still_picture() {
+  const glm::ivec4& v = m_frame.look.viewport;
+  gl::BindFramebuffer(GL_READ_FRAMEBUFFER, m_still_fbo);
+  gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  gl::Scissor(v.x, v.y, v.z, v.w);
+  gl::BlitFramebuffer(v.x, v.y, v.x + v.z, v.y + v.w, v.x, v.y, v.x + v.z, v.y + v.w,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void world_renderer::lay_depth(GLuint texture, const glm::ivec4& r) {
+  gl::Scissor(r.x, r.y, r.z - r.x, r.w - r.y);
+  gl::ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  // Depth is only written where the test runs; it passes everywhere here.
+  gl::Enable(GL_DEPTH_TEST);
+  gl::DepthFunc(GL_ALWAYS);
+  gl::DepthMask(GL_TRUE);
+  gl::UseProgram(m_depth_copy_program);
   gl::ActiveTexture(GL_TEXTURE0);
-  gl::BindTexture(GL_TEXTURE_2D, m_still_texture);
-  for (const draw_item& it : m_frame.items) {
-    if (!it.still || !it.in_view || it.transparent) continue;
-    gl::UniformMatrix4fv(m_copy_model, 1, GL_FALSE, glm::value_ptr(it.model));
-    gl::BindVertexArray(it.mesh->vao);
-    gl::DrawElements(GL_TRIANGLES, it.mesh->index_count, GL_UNSIGNED_INT, nullptr);
-    if (!counted) continue;
-    ++m_drawn_meshes;
-    m_drawn_triangles += static_cast<std::size_t>(it.mesh->index_count) / 3;
-  }
+  gl::BindTexture(GL_TEXTURE_2D, texture);
+  gl::BindVertexArray(m_quad_vao);
+  gl::DrawArrays(GL_TRIANGLES, 0, 3);
+  gl::DepthFunc(GL_LEQUAL);
+  gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
 glm::ivec4 world_renderer::screen_rect(const glm::mat4& view_proj, const glm::vec3* points,
@@ -1091,44 +1228,61 @@ void world_renderer::reshade_under_movers(const glm::mat4& view_proj,
     if (r.z > r.x && r.w > r.y) rects.push_back(r);
   }
   join_overlapping(rects);
-  std::vector<std::size_t> order;
-  for (const glm::ivec4& r : rects) {
-    order.clear();
-    for (const receiver& c : receivers)
-      if (overlaps(r, c.rect)) order.push_back(c.index);
-    if (order.empty()) continue;
-    gl::Scissor(r.x, r.y, r.z - r.x, r.w - r.y);
-    draw_list(order, false, view_proj, shadow_matrix, m_eye, true);
-  }
+  const light_state& l = m_frame.look.light;
+  const float texel = 1.0f / static_cast<float>(std::max(m_shadow_size, 1));
   const glm::ivec4& v = m_frame.look.viewport;
+  const glm::mat4 to_world = glm::inverse(view_proj);
+  gl::UseProgram(m_reshade_program);
+  gl::UniformMatrix4fv(m_reshade.to_world, 1, GL_FALSE, glm::value_ptr(to_world));
+  gl::Uniform4f(m_reshade.viewport, static_cast<float>(v.x), static_cast<float>(v.y),
+                static_cast<float>(v.z), static_cast<float>(v.w));
+  gl::UniformMatrix4fv(m_reshade.shadow_matrix, 1, GL_FALSE, glm::value_ptr(shadow_matrix));
+  // As the lit shader looks the map up: two texels of it, in world units, along the normal.
+  gl::Uniform1f(m_reshade.normal_offset, l.shadow_extent * 4.0f * texel);
+  gl::Uniform2f(m_reshade.shadow_texel, texel, texel);
+  gl::Uniform3f(m_reshade.eye, m_eye.x, m_eye.y, m_eye.z);
+  const GLuint textures[4] = {m_still_depth, m_shade_texture, m_shadow_texture, m_still_shadow};
+  for (GLuint unit = 0; unit < 4; ++unit) {
+    gl::ActiveTexture(GL_TEXTURE0 + unit);
+    gl::BindTexture(GL_TEXTURE_2D, textures[unit]);
+  }
+  gl::ActiveTexture(GL_TEXTURE0);
+  gl::Disable(GL_DEPTH_TEST);
+  gl::Enable(GL_BLEND);
+  gl::BlendFunc(GL_ONE, GL_SRC_ALPHA);
+  gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+  gl::BindVertexArray(m_quad_vao);
+  for (const glm::ivec4& r : rects) {
+    if (std::none_of(receivers.begin(), receivers.end(),
+                     [&](const receiver& c) { return overlaps(r, c.rect); }))
+      continue;
+    gl::Scissor(r.x, r.y, r.z - r.x, r.w - r.y);
+    gl::DrawArrays(GL_TRIANGLES, 0, 3);
+  }
+  gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  gl::Disable(GL_BLEND);
+  gl::Enable(GL_DEPTH_TEST);
   gl::Scissor(v.x, v.y, v.z, v.w);
 }
 
 void world_renderer::draw_movers_smoothed(const glm::mat4& view_proj,
                                           const glm::mat4& shadow_matrix) {
-  // Each mesh's rectangle on screen and its nearest and farthest depth in the view.
+  // Each mover's rectangle on screen.
   struct placed {
     std::size_t index;
     glm::ivec4 rect;
-    float near, far;
   };
-  std::vector<placed> movers, still;
+  std::vector<placed> movers;
   std::vector<glm::ivec4> rects;
   glm::vec3 corners[8];
   for (std::size_t i = 0; i < m_frame.items.size(); ++i) {
     const draw_item& it = m_frame.items[i];
-    if (it.transparent || !it.in_view) continue;
+    if (it.still || it.transparent || !it.in_view) continue;
     box_corners(it.model, it.mesh->centre, it.mesh->half_extent, 0.0f, corners);
     const glm::ivec4 r = screen_rect(view_proj, corners, 8);
     if (r.z <= r.x || r.w <= r.y) continue;
-    placed p{i, r, std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest()};
-    for (const glm::vec3& c : corners) {
-      const float z = (m_frame.look.view * glm::vec4(c, 1.0f)).z;
-      p.near = std::min(p.near, z);
-      p.far = std::max(p.far, z);
-    }
-    (it.still ? still : movers).push_back(p);
-    if (!it.still) rects.push_back(r);
+    movers.push_back({i, r});
+    rects.push_back(r);
   }
   join_overlapping(rects);
   m_mover_rects.clear();
@@ -1173,13 +1327,11 @@ void world_renderer::draw_movers_smoothed(const glm::mat4& view_proj,
     all = {std::min(all.x, r.x), std::min(all.y, r.y), std::max(all.z, r.z), std::max(all.w, r.w)};
     // Each mover's rectangle lies in exactly one of the joined ones.
     order.clear();
-    float farthest = std::numeric_limits<float>::lowest();
     kept_movers drawn{r, {}};
     for (const placed& m : movers)
       if (overlaps(r, m.rect)) {
         order.push_back(m.index);
         drawn.items.push_back(m_frame.items[m.index]);
-        farthest = std::max(farthest, m.far);
       }
     const bool unchanged =
         std::any_of(m_kept_movers.begin(), m_kept_movers.end(),
@@ -1193,50 +1345,33 @@ void world_renderer::draw_movers_smoothed(const glm::mat4& view_proj,
     }
     gl::Scissor(r.x, r.y, r.z - r.x, r.w - r.y);
     gl::ClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    gl::ClearDepthf(1.0f);
-    gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    // The depth of the still meshes that may hide a mover here (the board's rim, say); one
-    // wholly behind them all (the stage's backdrop) cannot.
-    gl::ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    gl::UseProgram(m_copy_program);
-    gl::UniformMatrix4fv(m_copy_view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
-    for (const placed& c : still) {
-      if (!overlaps(r, c.rect) || c.near >= farthest) continue;
-      const draw_item& it = m_frame.items[c.index];
-      gl::UniformMatrix4fv(m_copy_model, 1, GL_FALSE, glm::value_ptr(it.model));
-      gl::BindVertexArray(it.mesh->vao);
-      gl::DrawElements(GL_TRIANGLES, it.mesh->index_count, GL_UNSIGNED_INT, nullptr);
-    }
-    gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl::Clear(GL_COLOR_BUFFER_BIT);
+    // The still world's depth, so that what of it stands in front of a mover (the board's
+    // rim, say) hides it.
+    lay_depth(m_still_depth, r);
     draw_list(order, false, view_proj, shadow_matrix, m_eye, l.shadows);
   }
   // One resolve for them all: each copy out of a target waits for the drawing into it, so
   // it is done before the window's own drawing, which the rasteriser then does meanwhile.
-  resolve(m_mover_fbo, all);
+  resolve(m_mover_fbo, all, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   m_mover_rects = std::move(rects);
   m_kept_movers = std::move(kept_now);
   m_mover_shadow_rects = std::move(shadow_rects);
 }
 
-bool world_renderer::casters_close(const std::vector<draw_item>& now,
-                                   const std::vector<draw_item>& drawn) const {
-  if (now.size() != drawn.size()) return false;
+bool world_renderer::caster_close(const draw_item& n, const draw_item& d) const {
+  if (n.mesh != d.mesh || n.generation != d.generation || n.source != d.source) return false;
+  if (n.model == d.model) return true;
   // Half a texel of the map in world units: a caster that has moved less than that (a
   // character breathing) would move its shadow by less than the filter's soft edge shows.
   const float texel =
       2.0f * m_frame.look.light.shadow_extent / static_cast<float>(std::max(m_shadow_size, 1));
   const float reach = 0.5f * texel;
   glm::vec3 a[8], b[8];
-  for (std::size_t i = 0; i < now.size(); ++i) {
-    const draw_item& n = now[i];
-    const draw_item& d = drawn[i];
-    if (n.mesh != d.mesh || n.generation != d.generation || n.source != d.source) return false;
-    if (n.model == d.model) continue;
-    box_corners(n.model, n.mesh->centre, n.mesh->half_extent, 0.0f, a);
-    box_corners(d.model, d.mesh->centre, d.mesh->half_extent, 0.0f, b);
-    for (int c = 0; c < 8; ++c)
-      if (glm::length(a[c] - b[c]) > reach) return false;
-  }
+  box_corners(n.model, n.mesh->centre, n.mesh->half_extent, 0.0f, a);
+  box_corners(d.model, d.mesh->centre, d.mesh->half_extent, 0.0f, b);
+  for (int c = 0; c < 8; ++c)
+    if (glm::length(a[c] - b[c]) > reach) return false;
   return true;
 }
 
@@ -1274,6 +1409,14 @@ std::optional<glm::ivec4> world_renderer::moved_casters_region(
   // The map now holds these casters where they are; the others as they were drawn.
   for (std::size_t i : moved) drawn[i] = now[i];
   return region;
+}
+
+bool world_renderer::casters_close(const std::vector<draw_item>& now,
+                                   const std::vector<draw_item>& drawn) const {
+  if (now.size() != drawn.size()) return false;
+  for (std::size_t i = 0; i < now.size(); ++i)
+    if (!caster_close(now[i], drawn[i])) return false;
+  return true;
 }
 
 void world_renderer::submit() {
@@ -1337,43 +1480,42 @@ void world_renderer::submit() {
     draw_items(false, part::all, view_proj, shadow_matrix, m_eye, l.shadows);
   } else {
     draw_movers_smoothed(view_proj, shadow_matrix);
-    begin_view(0, true);
-    draw_still_picture(view_proj, true);
+    begin_view(0, false);
+    restore_still_picture();
     ++m_still_frames;
     if (l.shadows && m_frame.look.shadow_seen) reshade_under_movers(view_proj, shadow_matrix);
     for (const glm::ivec4& r : m_mover_rects) lay_over(m_mover_texture, r, true);
     const glm::ivec4& v = m_frame.look.viewport;
     gl::Scissor(v.x, v.y, v.z, v.w);
     if (transparent_seen) {
-      // The movers' depth, so that what is transparent behind them stays behind them; only
-      // where something transparent shows (the particles anywhere).
+      // The depth, so that what is transparent behind the still world or the movers stays
+      // behind them; only where something transparent shows.
       std::vector<glm::ivec4> glass;
       glm::vec3 corners[8];
       const glm::ivec4& v = m_frame.look.viewport;
       if (!m_particles.empty()) {
-        glass.push_back({v.x, v.y, v.x + v.z, v.y + v.w});
-      } else {
-        for (const draw_item& it : m_frame.items) {
-          if (!it.transparent || !it.in_view) continue;
-          box_corners(it.model, it.mesh->centre, it.mesh->half_extent, 0.0f, corners);
-          glass.push_back(screen_rect(view_proj, corners, 8));
-        }
+        std::vector<glm::vec3> sparks;
+        sparks.reserve(m_particles.size());
+        for (const particle_vertex& p : m_particles) sparks.emplace_back(p.x, p.y, p.z);
+        glass.push_back(screen_rect(view_proj, sparks.data(), static_cast<int>(sparks.size())));
       }
-      gl::ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-      gl::UseProgram(m_depth_program);
       for (const draw_item& it : m_frame.items) {
-        if (it.still || it.transparent || !it.in_view) continue;
+        if (!it.transparent || !it.in_view) continue;
         box_corners(it.model, it.mesh->centre, it.mesh->half_extent, 0.0f, corners);
-        const glm::ivec4 r = screen_rect(view_proj, corners, 8);
-        if (std::none_of(glass.begin(), glass.end(),
-                         [&](const glm::ivec4& g) { return overlaps(g, r); }))
-          continue;
-        const glm::mat4 mvp = view_proj * it.model;
-        gl::UniformMatrix4fv(m_depth_mvp, 1, GL_FALSE, glm::value_ptr(mvp));
-        gl::BindVertexArray(it.mesh->vao);
-        gl::DrawElements(GL_TRIANGLES, it.mesh->index_count, GL_UNSIGNED_INT, nullptr);
+        glass.push_back(screen_rect(view_proj, corners, 8));
       }
-      gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+      join_overlapping(glass);
+      // The window's depth is only what is laid here: the still world's, and in the
+      // movers' rectangles theirs over it.
+      for (const glm::ivec4& g : glass) {
+        if (g.z <= g.x || g.w <= g.y) continue;
+        lay_depth(m_still_depth, g);
+        for (const glm::ivec4& r : m_mover_rects)
+          if (overlaps(g, r))
+            lay_depth(m_mover_depth, {std::max(g.x, r.x), std::max(g.y, r.y), std::min(g.z, r.z),
+                                      std::min(g.w, r.w)});
+      }
+      gl::Scissor(v.x, v.y, v.z, v.w);
     }
   }
   if (transparent_seen) {

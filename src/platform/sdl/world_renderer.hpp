@@ -32,8 +32,9 @@ struct mesh_data;
 // then submitted, so that the caller can skip a frame that would show the same picture.
 //
 // What stands still (the board, the table, the stage) is drawn once, with its own shadows,
-// and kept as a picture while the camera stays put; each frame then copies that picture and
-// draws over it only what moves, and the ground again where the movers' shadows fall.
+// and kept as a picture, with its depth and what it shows in shadow, while the camera stays
+// put; each frame then copies that picture, lays the movers' shadows on it from those, and
+// draws over it only what moves.
 //
 // Edges are smoothed by multisampling, but only where it is drawn: the kept picture is made
 // multisampled once, and each frame only the rectangles round the movers are drawn
@@ -197,6 +198,8 @@ class world_renderer {
   // Whether the casters are those the shadow map was drawn for, none of them moved by more
   // than the map can show.
   bool casters_close(const std::vector<draw_item>& now, const std::vector<draw_item>& drawn) const;
+  // Whether a caster is the one drawn, moved by no more than the map can show.
+  bool caster_close(const draw_item& now, const draw_item& drawn) const;
   // Marks the displays that have looked the same for a while.
   void track_still();
   still_layer current_still_layer() const;
@@ -207,19 +210,21 @@ class world_renderer {
   bool make_targets();
   void release_targets();
   // Resolves a rectangle (x0, y0, x1, y1) of the multisampled target into a texture's.
-  void resolve(GLuint into, const glm::ivec4& rect);
+  void resolve(GLuint into, const glm::ivec4& rect, GLbitfield what = GL_COLOR_BUFFER_BIT);
   // Lays a rectangle of a picture over the window (blended: its alpha is coverage).
   void lay_over(GLuint texture, const glm::ivec4& rect, bool blend);
   // Draws the movers multisampled in the rectangles round them and resolves those, to be
   // laid over the window.
   void draw_movers_smoothed(const glm::mat4& view_proj, const glm::mat4& shadow_matrix);
-  // Draws the still meshes into the window and keeps a copy of what it shows; false when the
-  // driver cannot copy the window, and the cache is then given up.
-  bool build_still_picture();
-  // Draws the still meshes again with the colours of the kept picture, so that the depth
-  // is there for the movers.
-  void draw_still_picture(const glm::mat4& view_proj, bool counted);
-  // Shades the still ground again, with the movers' shadows, where those can fall.
+  // Draws the still meshes multisampled and keeps the resolved picture, its depth and its
+  // shade (what it shows in full shadow), with the still casters' own shadow map.
+  void build_still_picture();
+  // Copies the kept picture's colours into the window, texel for pixel.
+  void restore_still_picture();
+  // Lays a depth texture of the window's size (the kept picture's, the movers') into a
+  // rectangle (x0, y0, x1, y1) of the bound target.
+  void lay_depth(GLuint texture, const glm::ivec4& rect);
+  // Lays the movers' shadows on the kept picture where those can fall.
   void reshade_under_movers(const glm::mat4& view_proj, const glm::mat4& shadow_matrix);
   void draw_items(bool transparent, part which, const glm::mat4& view_proj,
                   const glm::mat4& shadow_matrix, const glm::vec3& eye, bool shadowed);
@@ -266,12 +271,21 @@ class world_renderer {
   long long m_shadow_partial_redraws = 0;
   bool m_invalidated = true;
 
-  GLuint m_copy_program = 0;
-  GLint m_copy_model = -1, m_copy_view_proj = -1;
-  GLuint m_still_fbo = 0, m_still_texture = 0;
+  GLuint m_still_fbo = 0, m_still_texture = 0, m_still_depth = 0;
+  GLuint m_depth_copy_program = 0;
+  // The lit programs that also write what each pixel shows in shadow, for the still picture.
+  program m_lit_shade[4];
+  // The still casters' own shadow map, and the kept picture's shade.
+  GLuint m_still_shadow = 0;
+  GLuint m_shade_fbo = 0, m_shade_texture = 0;
+  GLuint m_reshade_program = 0;
+  struct {
+    GLint to_world = -1, viewport = -1, shadow_matrix = -1, normal_offset = -1;
+    GLint shadow_texel = -1, eye = -1;
+  } m_reshade;
   // The multisampled target and the single-sample picture its rectangles resolve into.
   GLuint m_ms_fbo = 0, m_ms_colour = 0, m_ms_depth = 0;
-  GLuint m_mover_fbo = 0, m_mover_texture = 0;
+  GLuint m_mover_fbo = 0, m_mover_texture = 0, m_mover_depth = 0;
   glm::ivec2 m_target_size{0};
   bool m_no_multisampling = false;
   // The rectangles round the movers drawn multisampled this frame.
@@ -291,7 +305,7 @@ class world_renderer {
   float shadow_ground() const;
   GLuint m_quad_program = 0;
   GLuint m_quad_vao = 0;
-  // The copy program could not be built: each frame is drawn in full.
+  // A program the kept picture needs could not be built: each frame is drawn in full.
   bool m_still_broken = false;
   bool m_still_valid = false;
   // The still world as the previous frame had it, and as the kept picture shows it.
