@@ -1,13 +1,11 @@
 #pragma once
 
-#include <condition_variable>
-#include <cstddef>
 #include <filesystem>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
+
+#include "platform/sdl/prefetch_queue.hpp"
 
 struct SDL_Surface;
 
@@ -37,20 +35,7 @@ class picture_prefetch {
   picture take(std::string_view name);
 
  private:
-  struct slot {
-    std::string name;
-    picture pixels;
-    bool done = false;
-    bool taken = false;
-  };
-  void work();
-
-  std::filesystem::path m_dir;
-  std::vector<slot> m_slots;
-  std::size_t m_next = 0;
-  std::mutex m_mutex;
-  std::condition_variable m_ready;
-  std::vector<std::thread> m_workers;
+  prefetch_queue<std::string, picture> m_queue;
 };
 
 }  // namespace platform

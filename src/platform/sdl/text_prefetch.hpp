@@ -1,11 +1,9 @@
 #pragma once
 
-#include <condition_variable>
-#include <cstddef>
 #include <filesystem>
-#include <mutex>
-#include <thread>
 #include <vector>
+
+#include "platform/sdl/prefetch_queue.hpp"
 
 #include "platform/sdl/text_cache.hpp"
 
@@ -34,21 +32,11 @@ class text_prefetch {
   void wait_all();
 
  private:
-  struct slot {
-    text_request text;
+  struct drawn {
     SDL_Surface* surface = nullptr;
     bool opaque = false;
-    bool done = false;
-    bool taken = false;
   };
-  void work();
-
-  std::filesystem::path m_dir;
-  std::vector<slot> m_slots;
-  std::size_t m_next = 0;
-  std::mutex m_mutex;
-  std::condition_variable m_ready;
-  std::vector<std::thread> m_workers;
+  prefetch_queue<text_request, drawn> m_queue;
 };
 
 }  // namespace platform
