@@ -65,6 +65,12 @@ const char* usage =
     "usage: ludo [--headless] [--script FILE|-] [--seed N] [--fps N] [--data-dir DIR] [--ads "
     "house|scripted]\n";
 
+int no_window(const std::string& why) {
+  std::cerr << "ludo: cannot open a window: " << why
+            << "; without a display, run it with --headless --script FILE\n";
+  return 1;
+}
+
 template <class T>
 bool parse_number(std::string_view s, T& out) {
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -258,11 +264,7 @@ int main(int argc, char** argv) {
   if (!opt->headless) {
     std::string why;
     window = platform::sdl_backend::start(why);
-    if (!window) {
-      std::cerr << "ludo: cannot open a window: " << why
-                << "; without a display, run it with --headless --script FILE\n";
-      return 1;
-    }
+    if (!window) return no_window(why);
   }
   if (stores_opening.valid()) stores_opening.get();
   platform::backend& back = window ? static_cast<platform::backend&>(*window) : headless;
@@ -313,11 +315,7 @@ int main(int argc, char** argv) {
     // uploads them.
     window->read_texts_ahead(eng);
     std::string why;
-    if (!window->open_window(why)) {
-      std::cerr << "ludo: cannot open a window: " << why
-                << "; without a display, run it with --headless --script FILE\n";
-      return 1;
-    }
+    if (!window->open_window(why)) return no_window(why);
     gl_driver->release();
     window->read_ahead(std::move(first_pictures));
   }

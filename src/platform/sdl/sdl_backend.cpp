@@ -94,34 +94,31 @@ std::unique_ptr<sdl_backend> sdl_backend::start(std::string& error) {
 }
 
 bool sdl_backend::open_window(std::string& error) {
-  const auto make_window = [&] {
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    const glm::ivec2 size = m_planned_size;
-    for (const int samples : {window_samples}) {
-      SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
-      SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-      m_window =
-          SDL_CreateWindow("Ludo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
-                           SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
-      if (!m_window) {
-        error = std::string("the window couldn't be opened (") + SDL_GetError() + ")";
-        continue;
-      }
-      m_context = SDL_GL_CreateContext(m_window);
-      if (m_context) break;
-      error = std::string("no OpenGL ES 3.0 context (") + SDL_GetError() + ")";
-      SDL_DestroyWindow(m_window);
-      m_window = nullptr;
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  const glm::ivec2 size = m_planned_size;
+  for (const int samples : {window_samples}) {
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+    m_window =
+        SDL_CreateWindow("Ludo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
+                         SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+    if (!m_window) {
+      error = std::string("the window couldn't be opened (") + SDL_GetError() + ")";
+      continue;
     }
-  };
-  make_window();
+    m_context = SDL_GL_CreateContext(m_window);
+    if (m_context) break;
+    error = std::string("no OpenGL ES 3.0 context (") + SDL_GetError() + ")";
+    SDL_DestroyWindow(m_window);
+    m_window = nullptr;
+  }
   if (!m_context) return false;
   error.clear();
   if (const std::string missing = gl::load(); !missing.empty()) {

@@ -16,10 +16,14 @@ std::mutex& font_files() {
   static std::mutex m;
   return m;
 }
+
+std::filesystem::path font_file(const std::filesystem::path& asset_dir, bool bold) {
+  return asset_dir / (bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf");
+}
 }  // namespace
 
 TTF_Font* open_font(const std::filesystem::path& asset_dir, int pixel_size, bool bold) {
-  const auto file = asset_dir / (bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf");
+  const auto file = font_file(asset_dir, bold);
   std::lock_guard lock(font_files());
   return TTF_OpenFont(file.c_str(), pixel_size);
 }
@@ -79,8 +83,7 @@ TTF_Font* text_cache::font(int pixel_size, bool bold) {
   TTF_Font* f = open_font(m_dir, pixel_size, bold);
   if (!f && !m_font_reported) {
     m_font_reported = true;
-    m_log("Font " + (m_dir / (bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf")).string() +
-          " couldn't be opened: " + TTF_GetError());
+    m_log("Font " + font_file(m_dir, bold).string() + " couldn't be opened: " + TTF_GetError());
   }
   m_fonts.emplace(k, f);
   return f;

@@ -308,6 +308,39 @@ glm::vec3 safe_normalise(const glm::vec3& v, const glm::vec3& fallback) {
   return l > 1e-6f ? v / l : fallback;
 }
 
+void box_corners(const glm::mat4& model, const glm::vec3& centre, const glm::vec3& half,
+                 float margin, glm::vec3 out[8]) {
+  const glm::vec3 h = half + glm::vec3(margin);
+  for (int i = 0; i < 8; ++i) {
+    const glm::vec3 local =
+        centre + glm::vec3(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z);
+    out[i] = glm::vec3(model * glm::vec4(local, 1.0f));
+  }
+}
+
+bool overlaps(const glm::ivec4& a, const glm::ivec4& b) {
+  return a.x < b.z && b.x < a.z && a.y < b.w && b.y < a.w;
+}
+
+// Joins overlapping rectangles until none overlap, so that no pixel is drawn twice.
+void join_overlapping(std::vector<glm::ivec4>& rects) {
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (std::size_t a = 0; a < rects.size(); ++a)
+      for (std::size_t b = a + 1; b < rects.size();) {
+        if (overlaps(rects[a], rects[b])) {
+          rects[a] = {std::min(rects[a].x, rects[b].x), std::min(rects[a].y, rects[b].y),
+                      std::max(rects[a].z, rects[b].z), std::max(rects[a].w, rects[b].w)};
+          rects[b] = rects.back();
+          rects.pop_back();
+          joined = true;
+        } else {
+          ++b;
+        }
+      }
+  }
+}
+
 }  // namespace
 
 world_renderer::world_renderer(const std::filesystem::path& asset_dir, log_fn log)
@@ -748,12 +781,7 @@ world_renderer::still_layer world_renderer::current_still_layer() const {
 
 glm::ivec4 world_renderer::light_rect(const draw_item& it) const {
   glm::vec3 corners[8];
-  const glm::vec3 h = it.caster->half_extent;
-  for (int i = 0; i < 8; ++i) {
-    const glm::vec3 local =
-        it.caster->centre + glm::vec3(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z);
-    corners[i] = glm::vec3(it.model * glm::vec4(local, 1.0f));
-  }
+  box_corners(it.model, it.caster->centre, it.caster->half_extent, 0.0f, corners);
   glm::vec2 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
   for (const glm::vec3& c : corners) {
     // The light's projection is orthographic: no division.
@@ -794,10 +822,7 @@ void world_renderer::draw_shadow_map(const glm::mat4& light_view_proj, bool stil
   m_shadow_triangles = 0;
   for (const draw_item& it : m_frame.items) {
     if (!it.in_shadow || (still_only && !it.still)) continue;
-    if (region) {
-      const glm::ivec4 r = light_rect(it);
-      if (r.x >= region->z || region->x >= r.z || r.y >= region->w || region->y >= r.w) continue;
-    }
+    if (region && !overlaps(light_rect(it), *region)) continue;
     m_shadow_triangles += static_cast<std::size_t>(it.caster->index_count) / 3;
     const glm::mat4 mvp = light_view_proj * it.model;
     gl::UniformMatrix4fv(m_depth_mvp, 1, GL_FALSE, glm::value_ptr(mvp));
@@ -1139,72 +1164,38 @@ glm::ivec4 world_renderer::screen_rect(const glm::mat4& view_proj, const glm::ve
           std::min(r.w, whole.w)};
 }
 
-namespace {
 
-void box_corners(const glm::mat4& model, const glm::vec3& centre, const glm::vec3& half,
-                 float margin, glm::vec3 out[8]) {
-  const glm::vec3 h = half + glm::vec3(margin);
-  for (int i = 0; i < 8; ++i) {
-    const glm::vec3 local =
-        centre + glm::vec3(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z);
-    out[i] = glm::vec3(model * glm::vec4(local, 1.0f));
-  }
-}
-
-bool overlaps(const glm::ivec4& a, const glm::ivec4& b) {
-  return a.x < b.z && b.x < a.z && a.y < b.w && b.y < a.w;
-}
-
-// Joins overlapping rectangles until none overlap, so that no pixel is drawn twice.
-void join_overlapping(std::vector<glm::ivec4>& rects) {
-  for (bool joined = true; joined;) {
-    joined = false;
-    for (std::size_t a = 0; a < rects.size(); ++a)
-      for (std::size_t b = a + 1; b < rects.size();) {
-        if (overlaps(rects[a], rects[b])) {
-          rects[a] = {std::min(rects[a].x, rects[b].x), std::min(rects[a].y, rects[b].y),
-                      std::max(rects[a].z, rects[b].z), std::max(rects[a].w, rects[b].w)};
-          rects[b] = rects.back();
-          rects.pop_back();
-          joined = true;
-        } else {
-          ++b;
-        }
-      }
-  }
-}
-
-}  // namespace
-
-float world_renderer::shadow_ground() const {
+world_renderer::shadow_rects world_renderer::mover_shadow_reach(const glm::mat4& view_proj) const {
+  // The lowest of the still surfaces that take a shadow: a mover's shadow falls no further
+  // down than that.
   float ground = std::numeric_limits<float>::max();
-  glm::vec3 corners[8];
+  glm::vec3 corners[16];
   for (const draw_item& it : m_frame.items) {
     if (!it.still || !it.in_view || !it.receives_shadow) continue;
     box_corners(it.model, it.mesh->centre, it.mesh->half_extent, 0.0f, corners);
-    for (const glm::vec3& c : corners) ground = std::min(ground, c.y);
+    for (int c = 0; c < 8; ++c) ground = std::min(ground, corners[c].y);
   }
-  return ground;
-}
-
-glm::ivec4 world_renderer::shadow_reach(const draw_item& it, const glm::mat4& view_proj,
-                                        float ground) const {
-  // The mover's box, swept along the light down to the ground.
+  // Each mover's box, swept along the light down to the ground.
   const glm::vec3 d = m_frame.look.light.direction;
   const float reach = 4.0f * m_frame.look.light.shadow_extent;
-  glm::vec3 corners[16];
-  box_corners(it.model, it.mesh->centre, it.mesh->half_extent, shadow_margin, corners);
-  for (int c = 0; c < 8; ++c) {
-    const float t = d.y < -0.05f ? std::clamp((corners[c].y - ground) / -d.y, 0.0f, reach) : reach;
-    corners[8 + c] = corners[c] + d * t;
+  shadow_rects out;
+  for (const draw_item& it : m_frame.items) {
+    if (it.still || !it.in_shadow) continue;
+    box_corners(it.model, it.mesh->centre, it.mesh->half_extent, shadow_margin, corners);
+    for (int c = 0; c < 8; ++c) {
+      const float t =
+          d.y < -0.05f ? std::clamp((corners[c].y - ground) / -d.y, 0.0f, reach) : reach;
+      corners[8 + c] = corners[c] + d * t;
+    }
+    out[it.source] = screen_rect(view_proj, corners, 16);
   }
-  return screen_rect(view_proj, corners, 16);
+  return out;
 }
 
 void world_renderer::reshade_under_movers(const glm::mat4& view_proj,
-                                          const glm::mat4& shadow_matrix) {
-  // The still surfaces that take a shadow, and the lowest of them: a mover's shadow falls
-  // no further down than that.
+                                          const glm::mat4& shadow_matrix,
+                                          const shadow_rects& reach) {
+  // The still surfaces that take a shadow.
   struct receiver {
     std::size_t index;
     glm::ivec4 rect;
@@ -1220,13 +1211,9 @@ void world_renderer::reshade_under_movers(const glm::mat4& view_proj,
   }
   if (receivers.empty()) return;
 
-  const float ground = shadow_ground();
   std::vector<glm::ivec4> rects;
-  for (const draw_item& it : m_frame.items) {
-    if (it.still || !it.in_shadow) continue;
-    const glm::ivec4 r = shadow_reach(it, view_proj, ground);
+  for (const auto& [source, r] : reach)
     if (r.z > r.x && r.w > r.y) rects.push_back(r);
-  }
   join_overlapping(rects);
   const light_state& l = m_frame.look.light;
   const float texel = 1.0f / static_cast<float>(std::max(m_shadow_size, 1));
@@ -1266,7 +1253,8 @@ void world_renderer::reshade_under_movers(const glm::mat4& view_proj,
 }
 
 void world_renderer::draw_movers_smoothed(const glm::mat4& view_proj,
-                                          const glm::mat4& shadow_matrix) {
+                                          const glm::mat4& shadow_matrix,
+                                          const shadow_rects& reach) {
   // Each mover's rectangle on screen.
   struct placed {
     std::size_t index;
@@ -1299,25 +1287,22 @@ void world_renderer::draw_movers_smoothed(const glm::mat4& view_proj,
   std::unordered_map<const void*, const draw_item*> kept_items;
   for (const kept_movers& k : m_kept_movers)
     for (const draw_item& it : k.items) kept_items[it.source] = &it;
-  std::unordered_map<const void*, glm::ivec4> shadow_rects;
   std::vector<glm::ivec4> changed_shadows;
   if (l.shadows) {
-    const float ground = shadow_ground();
-    for (const placed& m : movers) {
-      const draw_item& it = m_frame.items[m.index];
-      if (!it.in_shadow) continue;
-      const glm::ivec4 now = shadow_reach(it, view_proj, ground);
-      shadow_rects[it.source] = now;
+    // Every mover that casts, in view or not: one out of view may shadow one in it.
+    for (const draw_item& it : m_frame.items) {
+      const auto now = reach.find(it.source);
+      if (now == reach.end()) continue;
       const auto kept = kept_items.find(it.source);
       if (kept != kept_items.end() && *kept->second == it) continue;
-      changed_shadows.push_back(now);
+      changed_shadows.push_back(now->second);
       if (const auto before = m_mover_shadow_rects.find(it.source);
           before != m_mover_shadow_rects.end())
         changed_shadows.push_back(before->second);
     }
     // A mover gone since casts no shadow now, but did then.
     for (const auto& [source, r] : m_mover_shadow_rects)
-      if (!shadow_rects.count(source)) changed_shadows.push_back(r);
+      if (!reach.count(source)) changed_shadows.push_back(r);
   }
   std::vector<kept_movers> kept_now;
   std::vector<std::size_t> order;
@@ -1356,7 +1341,7 @@ void world_renderer::draw_movers_smoothed(const glm::mat4& view_proj,
   resolve(m_mover_fbo, all, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   m_mover_rects = std::move(rects);
   m_kept_movers = std::move(kept_now);
-  m_mover_shadow_rects = std::move(shadow_rects);
+  m_mover_shadow_rects = l.shadows ? reach : shadow_rects{};
 }
 
 bool world_renderer::caster_close(const draw_item& n, const draw_item& d) const {
@@ -1378,24 +1363,15 @@ bool world_renderer::caster_close(const draw_item& n, const draw_item& d) const 
 std::optional<glm::ivec4> world_renderer::moved_casters_region(
     const std::vector<draw_item>& now, std::vector<draw_item>& drawn) const {
   if (now.size() != drawn.size()) return std::nullopt;
-  const float texel =
-      2.0f * m_frame.look.light.shadow_extent / static_cast<float>(std::max(m_shadow_size, 1));
-  const float reach = 0.5f * texel;
   glm::ivec4 region{m_shadow_size, m_shadow_size, 0, 0};
   std::vector<std::size_t> moved;
-  glm::vec3 a[8], b[8];
   for (std::size_t i = 0; i < now.size(); ++i) {
     const draw_item& n = now[i];
     const draw_item& d = drawn[i];
     if (n.mesh != d.mesh || n.caster != d.caster || n.generation != d.generation ||
         n.source != d.source)
       return std::nullopt;
-    if (n.model == d.model) continue;
-    box_corners(n.model, n.mesh->centre, n.mesh->half_extent, 0.0f, a);
-    box_corners(d.model, d.mesh->centre, d.mesh->half_extent, 0.0f, b);
-    bool far = false;
-    for (int c = 0; c < 8 && !far; ++c) far = glm::length(a[c] - b[c]) > reach;
-    if (!far) continue;
+    if (caster_close(n, d)) continue;
     for (const glm::ivec4& r : {light_rect(n), light_rect(d)})
       region = {std::min(region.x, r.x), std::min(region.y, r.y), std::max(region.z, r.z),
                 std::max(region.w, r.w)};
@@ -1479,11 +1455,13 @@ void world_renderer::submit() {
     begin_view(smoothed ? m_ms_fbo : 0, true);
     draw_items(false, part::all, view_proj, shadow_matrix, m_eye, l.shadows);
   } else {
-    draw_movers_smoothed(view_proj, shadow_matrix);
+    // Where each mover's shadow can fall, for the movers' rectangles and the reshading.
+    const shadow_rects reach = l.shadows ? mover_shadow_reach(view_proj) : shadow_rects{};
+    draw_movers_smoothed(view_proj, shadow_matrix, reach);
     begin_view(0, false);
     restore_still_picture();
     ++m_still_frames;
-    if (l.shadows && m_frame.look.shadow_seen) reshade_under_movers(view_proj, shadow_matrix);
+    if (l.shadows && m_frame.look.shadow_seen) reshade_under_movers(view_proj, shadow_matrix, reach);
     for (const glm::ivec4& r : m_mover_rects) lay_over(m_mover_texture, r, true);
     const glm::ivec4& v = m_frame.look.viewport;
     gl::Scissor(v.x, v.y, v.z, v.w);

@@ -79,6 +79,8 @@ class world_renderer {
   std::size_t drawn_particles() const { return m_particles.size(); }
 
  private:
+  // Screen rectangles (x0, y0, x1, y1) by the display they belong to.
+  using shadow_rects = std::unordered_map<const void*, glm::ivec4>;
   struct program {
     GLuint id = 0;
     GLint model = -1, normal_matrix = -1, view_proj = -1, shadow_matrix = -1;
@@ -215,7 +217,8 @@ class world_renderer {
   void lay_over(GLuint texture, const glm::ivec4& rect, bool blend);
   // Draws the movers multisampled in the rectangles round them and resolves those, to be
   // laid over the window.
-  void draw_movers_smoothed(const glm::mat4& view_proj, const glm::mat4& shadow_matrix);
+  void draw_movers_smoothed(const glm::mat4& view_proj, const glm::mat4& shadow_matrix,
+                            const shadow_rects& reach);
   // Draws the still meshes multisampled and keeps the resolved picture, its depth and its
   // shade (what it shows in full shadow), with the still casters' own shadow map.
   void build_still_picture();
@@ -225,7 +228,11 @@ class world_renderer {
   // rectangle (x0, y0, x1, y1) of the bound target.
   void lay_depth(GLuint texture, const glm::ivec4& rect);
   // Lays the movers' shadows on the kept picture where those can fall.
-  void reshade_under_movers(const glm::mat4& view_proj, const glm::mat4& shadow_matrix);
+  void reshade_under_movers(const glm::mat4& view_proj, const glm::mat4& shadow_matrix,
+                            const shadow_rects& reach);
+  // The screen rectangle where each mover that casts a shadow (by its display) can darken
+  // the still world: its box swept along the light down to the lowest surface taking it.
+  shadow_rects mover_shadow_reach(const glm::mat4& view_proj) const;
   void draw_items(bool transparent, part which, const glm::mat4& view_proj,
                   const glm::mat4& shadow_matrix, const glm::vec3& eye, bool shadowed);
   void draw_list(const std::vector<std::size_t>& order, bool transparent,
@@ -298,11 +305,7 @@ class world_renderer {
   };
   std::vector<kept_movers> m_kept_movers;
   // Where each mover's shadow could fall when the target's rectangles were last drawn.
-  std::unordered_map<const void*, glm::ivec4> m_mover_shadow_rects;
-  // The screen rectangle where a mover's shadow can fall on the still world.
-  glm::ivec4 shadow_reach(const draw_item& it, const glm::mat4& view_proj, float ground) const;
-  // The lowest point of the still surfaces that take a shadow.
-  float shadow_ground() const;
+  shadow_rects m_mover_shadow_rects;
   GLuint m_quad_program = 0;
   GLuint m_quad_vao = 0;
   // A program the kept picture needs could not be built: each frame is drawn in full.
