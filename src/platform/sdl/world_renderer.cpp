@@ -1307,9 +1307,9 @@ void world_renderer::draw_movers_smoothed(const glm::mat4& view_proj,
   std::vector<kept_movers> kept_now;
   std::vector<std::size_t> order;
   begin_view(m_ms_fbo, false);
-  glm::ivec4 all = rects.front();
+  // What is drawn again this frame; the kept rectangles' resolved pixels are still right.
+  std::optional<glm::ivec4> drawn_box;
   for (const glm::ivec4& r : rects) {
-    all = {std::min(all.x, r.x), std::min(all.y, r.y), std::max(all.z, r.z), std::max(all.w, r.w)};
     // Each mover's rectangle lies in exactly one of the joined ones.
     order.clear();
     kept_movers drawn{r, {}};
@@ -1328,6 +1328,9 @@ void world_renderer::draw_movers_smoothed(const glm::mat4& view_proj,
       ++m_kept_rects;
       continue;
     }
+    drawn_box = drawn_box ? glm::ivec4{std::min(drawn_box->x, r.x), std::min(drawn_box->y, r.y),
+                                       std::max(drawn_box->z, r.z), std::max(drawn_box->w, r.w)}
+                          : r;
     gl::Scissor(r.x, r.y, r.z - r.x, r.w - r.y);
     gl::ClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     gl::Clear(GL_COLOR_BUFFER_BIT);
@@ -1338,7 +1341,7 @@ void world_renderer::draw_movers_smoothed(const glm::mat4& view_proj,
   }
   // One resolve for them all: each copy out of a target waits for the drawing into it, so
   // it is done before the window's own drawing, which the rasteriser then does meanwhile.
-  resolve(m_mover_fbo, all, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (drawn_box) resolve(m_mover_fbo, *drawn_box, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   m_mover_rects = std::move(rects);
   m_kept_movers = std::move(kept_now);
   m_mover_shadow_rects = l.shadows ? reach : shadow_rects{};

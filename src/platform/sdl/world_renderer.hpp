@@ -55,6 +55,11 @@ class world_renderer {
   bool prepare(engine& e, const letterbox& box, int drawable_height);
   // Whether the gathered frame has a camera, i.e. whether submit draws anything.
   bool has_world() const { return m_frame.has_camera; }
+  // Whether the world's picture fills the whole canvas: every pixel of it is then drawn,
+  // and what was there before needs no clearing.
+  bool fills_canvas() const {
+    return m_frame.has_camera && m_frame.look.viewport == m_frame.canvas;
+  }
   // Draws the gathered frame into the camera's viewport inside the canvas; leaves the
   // viewport and scissor on the canvas rectangle, as the UI expects them.
   void submit();
