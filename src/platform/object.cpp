@@ -1,6 +1,7 @@
 #include "platform/object.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/euler_angles.hpp>
 
@@ -54,11 +55,21 @@ object* object::find_child(std::string_view name) const {
 }
 
 glm::mat4 object::local_matrix() const {
-  const glm::vec3 r = glm::radians(local_rotation);
-  // z first, then x, then y, as the rotation fields document.
-  const glm::mat4 rot = glm::eulerAngleY(r.y) * glm::eulerAngleX(r.x) * glm::eulerAngleZ(r.z);
-  return glm::translate(glm::mat4(1.0f), local_position) * rot *
-         glm::scale(glm::mat4(1.0f), local_scale);
+  // The angles start at zero, where the kept rotation (the identity) is already right.
+  // Comparing as bits keeps a NaN angle from being worked out again every time.
+  if (std::memcmp(&m_rotation_angles, &local_rotation, sizeof local_rotation) != 0) {
+    const glm::vec3 r = glm::radians(local_rotation);
+    // z first, then x, then y, as the rotation fields document.
+    m_rotation = glm::mat3(glm::eulerAngleY(r.y) * glm::eulerAngleX(r.x) * glm::eulerAngleZ(r.z));
+    m_rotation_angles = local_rotation;
+  }
+  // translate(position) * rotation * scale, column by column: the same products.
+  glm::mat4 m(1.0f);
+  m[0] = glm::vec4(m_rotation[0] * local_scale.x, 0.0f);
+  m[1] = glm::vec4(m_rotation[1] * local_scale.y, 0.0f);
+  m[2] = glm::vec4(m_rotation[2] * local_scale.z, 0.0f);
+  m[3] = glm::vec4(local_position, 1.0f);
+  return m;
 }
 
 glm::mat4 object::world_matrix() const {

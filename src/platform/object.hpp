@@ -85,6 +85,10 @@ class object {
   object* m_parent = nullptr;
   std::vector<object*> m_children;
   std::vector<std::unique_ptr<component>> m_components;
+  // The rotation part of the local matrix, for the angles it was last worked out for: most
+  // objects keep their turn while they move, and the sines cost more than the rest.
+  mutable glm::vec3 m_rotation_angles{0.0f};
+  mutable glm::mat3 m_rotation{1.0f};
 };
 
 }  // namespace platform

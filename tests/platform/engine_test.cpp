@@ -308,6 +308,30 @@ TEST(engine, bring_to_front_and_world_transforms) {
   EXPECT_EQ(p->children().back(), a);
 }
 
+TEST(engine, a_new_turn_or_scale_shows_in_the_next_matrix) {
+  test_engine t;
+  t.start_scene("s", [&](scene& s) { s.create("o").local_position = {1, 2, 3}; });
+  object* o = t.eng.find_object("o");
+  // Each step changes the object after a matrix was taken, so a stale kept rotation shows.
+  const struct {
+    glm::vec3 rotation, scale, unit_x_goes_to;
+  } steps[] = {
+      {{0, 0, 0}, {1, 1, 1}, {2, 2, 3}},
+      {{0, 0, 90}, {1, 1, 1}, {1, 3, 3}},
+      {{0, 90, 0}, {1, 1, 1}, {1, 2, 2}},
+      {{0, 90, 0}, {2, 1, 1}, {1, 2, 1}},
+      {{90, 0, 0}, {2, 1, 1}, {3, 2, 3}},
+      {{0, 0, 0}, {1, 1, 1}, {2, 2, 3}},
+  };
+  for (const auto& step : steps) {
+    o->local_rotation = step.rotation;
+    o->local_scale = step.scale;
+    const glm::vec3 got = glm::vec3(o->world_matrix() * glm::vec4(1, 0, 0, 1));
+    EXPECT_NEAR(glm::length(got - step.unit_x_goes_to), 0, 1e-5)
+        << "rotation " << step.rotation.x << " " << step.rotation.y << " " << step.rotation.z;
+  }
+}
+
 TEST(random_source, queued_values_come_first_and_bad_ones_are_reported) {
   platform::random_source r(1);
   int bad = 0;
