@@ -34,6 +34,12 @@ struct mesh_data {
   // or two and most of the triangles' cost buys nothing. Null: always these triangles.
   std::shared_ptr<const mesh_data> far_copy;
   void compute_bounds();
+  // Vertices alike in every byte (the corners that the triangles of one flat face share)
+  // merged into the first of them, in the order they first appear, the indices turned to
+  // match (one out of range goes to the first vertex), and the storage trimmed to what it
+  // holds. The triangles and their shading stay exactly as they were; the renderer uploads
+  // the vertices as they are, so a mesh's maker does this once when it is built.
+  void merge_identical_vertices();
 };
 
 struct material {

@@ -104,12 +104,21 @@ shot_pixel() {
   /usr/bin/convert "$work/still/$1.png" -format \
     "%[fx:int(255*p{$x,$y}.r)] %[fx:int(255*p{$x,$y}.g)] %[fx:int(255*p{$x,$y}.b)]\n" info:
 }
+# Fails with the message unless, in the shot, the point is in shadow ("dark": under 3/4 of
+# the sunlit ground's light) or in the sun ("lit": over 9/10 of it).
+expect_ground() {
+  local shot=$1 point=$2 want=$3 message=$4 sr sg sb lr lg lb
+  read -r sr sg sb <<<"$(shot_pixel "$shot" "$point")"
+  read -r lr lg lb <<<"$(shot_pixel "$shot" sunlit_ground)"
+  if [ "$want" = dark ]; then
+    [ $((sr + sg + sb)) -lt $(((lr + lg + lb) * 3 / 4)) ]
+  else
+    [ $((sr + sg + sb)) -gt $(((lr + lg + lb) * 9 / 10)) ]
+  fi || fail "$message ($sr,$sg,$sb against the sunlit $lr,$lg,$lb)"
+}
 read -r r g b <<<"$(shot_pixel kept red_box_top)"
 [ "$r" -gt 150 ] && [ "$r" -gt $((g * 3)) ] || fail "over the kept picture the box's top is $r,$g,$b, not red"
-read -r sr sg sb <<<"$(shot_pixel kept shadowed_ground)"
-read -r lr lg lb <<<"$(shot_pixel kept sunlit_ground)"
-[ $((sr + sg + sb)) -lt $(((lr + lg + lb) * 3 / 4)) ] ||
-  fail "the moving box casts no shadow on the kept ground ($sr,$sg,$sb against $lr,$lg,$lb)"
+expect_ground kept shadowed_ground dark "the moving box casts no shadow on the kept ground"
 # The next frame after the ground turned magenta shows it so, and so does the picture kept
 # after it.
 for shot in changed kept_again; do
@@ -129,22 +138,13 @@ read -r sr sg sb <<<"$(shot_pixel blue_shadowed blue_box_top)"
 [ $((sr + sg + sb)) -lt $(((lr + lg + lb) * 3 / 4)) ] ||
   fail "the red box's shadow does not show on the resting blue box ($sr,$sg,$sb against $lr,$lg,$lb)"
 # After its step the box still throws its shadow.
-read -r sr sg sb <<<"$(shot_pixel box_stepped shadowed_ground)"
-read -r lr lg lb <<<"$(shot_pixel box_stepped sunlit_ground)"
-[ $((sr + sg + sb)) -lt $(((lr + lg + lb) * 3 / 4)) ] ||
-  fail "after its step the box casts no shadow ($sr,$sg,$sb against $lr,$lg,$lb)"
+expect_ground box_stepped shadowed_ground dark "after its step the box casts no shadow"
 # The next frame after the box went elsewhere: its old shadow and its old place show the
 # ground; nothing of it stayed in the picture, nor in the shadow map.
-read -r sr sg sb <<<"$(shot_pixel box_moved shadowed_ground)"
-read -r lr lg lb <<<"$(shot_pixel box_moved sunlit_ground)"
-[ $((sr + sg + sb)) -gt $(((lr + lg + lb) * 9 / 10)) ] ||
-  fail "the box's shadow stayed where it was ($sr,$sg,$sb against the sunlit $lr,$lg,$lb)"
+expect_ground box_moved shadowed_ground lit "the box's shadow stayed where it was"
 read -r r g b <<<"$(shot_pixel box_moved red_box_top)"
 [ "$b" -gt $((g + 60)) ] || fail "where the box stood the picture shows $r,$g,$b, not the ground"
-read -r sr sg sb <<<"$(shot_pixel box_shifted shadowed_ground)"
-read -r lr lg lb <<<"$(shot_pixel box_shifted sunlit_ground)"
-[ $((sr + sg + sb)) -gt $(((lr + lg + lb) * 9 / 10)) ] ||
-  fail "after a short step the box's old shadow stayed ($sr,$sg,$sb against the sunlit $lr,$lg,$lb)"
+expect_ground box_shifted shadowed_ground lit "after a short step the box's old shadow stayed"
 # Those moves and the step before them drew the map again only round the box.
 for moved in box_stepped box_shifted box_moved; do
   grep "\"still\":\"$moved\"" "$work/still.out" | grep -q '"partial":1' ||
@@ -154,10 +154,7 @@ done
 # throws its shadow at its new place.
 read -r r g b <<<"$(shot_pixel before_glass red_box_before_glass_top)"
 [ "$r" -gt 150 ] && [ "$r" -gt $((g * 3)) ] || fail "in front of the glass the box's top is $r,$g,$b, not red"
-read -r sr sg sb <<<"$(shot_pixel before_glass before_glass_shadow)"
-read -r lr lg lb <<<"$(shot_pixel before_glass sunlit_ground)"
-[ $((sr + sg + sb)) -lt $(((lr + lg + lb) * 3 / 4)) ] ||
-  fail "in front of the glass the box casts no shadow ($sr,$sg,$sb against $lr,$lg,$lb)"
+expect_ground before_glass before_glass_shadow dark "in front of the glass the box casts no shadow"
 read -r _ _ over_moved <<<"$(step box_moved)"
 read -r _ _ over_again <<<"$(step kept_again)"
 [ "$over_moved" -gt "$over_again" ] || fail "the box's move was not drawn over the kept picture"

@@ -8,7 +8,6 @@
 #include <limits>
 #include <numeric>
 #include <optional>
-#include <string_view>
 
 #include "platform/camera.hpp"
 #include "platform/engine.hpp"
@@ -532,34 +531,15 @@ const world_renderer::gpu_mesh* world_renderer::upload(const std::shared_ptr<con
   }
   g.centre = (lo + hi) * 0.5f;
   g.half_extent = (hi - lo) * 0.5f;
-  // The flat-shaded shapes give every triangle its own three vertices, so the two triangles
-  // of a quad repeat two of them; sent once each, the card's vertex cache shades them once.
-  std::vector<mesh_vertex> vertices;
-  std::vector<std::uint32_t> indices;
-  vertices.reserve(m->vertices.size());
-  indices.reserve(m->indices.size());
-  {
-    const auto bytes = [](const mesh_vertex& v) {
-      return std::string_view(reinterpret_cast<const char*>(&v), sizeof v);
-    };
-    std::unordered_map<std::string_view, std::uint32_t> seen;
-    seen.reserve(m->vertices.size());
-    std::vector<std::uint32_t> remap(m->vertices.size());
-    for (std::size_t i = 0; i < m->vertices.size(); ++i) {
-      const auto [at, fresh] =
-          seen.try_emplace(bytes(m->vertices[i]), static_cast<std::uint32_t>(vertices.size()));
-      if (fresh) vertices.push_back(m->vertices[i]);
-      remap[i] = at->second;
-    }
-    for (std::uint32_t i : m->indices) indices.push_back(i < remap.size() ? remap[i] : 0);
-  }
   gl::BindVertexArray(g.vao);
   gl::BindBuffer(GL_ARRAY_BUFFER, g.vbo);
-  gl::BufferData(GL_ARRAY_BUFFER, vertices.size() * sizeof(mesh_vertex), vertices.data(),
+  // As the mesh holds them: its maker shares the vertices of a flat face between its
+  // triangles (mesh_data::merge_identical_vertices), so the card shades each corner once.
+  gl::BufferData(GL_ARRAY_BUFFER, m->vertices.size() * sizeof(mesh_vertex), m->vertices.data(),
                  GL_STATIC_DRAW);
   gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-  gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, indices.size() * sizeof(std::uint32_t), indices.data(),
-                 GL_STATIC_DRAW);
+  gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, m->indices.size() * sizeof(std::uint32_t),
+                 m->indices.data(), GL_STATIC_DRAW);
   gl::VertexAttribPointer(a_position, 3, GL_FLOAT, GL_FALSE, sizeof(mesh_vertex),
                           at(offsetof(mesh_vertex, position)));
   gl::VertexAttribPointer(a_normal, 3, GL_FLOAT, GL_FALSE, sizeof(mesh_vertex),
@@ -1273,7 +1253,6 @@ void world_renderer::draw_movers_smoothed(const glm::mat4& view_proj,
     rects.push_back(r);
   }
   join_overlapping(rects);
-  m_mover_rects.clear();
   if (rects.empty()) {
     m_kept_movers.clear();
     return;
@@ -1342,7 +1321,6 @@ void world_renderer::draw_movers_smoothed(const glm::mat4& view_proj,
   // One resolve for them all: each copy out of a target waits for the drawing into it, so
   // it is done before the window's own drawing, which the rasteriser then does meanwhile.
   if (drawn_box) resolve(m_mover_fbo, *drawn_box, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  m_mover_rects = std::move(rects);
   m_kept_movers = std::move(kept_now);
   m_mover_shadow_rects = l.shadows ? reach : shadow_rects{};
 }
@@ -1465,7 +1443,7 @@ void world_renderer::submit() {
     restore_still_picture();
     ++m_still_frames;
     if (l.shadows && m_frame.look.shadow_seen) reshade_under_movers(view_proj, shadow_matrix, reach);
-    for (const glm::ivec4& r : m_mover_rects) lay_over(m_mover_texture, r, true);
+    for (const kept_movers& k : m_kept_movers) lay_over(m_mover_texture, k.rect, true);
     const glm::ivec4& v = m_frame.look.viewport;
     gl::Scissor(v.x, v.y, v.z, v.w);
     if (transparent_seen) {
@@ -1491,8 +1469,8 @@ void world_renderer::submit() {
       for (const glm::ivec4& g : glass) {
         if (g.z <= g.x || g.w <= g.y) continue;
         lay_depth(m_still_depth, g);
-        for (const glm::ivec4& r : m_mover_rects)
-          if (overlaps(g, r))
+        for (const kept_movers& k : m_kept_movers)
+          if (const glm::ivec4& r = k.rect; overlaps(g, r))
             lay_depth(m_mover_depth, {std::max(g.x, r.x), std::max(g.y, r.y), std::min(g.z, r.z),
                                       std::min(g.w, r.w)});
       }

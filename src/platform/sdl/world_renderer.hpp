@@ -300,10 +300,9 @@ class world_renderer {
   GLuint m_mover_fbo = 0, m_mover_texture = 0, m_mover_depth = 0;
   glm::ivec2 m_target_size{0};
   bool m_no_multisampling = false;
-  // The rectangles round the movers drawn multisampled this frame.
-  std::vector<glm::ivec4> m_mover_rects;
-  // A rectangle of the multisampled target that still holds the movers drawn into it, as
-  // they were, over the still world of the kept picture.
+  // A rectangle round movers, drawn multisampled this frame or kept as drawn before: the
+  // target still holds the movers drawn into it, as they were, over the still world of the
+  // kept picture.
   struct kept_movers {
     glm::ivec4 rect;
     std::vector<draw_item> items;

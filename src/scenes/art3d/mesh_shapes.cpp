@@ -4,8 +4,6 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/euler_angles.hpp>
-#include <string_view>
-#include <unordered_map>
 
 namespace ludo::art3d {
 
@@ -234,27 +232,7 @@ void update_bounds(platform::mesh_data& m) {
 }
 
 void finish_mesh(platform::mesh_data& m) {
-  const auto bytes = [](const platform::mesh_vertex& v) {
-    return std::string_view(reinterpret_cast<const char*>(&v), sizeof v);
-  };
-  std::vector<platform::mesh_vertex> kept;
-  kept.reserve(m.vertices.size());
-  std::vector<std::uint32_t> remap(m.vertices.size());
-  {
-    // Keys point into m.vertices, which stays untouched until the map is gone.
-    std::unordered_map<std::string_view, std::uint32_t> first;
-    first.reserve(m.vertices.size());
-    for (std::size_t i = 0; i < m.vertices.size(); ++i) {
-      const auto [at, fresh] =
-          first.try_emplace(bytes(m.vertices[i]), static_cast<std::uint32_t>(kept.size()));
-      if (fresh) kept.push_back(m.vertices[i]);
-      remap[i] = at->second;
-    }
-  }
-  for (std::uint32_t& i : m.indices) i = i < remap.size() ? remap[i] : 0;
-  kept.shrink_to_fit();
-  m.vertices = std::move(kept);
-  m.indices.shrink_to_fit();
+  m.merge_identical_vertices();
   update_bounds(m);
 }
 

@@ -49,10 +49,8 @@ glm::mat4 placement(glm::vec3 offset, glm::vec3 rotation_degrees = glm::vec3(0.0
 
 // Sets the mesh's bounds from its vertices.
 void update_bounds(platform::mesh_data& m);
-// Readies a built mesh to be kept: vertices alike in every byte (the corners that the
-// triangles of one flat face share) merged into the first of them, in the order they
-// first appear, the indices turned to match; the storage trimmed to what it holds; the
-// bounds set. The triangles and their shading stay exactly as they were.
+// Readies a built mesh to be kept: its alike vertices merged and its storage trimmed
+// (`mesh_data::merge_identical_vertices`), its bounds set.
 void finish_mesh(platform::mesh_data& m);
 
 }  // namespace ludo::art3d
