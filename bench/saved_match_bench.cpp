@@ -32,7 +32,7 @@ struct data_folder {
     dir = pattern;
     settings = platform::sqlite_settings_store::open(dir, nullptr);
     settings->set_int("my_color", 1);
-    matches = platform::sqlite_match_store::open(dir, nullptr);
+    matches = platform::sqlite_match_store::open(*settings, nullptr);
     if (!matches->backed_by_file()) std::abort();
     eng = std::make_unique<platform::engine>(back, memory, random);
     eng->set_saved_matches(*matches);

@@ -242,12 +242,13 @@ int main(int argc, char** argv) {
   std::unique_ptr<platform::sqlite_match_store> saved_matches;
   const auto open_stores = [&] {
     store = platform::sqlite_settings_store::open(dir, log_or_keep);
-    // The match Continue offers lives in the same file, opened once the settings store has
-    // checked it. LUDO_SAVE_TRACE names a file that gets a line for every save, for the
-    // durability measurement (scripts/match-durability).
+    // The match Continue offers lives in the same file, on the settings store's connection,
+    // once that store has checked it. LUDO_SAVE_TRACE names a file that gets a line for every
+    // save, for the durability measurement (scripts/match-durability).
     const char* save_trace = std::getenv("LUDO_SAVE_TRACE");
     saved_matches = platform::sqlite_match_store::open(
-        dir, log_or_keep, save_trace ? std::filesystem::path(save_trace) : std::filesystem::path());
+        *store, log_or_keep,
+        save_trace ? std::filesystem::path(save_trace) : std::filesystem::path());
   };
   // With a window, the stores open on a worker while SDL starts; nothing else touches them,
   // or the lines they keep, until they are open.

@@ -35,8 +35,10 @@ class match_store {
   virtual bool save(const stored_match& m) = 0;
   // Forgets the match kept: it was finished or the player discarded it.
   virtual void clear() = 0;
-  // Moves the match kept out of the way with the reason it could not be used.
-  virtual void set_aside(std::string_view reason) = 0;
+  // Moves the match kept out of the way with the reason it could not be used. False when it
+  // could not be moved (the reason is logged by the store): it then stays where it is, is not
+  // offered, and nothing this run saves is written over it.
+  virtual bool set_aside(std::string_view reason) = 0;
   // Seconds since the epoch, for "saved 14 min ago".
   virtual std::int64_t now() const = 0;
 
@@ -61,11 +63,12 @@ class memory_match_store final : public match_store {
     return true;
   }
   void clear() override { m_match.reset(); }
-  void set_aside(std::string_view reason) override {
-    if (!m_match) return;
+  bool set_aside(std::string_view reason) override {
+    if (!m_match) return true;
     m_aside = m_match;
     m_aside_reason = std::string(reason);
     m_match.reset();
+    return true;
   }
   std::int64_t now() const override { return m_now; }
 

@@ -14,9 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* k_file_name = "settings.db";
-// The settings store shares the file; its writes are single rows, so a short wait is enough.
-constexpr int k_busy_timeout_ms = 200;
 // About 16 MB of log, some thousands of saves: more than the longest match makes.
 constexpr int k_wal_pages_limit = 4000;
 
@@ -34,6 +31,9 @@ constexpr const char* k_select =
 constexpr const char* k_replace =
     "INSERT OR REPLACE INTO saved_match(slot, format_version, kind, saved_at, state) "
     "VALUES(1, ?1, ?2, ?3, ?4)";
+constexpr const char* k_move_aside =
+    "INSERT INTO saved_match_aside(set_aside_at, reason, format_version, kind, saved_at, state) "
+    "SELECT ?1, ?2, format_version, kind, saved_at, state FROM saved_match";
 
 std::string column_text(sqlite3_stmt* s, int i) {
   const auto* bytes = static_cast<const char*>(sqlite3_column_blob(s, i));
@@ -42,39 +42,86 @@ std::string column_text(sqlite3_stmt* s, int i) {
 
 }  // namespace
 
-std::unique_ptr<sqlite_match_store> sqlite_match_store::open(const fs::path& dir, log_fn log,
-                                                             fs::path trace) {
+std::unique_ptr<sqlite_match_store> sqlite_match_store::open(sqlite_settings_store& settings,
+                                                             log_fn log, fs::path trace) {
   std::unique_ptr<sqlite_match_store> store(
-      new sqlite_match_store(dir / k_file_name, std::move(log), std::move(trace)));
-  store->connect();
+      new sqlite_match_store(settings, std::move(log), std::move(trace)));
+  settings.attach(store.get());
   return store;
 }
 
-sqlite_match_store::sqlite_match_store(fs::path file, log_fn log, fs::path trace)
-    : m_file(std::move(file)), m_log(std::move(log)), m_trace(std::move(trace)) {}
+sqlite_match_store::sqlite_match_store(sqlite_settings_store& settings, log_fn log, fs::path trace)
+    : m_settings(settings),
+      m_file(settings.file()),
+      m_log(std::move(log)),
+      m_trace(std::move(trace)) {}
 
 sqlite_match_store::~sqlite_match_store() {
-  sqlite3_finalize(m_select);
-  sqlite3_finalize(m_replace);
-  sqlite3_close(m_db);
+  m_settings.detach(this);
+  // The connection lives on with the settings store, which must not call back into us.
+  if (m_db) sqlite3_wal_hook(m_db, nullptr, nullptr);
+  finalize_statements();
 }
 
 bool sqlite_match_store::exec(const char* sql) {
   return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-bool sqlite_match_store::connect() {
-  std::error_code ec;
-  // The settings store has said why the file is not there; a second line would add nothing.
-  if (!fs::is_regular_file(m_file, ec)) return false;
-  if (sqlite3_open_v2(m_file.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-    drop_connection(sqlite3_errmsg(m_db));
-    return false;
+void sqlite_match_store::finalize_statements() {
+  sqlite3_finalize(m_select);
+  sqlite3_finalize(m_replace);
+  sqlite3_finalize(m_move);
+  m_select = m_replace = m_move = nullptr;
+}
+
+void sqlite_match_store::connection_opened(sqlite3* db, bool writable, const std::string& why) {
+  m_db = db;
+  const bool replacing = m_had_connection;
+  m_had_connection = true;
+  std::string trouble = why;
+  m_writable = writable && set_up_tables();
+  if (writable && !m_writable) {
+    trouble = sqlite3_errmsg(m_db);
+    finalize_statements();
   }
-  sqlite3_extended_result_codes(m_db, 1);
-  sqlite3_busy_timeout(m_db, k_busy_timeout_ms);
-  // In WAL mode (set on the file by the settings store) NORMAL keeps every commit through a
-  // kill of the game.
+  if (m_writable) {
+    checkpoint();
+    // A fresh file in place of a damaged one gets the match this run knows; from then on the
+    // file is what counts again, unless that write fails.
+    m_in_memory = false;
+    if (replacing && m_kept && !write(*m_kept, false)) m_in_memory = true;
+    return;
+  }
+  // The file can be read but not written: the match kept in it is offered all the same, and
+  // whatever this run does to it stays in memory.
+  if (sqlite3_prepare_v2(m_db, k_select, -1, &m_select, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(m_select);
+    m_select = nullptr;
+  }
+  if (!replacing) {
+    m_in_memory = m_select == nullptr;
+    if (m_select) m_kept = read_row(nullptr);
+  }
+  note("saved match: " + m_file.string() + " cannot be written (" + trouble + "); " +
+       (m_kept ? "the match kept in it can be continued, but " : "") +
+       "this run's progress cannot be kept");
+}
+
+void sqlite_match_store::connection_closing() {
+  // The match as the file holds it goes along to whatever comes next.
+  if (m_db && m_select && !m_in_memory) {
+    std::string error;
+    auto found = read_row(&error);
+    if (error.empty()) m_kept = std::move(found);
+  }
+  if (m_db) sqlite3_wal_hook(m_db, nullptr, nullptr);
+  finalize_statements();
+  m_db = nullptr;
+  m_writable = false;
+  m_in_memory = true;
+}
+
+bool sqlite_match_store::set_up_tables() {
   // A checkpoint copies the log into the file and waits for the disk, which can take longer
   // than a frame; saves come in the middle of a match, so they never run one themselves. The
   // log is checkpointed here, as the game starts, when a match is cleared, and should a very
@@ -86,48 +133,49 @@ bool sqlite_match_store::connect() {
         return SQLITE_OK;
       },
       this);
+  // In WAL mode (set on the file by the settings store) NORMAL keeps every commit through a
+  // kill of the game.
   if (!exec("PRAGMA synchronous=NORMAL") || !exec("PRAGMA wal_autocheckpoint=0") ||
-      !exec(k_create_table) || !exec(k_create_aside)) {
-    drop_connection(sqlite3_errmsg(m_db));
+      !exec(k_create_table) || !exec(k_create_aside))
     return false;
+  if (!prepare_statements()) {
+    // A table of our name with other columns was made by something else; it is renamed, not
+    // dropped, and a table of ours takes its place.
+    const std::string kept = "saved_match_foreign_" + std::to_string(now());
+    const std::string rename = "ALTER TABLE saved_match RENAME TO " + kept;
+    if (!exec(rename.c_str()) || !exec(k_create_table) || !prepare_statements()) return false;
+    note("saved match: the saved_match table of " + m_file.string() +
+         " is not one this game wrote; it is kept as " + kept + " and no match is offered");
   }
-  checkpoint();
-  if (prepare_statements()) return true;
-  // A table of our name with other columns was made by something else; it is renamed, not
-  // dropped, and a table of ours takes its place.
-  const std::string kept = "saved_match_foreign_" + std::to_string(now());
-  const std::string rename = "ALTER TABLE saved_match RENAME TO " + kept;
-  if (!exec(rename.c_str()) || !exec(k_create_table) || !prepare_statements()) {
-    drop_connection(sqlite3_errmsg(m_db));
-    return false;
-  }
-  note("saved match: the saved_match table of " + m_file.string() +
-       " is not one this game wrote; it is kept as " + kept + " and no match is offered");
-  return true;
+  return keep_foreign_aside_table();
 }
 
 bool sqlite_match_store::prepare_statements() {
-  sqlite3_finalize(m_select);
-  sqlite3_finalize(m_replace);
-  m_select = m_replace = nullptr;
+  finalize_statements();
   return sqlite3_prepare_v2(m_db, k_select, -1, &m_select, nullptr) == SQLITE_OK &&
          sqlite3_prepare_v2(m_db, k_replace, -1, &m_replace, nullptr) == SQLITE_OK;
 }
 
-void sqlite_match_store::drop_connection(const std::string& why) {
-  note("saved match: cannot use " + m_file.string() + " (" + why +
-       "); the match is kept in memory for this run");
-  sqlite3_finalize(m_select);
-  sqlite3_finalize(m_replace);
-  m_select = m_replace = nullptr;
-  sqlite3_close(m_db);
-  m_db = nullptr;
+bool sqlite_match_store::keep_foreign_aside_table() {
+  if (sqlite3_prepare_v2(m_db, k_move_aside, -1, &m_move, nullptr) == SQLITE_OK) return true;
+  sqlite3_finalize(m_move);
+  m_move = nullptr;
+  // An aside table with other columns cannot take a row; like a foreign match table it is
+  // kept under another name, and one of ours takes its place.
+  const std::string kept = "saved_match_aside_foreign_" + std::to_string(now());
+  const std::string rename = "ALTER TABLE saved_match_aside RENAME TO " + kept;
+  if (!exec(rename.c_str()) || !exec(k_create_aside) ||
+      sqlite3_prepare_v2(m_db, k_move_aside, -1, &m_move, nullptr) != SQLITE_OK)
+    return false;
+  note("saved match: the saved_match_aside table of " + m_file.string() +
+       " is not one this game wrote; it is kept as " + kept);
+  return true;
 }
 
-std::optional<stored_match> sqlite_match_store::load() {
-  if (!m_db) return m_memory;
+std::optional<stored_match> sqlite_match_store::read_row(std::string* error) {
   std::optional<stored_match> found;
   const int rc = sqlite3_step(m_select);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE && error) *error = sqlite3_errmsg(m_db);
   if (rc == SQLITE_ROW) {
     stored_match m;
     // A version that is not a whole number reads as -1, which no reader knows.
@@ -138,21 +186,24 @@ std::optional<stored_match> sqlite_match_store::load() {
     m.saved_at = sqlite3_column_int64(m_select, 2);
     m.state = column_text(m_select, 3);
     found = std::move(m);
-  } else if (rc != SQLITE_DONE) {
-    note(std::string("saved match: cannot read the saved match (") + sqlite3_errmsg(m_db) +
-         "); none is offered");
   }
   sqlite3_reset(m_select);
   return found;
 }
 
-bool sqlite_match_store::save(const stored_match& m) {
-  stored_match stamped = m;
-  stamped.saved_at = now();
-  if (!m_db) {
-    m_memory = std::move(stamped);
-    return true;
+std::optional<stored_match> sqlite_match_store::load() {
+  if (!m_db || m_in_memory) return m_kept;
+  std::string error;
+  auto found = read_row(&error);
+  if (!error.empty()) {
+    note("saved match: cannot read the saved match (" + error + "); none is offered");
+    return std::nullopt;
   }
+  m_kept = found;
+  return found;
+}
+
+bool sqlite_match_store::write(const stored_match& stamped, bool traced) {
   bool ok = exec("BEGIN IMMEDIATE");
   if (ok) {
     sqlite3_bind_int64(m_replace, 1, stamped.format_version);
@@ -165,7 +216,7 @@ bool sqlite_match_store::save(const stored_match& m) {
     sqlite3_reset(m_replace);
     sqlite3_clear_bindings(m_replace);
     if (ok) {
-      write_trace(stamped);
+      if (traced) write_trace(stamped);
       ok = exec("COMMIT");
     }
     if (!ok && !sqlite3_get_autocommit(m_db)) exec("ROLLBACK");
@@ -180,10 +231,24 @@ bool sqlite_match_store::save(const stored_match& m) {
   return ok;
 }
 
+bool sqlite_match_store::save(const stored_match& m) {
+  stored_match stamped = m;
+  stamped.saved_at = now();
+  if (!m_db || !m_writable || m_in_memory) {
+    m_kept = std::move(stamped);
+    m_in_memory = true;
+    return true;
+  }
+  if (!write(stamped, true)) return false;
+  m_kept = std::move(stamped);
+  return true;
+}
+
 void sqlite_match_store::clear() {
   append_trace(R"({"cleared":true})");
-  if (!m_db) {
-    m_memory.reset();
+  m_kept.reset();
+  if (!m_db || !m_writable || m_in_memory) {
+    m_in_memory = true;
     return;
   }
   if (!exec("DELETE FROM saved_match"))
@@ -197,28 +262,34 @@ void sqlite_match_store::checkpoint() {
   m_wal_pages = 0;
 }
 
-void sqlite_match_store::set_aside(std::string_view reason) {
-  if (!m_db) {
-    m_memory.reset();
-    return;
+bool sqlite_match_store::set_aside(std::string_view reason) {
+  // What only this run holds is not in any file: there is nothing to keep.
+  if (!m_db || m_in_memory) {
+    m_kept.reset();
+    return true;
   }
-  sqlite3_stmt* move = nullptr;
-  const char* sql =
-      "INSERT INTO saved_match_aside(set_aside_at, reason, format_version, kind, saved_at, state) "
-      "SELECT ?1, ?2, format_version, kind, saved_at, state FROM saved_match";
-  bool ok =
-      exec("BEGIN IMMEDIATE") && sqlite3_prepare_v2(m_db, sql, -1, &move, nullptr) == SQLITE_OK;
+  std::string why = "the file cannot be written";
+  bool ok = m_writable && exec("BEGIN IMMEDIATE");
   if (ok) {
-    sqlite3_bind_int64(move, 1, now());
-    sqlite3_bind_text(move, 2, reason.data(), static_cast<int>(reason.size()), SQLITE_STATIC);
-    ok = sqlite3_step(move) == SQLITE_DONE && exec("DELETE FROM saved_match") && exec("COMMIT");
+    sqlite3_bind_int64(m_move, 1, now());
+    sqlite3_bind_text(m_move, 2, reason.data(), static_cast<int>(reason.size()), SQLITE_STATIC);
+    ok = sqlite3_step(m_move) == SQLITE_DONE;
+    sqlite3_reset(m_move);
+    sqlite3_clear_bindings(m_move);
+    ok = ok && exec("DELETE FROM saved_match") && exec("COMMIT");
   }
-  sqlite3_finalize(move);
-  if (!ok) {
-    note(std::string("saved match: cannot set the saved match aside (") + sqlite3_errmsg(m_db) +
-         ")");
+  if (m_writable && !ok) {
+    why = sqlite3_errmsg(m_db);
     if (!sqlite3_get_autocommit(m_db)) exec("ROLLBACK");
   }
+  m_kept.reset();
+  if (ok) return true;
+  // The row stays where it is, and the saves of this run must not replace it.
+  m_in_memory = true;
+  note("saved match: cannot set the saved match aside (" + why +
+       "); it stays in saved_match as it is, and this run's progress is not kept, so that "
+       "nothing is written over it");
+  return false;
 }
 
 std::int64_t sqlite_match_store::now() const {

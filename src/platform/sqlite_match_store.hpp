@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/match_store.hpp"
+#include "platform/sqlite_settings_store.hpp"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -16,17 +17,20 @@ namespace platform {
 // The match that Continue resumes, kept in the settings database (DIR/settings.db) beside
 // the settings, in a table of its own. A save is one transaction, so the file always holds
 // either the previous resting point or the new one, whenever the game is killed. Saves set
-// aside go to a second table with the reason. When the file cannot be used the match is
-// kept in memory for the run and one line says why.
-class sqlite_match_store final : public match_store {
+// aside go to a second table with the reason. The store writes through the settings store's
+// connection, so it follows that store to a fresh file when a damaged one is moved aside, and
+// it never touches a file the settings store found unusable. When the file can be read but
+// not written, the match kept in it can still be continued and this run's progress stays in
+// memory; with no file at all the match is kept in memory for the run.
+class sqlite_match_store final : public match_store, private database_tenant {
  public:
   using log_fn = std::function<void(const std::string&)>;
 
-  // Opens DIR/settings.db, which the settings store has already checked and, when it was
-  // damaged, replaced. `trace`, when not empty, is a file that gets one line for every save
-  // just before its transaction commits, and one for every clear, for the durability
-  // measurement.
-  static std::unique_ptr<sqlite_match_store> open(const std::filesystem::path& dir, log_fn log,
+  // Shares the file of `settings`, which has already checked it and, when it was damaged,
+  // replaced it; `settings` must outlive the store. `trace`, when not empty, is a file that
+  // gets one line for every save just before its transaction commits, and one for every
+  // clear, for the durability measurement.
+  static std::unique_ptr<sqlite_match_store> open(sqlite_settings_store& settings, log_fn log,
                                                   std::filesystem::path trace = {});
 
   ~sqlite_match_store() override;
@@ -36,30 +40,47 @@ class sqlite_match_store final : public match_store {
   std::optional<stored_match> load() override;
   bool save(const stored_match& m) override;
   void clear() override;
-  void set_aside(std::string_view reason) override;
+  bool set_aside(std::string_view reason) override;
   std::int64_t now() const override;
 
-  bool backed_by_file() const noexcept { return m_db != nullptr; }
+  // Whether saves reach the file.
+  bool backed_by_file() const noexcept { return m_db != nullptr && m_writable && !m_in_memory; }
 
  private:
-  sqlite_match_store(std::filesystem::path file, log_fn log, std::filesystem::path trace);
-  bool connect();
+  sqlite_match_store(sqlite_settings_store& settings, log_fn log, std::filesystem::path trace);
+
+  void connection_opened(sqlite3* db, bool writable, const std::string& why) override;
+  void connection_closing() override;
+
+  bool set_up_tables();
   bool prepare_statements();
+  bool keep_foreign_aside_table();
+  // The row kept, if any; `error`, when given, gets SQLite's message if it cannot be read.
+  std::optional<stored_match> read_row(std::string* error);
+  bool write(const stored_match& m, bool traced);
   bool exec(const char* sql);
-  void drop_connection(const std::string& why);
+  void finalize_statements();
   void checkpoint();
   void note(const std::string& line) const;
   void write_trace(const stored_match& m) const;
   void append_trace(const std::string& text) const;
 
+  sqlite_settings_store& m_settings;
   std::filesystem::path m_file;
   log_fn m_log;
   std::filesystem::path m_trace;
   sqlite3* m_db = nullptr;
   sqlite3_stmt* m_select = nullptr;
   sqlite3_stmt* m_replace = nullptr;
-  // Used when no file stands behind the store.
-  std::optional<stored_match> m_memory;
+  sqlite3_stmt* m_move = nullptr;
+  bool m_writable = false;
+  // The match as this run knows it: what was last read, saved or cleared. It goes with the
+  // connection to a fresh file.
+  std::optional<stored_match> m_kept;
+  // `m_kept`, not the file, is what this run goes by: there is no file, it cannot be
+  // written, or it holds a row that could not be set aside and must not be written over.
+  bool m_in_memory = true;
+  bool m_had_connection = false;
   bool m_reported_write_failure = false;
   // Pages in the log after the last commit, as SQLite reports them.
   int m_wal_pages = 0;

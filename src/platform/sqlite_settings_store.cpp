@@ -165,7 +165,7 @@ std::int32_t sqlite_settings_store::get_int(std::string_view key, std::int32_t d
 
 void sqlite_settings_store::set_int(std::string_view key, std::int32_t value) {
   m_cache.insert_or_assign(std::string(key), value);
-  if (m_db == nullptr) return;
+  if (m_db == nullptr || !m_writable) return;
   m_pending.emplace(key);
   save_pending();
 }
@@ -175,7 +175,19 @@ void sqlite_settings_store::start() {
     note("settings: " + *odd + "; it is left alone and settings are kept in memory for this run");
     return;
   }
-  auto why = connect();
+  std::error_code ec;
+  const auto size = fs::file_size(m_file, ec);
+  // An empty file is an empty database to SQLite, so nothing is lost by using it; a line
+  // says why every setting starts from its default. A log beside it holds what the game
+  // wrote before a kill, which SQLite reads back, so the file was not empty after all.
+  std::error_code wal_ec;
+  const fs::path wal = with_suffix(m_file, "-wal");
+  const bool was_empty = !ec && size == 0 && (!path_taken(wal) || fs::file_size(wal, wal_ec) == 0);
+  // SQLite takes a file of a single byte for an empty database and writes over it; no
+  // program makes such a file, so it is treated as the damaged file it is.
+  auto why = !ec && size == 1
+                 ? std::optional<failure>(failure{SQLITE_NOTADB, "it is 1 byte long", true})
+                 : connect();
   if (why && why->damaged_file) {
     disconnect(true);
     // A damaged page or index need not cost the player every setting: what can still be read
@@ -191,23 +203,38 @@ void sqlite_settings_store::start() {
   }
   if (why) {
     disconnect(false);
-    const bool read = read_only_load();
+    const bool read = read_only_load(why->message);
     note("settings: cannot open " + m_file.string() + " for writing (" + why->message + "); " +
          (read ? "the stored settings were read, and changes" : "settings") +
          " are kept in memory for this run");
+    return;
+  }
+  if (was_empty) {
+    note("settings: " + m_file.string() +
+         " was empty (0 bytes), so it held no settings; it is used as a fresh settings file");
   }
 }
 
-bool sqlite_settings_store::read_only_load() {
+bool sqlite_settings_store::read_only_load(const std::string& why) {
   if (!path_taken(m_file)) return false;
-  // Reading a WAL file normally needs its index file next to it, which a read-only folder
-  // cannot hold; an immutable open reads the main file alone, which is the best left to us.
-  const std::string uri = "file:" + uri_path(m_file) + "?immutable=1";
-  const int opened =
-      sqlite3_open_v2(uri.c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-  const bool read = opened == SQLITE_OK && !load_rows();
-  disconnect(false);
-  return read;
+  // A plain read-only open sees the newest writes, which may still be in the log; it needs
+  // the log's index file, which a read-only folder or a full disk may not let it make. An
+  // immutable open then reads the main file alone, which is the best left to us.
+  for (const char* options : {"?mode=ro", "?immutable=1"}) {
+    const std::string uri = "file:" + uri_path(m_file) + options;
+    const int opened =
+        sqlite3_open_v2(uri.c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    if (opened == SQLITE_OK && !load_rows()) {
+      // Kept open for the match kept beside the settings, which can still be continued.
+      sqlite3_extended_result_codes(m_db, 1);
+      sqlite3_busy_timeout(m_db, k_busy_timeout_ms);
+      m_writable = false;
+      m_read_only_why = why;
+      return true;
+    }
+    disconnect(false);
+  }
+  return false;
 }
 
 std::optional<sqlite_settings_store::failure> sqlite_settings_store::connect() {
@@ -295,8 +322,11 @@ std::optional<sqlite_settings_store::failure> sqlite_settings_store::load_rows()
 }
 
 void sqlite_settings_store::disconnect(bool keep_wal) {
+  if (m_db != nullptr && m_tenant != nullptr) m_tenant->connection_closing();
   sqlite3_finalize(m_upsert);
   m_upsert = nullptr;
+  m_writable = true;
+  m_read_only_why.clear();
   if (m_db == nullptr) return;
   // Closing normally would checkpoint the log into a damaged file; it is kept as found so
   // the copy moved aside is exactly what was on disk.
@@ -352,8 +382,19 @@ std::map<std::string, std::int32_t, std::less<>> sqlite_settings_store::salvage_
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(m_file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
     std::vector<std::pair<std::string, std::int32_t>> forward, backward;
-    if (!read_rows_tolerantly(db, k_select_forward, forward))
-      read_rows_tolerantly(db, k_select_backward, backward);
+    const auto read_both = [&] {
+      if (!read_rows_tolerantly(db, k_select_forward, forward))
+        read_rows_tolerantly(db, k_select_backward, backward);
+    };
+    read_both();
+    if (forward.empty() && backward.empty()) {
+      // SQLite rejects the whole schema when any table in it is damaged (a lost last page
+      // takes the root of the last table made), though the settings table may be whole. It
+      // reads the schema leniently when allowed to write it; nothing is written here, the
+      // connection being read-only.
+      sqlite3_db_config(db, SQLITE_DBCONFIG_WRITABLE_SCHEMA, 1, nullptr);
+      read_both();
+    }
     // Rows go in the order they were written, so a newer row of a key wins.
     for (auto& [key, value] : forward) rescued.insert_or_assign(std::move(key), value);
     for (auto it = backward.rbegin(); it != backward.rend(); ++it)
@@ -364,7 +405,7 @@ std::map<std::string, std::int32_t, std::less<>> sqlite_settings_store::salvage_
 }
 
 bool sqlite_settings_store::replace_damaged_file(const failure& why, std::string_view when,
-                                                 std::size_t rescued) {
+                                                 std::optional<std::size_t> rescued) {
   std::string error;
   const auto moved = move_aside(error);
   if (!moved) {
@@ -376,8 +417,10 @@ bool sqlite_settings_store::replace_damaged_file(const failure& why, std::string
   note("settings: " + m_file.string() + " is not a usable settings file" + std::string(when) +
        " (" + why.message + "); moved it to " + moved->string() +
        " and started a fresh settings file" +
-       (rescued ? " with the " + std::to_string(rescued) + " settings that could still be read"
-                : std::string()));
+       (!rescued ? std::string()
+        : *rescued == 0
+            ? std::string("; no setting could be read from it")
+            : " with the " + std::to_string(*rescued) + " settings that could still be read"));
   return true;
 }
 
@@ -402,27 +445,49 @@ void sqlite_settings_store::save_pending() {
   }
 }
 
+void sqlite_settings_store::damaged_while_running(const failure& why) {
+  // The tenant lets go of the connection here, and takes the fresh file's below: both stores
+  // always write to the same file.
+  disconnect(true);
+  // A fresh file that is damaged again points at the medium itself; stop trying then.
+  if (m_replaced_while_running ||
+      !replace_damaged_file(why, " while the game runs", std::nullopt)) {
+    if (m_replaced_while_running) {
+      note("settings: " + m_file.string() + " is unusable again (" + why.message +
+           "); settings are kept in memory for this run");
+    }
+    return;
+  }
+  m_replaced_while_running = true;
+  if (const auto again = connect()) {
+    note("settings: cannot open a fresh " + m_file.string() + " (" + again->message +
+         "); settings are kept in memory for this run");
+    disconnect(false);
+    return;
+  }
+  // Everything the game set so far lives in memory; the fresh file gets all of it.
+  for (const auto& [key, value] : m_cache) m_pending.insert(key);
+  save_pending();
+  tell_tenant_opened();
+}
+
+void sqlite_settings_store::attach(database_tenant* tenant) {
+  m_tenant = tenant;
+  tell_tenant_opened();
+}
+
+void sqlite_settings_store::detach(database_tenant* tenant) {
+  if (m_tenant == tenant) m_tenant = nullptr;
+}
+
+void sqlite_settings_store::tell_tenant_opened() {
+  if (m_tenant != nullptr && m_db != nullptr)
+    m_tenant->connection_opened(m_db, m_writable, m_read_only_why);
+}
+
 void sqlite_settings_store::report_write_failure(const failure& why) {
   if (why.damaged_file) {
-    disconnect(true);
-    // A fresh file that is damaged again points at the medium itself; stop trying then.
-    if (m_replaced_while_running || !replace_damaged_file(why, " while the game runs")) {
-      if (m_replaced_while_running) {
-        note("settings: " + m_file.string() + " is unusable again (" + why.message +
-             "); settings are kept in memory for this run");
-      }
-      return;
-    }
-    m_replaced_while_running = true;
-    if (const auto again = connect()) {
-      note("settings: cannot open a fresh " + m_file.string() + " (" + again->message +
-           "); settings are kept in memory for this run");
-      disconnect(false);
-      return;
-    }
-    // Everything the game set so far lives in memory; the fresh file gets all of it.
-    for (const auto& [key, value] : m_cache) m_pending.insert(key);
-    save_pending();
+    damaged_while_running(why);
     return;
   }
   if (m_reported_write_codes.insert(why.code & 0xff).second) {

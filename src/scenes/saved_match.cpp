@@ -320,8 +320,9 @@ std::optional<saved_match> read_saved_match(platform::engine& e) {
   auto decoded = decode_saved_match(*stored);
   if (auto* m = std::get_if<saved_match>(&decoded)) return std::move(*m);
   const std::string& why = std::get<std::string>(decoded);
-  store.set_aside(why);
-  e.log("saved match: not offered and set aside, " + why);
+  // When it cannot be moved the store has said where it stays.
+  e.log(store.set_aside(why) ? "saved match: not offered and set aside, " + why
+                             : "saved match: not offered, " + why);
   return std::nullopt;
 }
 

@@ -1,12 +1,22 @@
 // The unfinished match in the settings database: what is saved survives the program, a save
 // set aside stays in the file, a table of our name that another program made is kept, and
 // the settings beside it are untouched.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,6 +50,24 @@ std::vector<std::string> query(const fs::path& file, const std::string& sql) {
   return rows;
 }
 
+// Runs SQL on a file through a connection of its own, as another program would.
+void run_sql(const fs::path& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  char* error = nullptr;
+  const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+  const std::string message = error ? error : "";
+  sqlite3_free(error);
+  sqlite3_close(db);
+  ASSERT_EQ(rc, SQLITE_OK) << message;
+}
+
+std::size_t count_containing(const std::vector<std::string>& lines, const std::string& part) {
+  std::size_t n = 0;
+  for (const auto& l : lines) n += l.find(part) != std::string::npos;
+  return n;
+}
+
 class match_store_dir : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -57,7 +85,7 @@ class match_store_dir : public ::testing::Test {
     settings.reset();
     settings = sqlite_settings_store::open(dir, [this](const std::string& l) { log.push_back(l); });
     matches = sqlite_match_store::open(
-        dir, [this](const std::string& l) { log.push_back(l); }, trace);
+        *settings, [this](const std::string& l) { log.push_back(l); }, trace);
   }
   fs::path file() const { return dir / "settings.db"; }
 
@@ -141,7 +169,7 @@ TEST_F(match_store_dir, a_row_with_a_version_that_is_not_a_number_reads_as_unkno
       sqlite3_exec(db, "UPDATE saved_match SET format_version = 'one'", nullptr, nullptr, nullptr),
       SQLITE_OK);
   sqlite3_close(db);
-  matches = sqlite_match_store::open(dir, nullptr);
+  matches = sqlite_match_store::open(*settings, nullptr);
   ASSERT_TRUE(matches->load().has_value());
   EXPECT_EQ(matches->load()->format_version, -1);
 }
@@ -156,7 +184,9 @@ TEST_F(match_store_dir, without_a_usable_file_the_match_is_kept_for_the_run) {
   EXPECT_TRUE(matches->save(sample));
   EXPECT_EQ(matches->load()->state, sample.state);
   // With no file at all the store keeps the match in memory.
-  auto in_memory = sqlite_match_store::open(dir / "missing", nullptr);
+  std::ofstream(dir / "plain") << "x";
+  auto no_file = sqlite_settings_store::open(dir / "plain" / "data", nullptr);
+  auto in_memory = sqlite_match_store::open(*no_file, nullptr);
   EXPECT_FALSE(in_memory->backed_by_file());
   EXPECT_TRUE(in_memory->save(sample));
   EXPECT_EQ(in_memory->load()->state, sample.state);
@@ -177,6 +207,252 @@ TEST_F(match_store_dir, the_trace_gets_a_line_for_each_save) {
     EXPECT_NE(line.find(R"("kind":"2D")"), std::string::npos) << line;
   }
   EXPECT_EQ(lines, 2);
+}
+
+TEST_F(match_store_dir, a_file_replaced_while_the_game_runs_takes_the_kept_match_along) {
+  open();
+  settings->set_int("players", 3);
+  ASSERT_TRUE(matches->save(sample));
+  // Another program points the settings table at its key index, so the next settings write
+  // finds the file damaged and the settings store moves it aside for a fresh one.
+  run_sql(file(),
+          "PRAGMA writable_schema=ON;"
+          "UPDATE sqlite_schema SET rootpage = 3 WHERE name = 'settings';"
+          "PRAGMA schema_version = 100;");
+  settings->set_int("my_color", 2);
+  ASSERT_EQ(count_containing(log, "while the game runs"), 1u) << (log.empty() ? "" : log[0]);
+  // The fresh file holds the kept match at once, and the next save goes there too.
+  EXPECT_EQ(query(file(), "SELECT state FROM saved_match"), std::vector<std::string>{sample.state});
+  auto later = sample;
+  later.state = R"({"turn":3})";
+  EXPECT_TRUE(matches->save(later));
+  settings->set_int("players", 4);
+  open();
+  ASSERT_TRUE(matches->load().has_value());
+  EXPECT_EQ(matches->load()->state, later.state);
+  EXPECT_EQ(settings->get_int("players", 0), 4);
+  EXPECT_EQ(settings->get_int("my_color", 0), 2);
+  EXPECT_EQ(log.size(), 1u);
+}
+
+TEST_F(match_store_dir, a_companion_that_is_no_file_is_left_alone_by_both_stores) {
+  // Opening a FIFO can block; the alarm turns a hang into a failed run.
+  alarm(60);
+  for (const char* suffix : {"-wal", "-shm"}) {
+    SCOPED_TRACE(suffix);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    open();
+    ASSERT_TRUE(matches->save(sample));
+    matches.reset();
+    settings.reset();
+    const fs::path occupant = file().string() + suffix;
+    fs::remove(occupant);
+    ASSERT_EQ(mkfifo(occupant.c_str(), 0600), 0);
+    log.clear();
+
+    open();
+    EXPECT_FALSE(matches->backed_by_file());
+    auto later = sample;
+    later.state = R"({"turn":3})";
+    EXPECT_TRUE(matches->save(later));
+    EXPECT_EQ(matches->load()->state, later.state);
+    matches.reset();
+    settings.reset();
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(occupant))) << "the FIFO was removed";
+    // The settings store says why; the match store has nothing to add.
+    EXPECT_EQ(log.size(), 1u);
+    fs::remove(occupant);
+    EXPECT_EQ(query(file(), "SELECT state FROM saved_match"),
+              std::vector<std::string>{sample.state});
+  }
+  alarm(0);
+}
+
+TEST_F(match_store_dir, an_aside_table_another_program_made_never_costs_the_row) {
+  const char* ours =
+      "CREATE TABLE saved_match_aside(id INTEGER PRIMARY KEY, set_aside_at INTEGER, reason "
+      "TEXT, format_version, kind, saved_at, state);";
+  const struct {
+    const char* name;
+    std::string sql;
+    // Whether the row can be set aside after all.
+    bool moved;
+  } cases[] = {
+      {"other columns",
+       "CREATE TABLE saved_match_aside(id INTEGER PRIMARY KEY, note TEXT);"
+       "INSERT INTO saved_match_aside(note) VALUES('theirs');",
+       true},
+      {"refuses rows",
+       std::string(ours) + "CREATE TRIGGER keep_out BEFORE INSERT ON saved_match_aside "
+                           "BEGIN SELECT RAISE(ABORT, 'no rows here'); END;",
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    open();
+    ASSERT_TRUE(matches->save(sample));
+    matches.reset();
+    settings.reset();
+    run_sql(file(), "DROP TABLE saved_match_aside;" + c.sql);
+    log.clear();
+    open();
+    matches->set_aside("it was written in format 7");
+    EXPECT_FALSE(matches->load().has_value()) << "a match set aside is not offered again";
+    auto later = sample;
+    later.state = R"({"turn":3})";
+    EXPECT_TRUE(matches->save(later));
+    EXPECT_EQ(matches->load()->state, later.state);
+    matches.reset();
+    settings.reset();
+    if (c.moved) {
+      EXPECT_EQ(query(file(), "SELECT reason, state FROM saved_match_aside"),
+                std::vector<std::string>{"it was written in format 7|" + sample.state});
+      const auto kept = query(
+          file(), "SELECT name FROM sqlite_schema WHERE name LIKE 'saved_match_aside_foreign_%'");
+      ASSERT_EQ(kept.size(), 1u);
+      EXPECT_EQ(query(file(), "SELECT note FROM " + kept[0]), std::vector<std::string>{"theirs"});
+      EXPECT_EQ(count_containing(log, "is kept as " + kept[0]), 1u);
+      EXPECT_EQ(query(file(), "SELECT state FROM saved_match"),
+                std::vector<std::string>{later.state});
+    } else {
+      // The row stays where it was, and nothing this run saves is written over it.
+      EXPECT_EQ(query(file(), "SELECT state FROM saved_match"),
+                std::vector<std::string>{sample.state});
+      EXPECT_EQ(count_containing(log, "stays in saved_match"), 1u) << (log.empty() ? "" : log[0]);
+    }
+    EXPECT_EQ(count_containing(log, "cannot set the saved match aside"), c.moved ? 0u : 1u);
+  }
+}
+
+// What a child process saw of the stores, one entry a line; a first line "skip: ..." says
+// that the child could not make the place it was asked for.
+std::vector<std::string> in_child(const std::function<void(std::vector<std::string>&)>& body) {
+  int out[2];
+  if (pipe(out) != 0) return {"skip: no pipe"};
+  const pid_t child = fork();
+  if (child == 0) {
+    close(out[0]);
+    std::vector<std::string> seen;
+    body(seen);
+    std::string text;
+    for (const auto& l : seen) text += l + "\n";
+    const ssize_t written = write(out[1], text.data(), text.size());
+    _exit(written == static_cast<ssize_t>(text.size()) ? 0 : 1);
+  }
+  close(out[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<std::size_t>(n));
+  close(out[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) lines.push_back("the child failed");
+  return lines;
+}
+
+// Makes the data folder read-only for this process: a 555 folder, and for root (whom
+// permission bits do not stop) a drop to the ordinary user "nobody" first.
+std::string read_only_folder(const fs::path& dir) {
+  if (geteuid() == 0) {
+    constexpr uid_t nobody = 65534;
+    for (const auto& entry : fs::directory_iterator(dir))
+      if (chown(entry.path().c_str(), nobody, nobody) != 0) return "cannot hand the files over";
+    if (chown(dir.c_str(), nobody, nobody) != 0) return "cannot hand the folder over";
+    if (chmod(dir.c_str(), 0555) != 0) return "cannot make the folder read-only";
+    if (setgid(nobody) != 0 || setuid(nobody) != 0)
+      return std::string("cannot become nobody: ") + std::strerror(errno);
+    return {};
+  }
+  return chmod(dir.c_str(), 0555) == 0 ? std::string() : "cannot make the folder read-only";
+}
+
+// Puts a small tmpfs, filled to the last byte, in place of the data folder, with the files
+// that were there; in a mount namespace of its own, so nothing outside sees it.
+std::string full_disk(const fs::path& dir) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    files.emplace_back(entry.path().filename().string(), bytes.str());
+  }
+  const int flags = geteuid() == 0 ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS;
+  if (unshare(flags) != 0) return std::string("no mount namespace: ") + std::strerror(errno);
+  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=256k") != 0)
+    return std::string("cannot mount a tmpfs: ") + std::strerror(errno);
+  for (const auto& [name, bytes] : files) std::ofstream(dir / name, std::ios::binary) << bytes;
+  const int fd = ::open((dir / "filler").c_str(), O_WRONLY | O_CREAT, 0600);
+  const std::string block(4096, 'f');
+  while (fd >= 0 && ::write(fd, block.data(), block.size()) > 0) {
+  }
+  const std::string one(1, 'f');
+  while (fd >= 0 && ::write(fd, one.data(), 1) > 0) {
+  }
+  if (fd >= 0) ::close(fd);
+  return {};
+}
+
+TEST_F(match_store_dir, a_folder_that_cannot_be_written_still_offers_the_kept_match) {
+  const struct {
+    const char* name;
+    std::function<std::string(const fs::path&)> make;
+  } cases[] = {{"read-only folder", read_only_folder}, {"full disk", full_disk}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    open();
+    settings->set_int("players", 3);
+    ASSERT_TRUE(matches->save(sample));
+    matches.reset();
+    settings.reset();
+
+    const auto seen = in_child([&](std::vector<std::string>& out) {
+      if (const std::string why = c.make(dir); !why.empty()) {
+        out.push_back("skip: " + why);
+        return;
+      }
+      log.clear();
+      open();
+      const auto kept = matches->load();
+      out.push_back("kept " + (kept ? kept->state : std::string("none")));
+      out.push_back("players " + std::to_string(settings->get_int("players", 0)));
+      auto later = sample;
+      later.state = R"({"turn":3})";
+      out.push_back(std::string("saved ") + (matches->save(later) ? "yes" : "no"));
+      const auto now = matches->load();
+      out.push_back("now " + (now ? now->state : std::string("none")));
+      matches.reset();
+      settings.reset();
+      for (const auto& l : log) out.push_back("log " + l);
+    });
+    ASSERT_FALSE(seen.empty());
+    if (seen[0].starts_with("skip: ")) {
+      std::cerr << c.name << " left out: " << seen[0] << "\n";
+      continue;
+    }
+    ASSERT_GE(seen.size(), 4u);
+    EXPECT_EQ(seen[0], "kept " + sample.state);
+    EXPECT_EQ(seen[1], "players 3");
+    EXPECT_EQ(seen[2], "saved yes");
+    EXPECT_EQ(seen[3], R"(now {"turn":3})");
+    const std::vector<std::string> lines(seen.begin() + 4, seen.end());
+    EXPECT_EQ(count_containing(lines, "log saved match:"), 1u) << testing::PrintToString(lines);
+    EXPECT_EQ(count_containing(lines, "this run's progress cannot be kept"), 1u)
+        << testing::PrintToString(lines);
+    // The file is as the last run left it.
+    chmod(dir.c_str(), 0755);
+    EXPECT_EQ(query(file(), "SELECT state FROM saved_match"),
+              std::vector<std::string>{sample.state});
+  }
 }
 
 }  // namespace

@@ -177,15 +177,18 @@ TEST_F(settings_dir, values_written_by_one_process_are_read_by_the_next) {
   sqlite3_close(db);
 }
 
-TEST_F(settings_dir, a_zero_byte_file_is_an_empty_store) {
+TEST_F(settings_dir, a_zero_byte_file_is_an_empty_store_and_the_log_says_so) {
   fs::create_directories(dir);
   write_bytes(file(), "");
   auto store = open_store();
   EXPECT_EQ(store->get_int("players", 0), 0);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].find(file().string() + " was empty (0 bytes)"), std::string::npos) << log[0];
   store->set_int("players", 2);
   store.reset();
   EXPECT_EQ(open_store()->get_int("players", 0), 2);
-  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(log.size(), 1u);
+  // Nothing was in it, so there is nothing to keep a copy of.
   EXPECT_TRUE(moved_aside_files(dir).empty());
 }
 
@@ -266,6 +269,12 @@ TEST_F(settings_dir, an_unusable_file_is_moved_aside_and_a_fresh_one_is_used) {
   const std::string small = game_settings_file(root() / "scratch");
   run_sql(root() / "foreign.db",
           "PRAGMA journal_mode=DELETE; CREATE TABLE settings(name TEXT, v TEXT);");
+  // The game's file with the kept match's tables after the settings: its last page is the
+  // empty table of matches set aside.
+  run_sql(root() / "scratch" / "settings.db",
+          "CREATE TABLE saved_match(slot INTEGER PRIMARY KEY, state TEXT);"
+          "CREATE TABLE saved_match_aside(id INTEGER PRIMARY KEY, state);");
+  const std::string with_matches = read_bytes(root() / "scratch" / "settings.db");
 
   // `rescued`: how many of key_1, key_2, ... (each holding its number) can still be read.
   const struct {
@@ -275,7 +284,8 @@ TEST_F(settings_dir, an_unusable_file_is_moved_aside_and_a_fresh_one_is_used) {
   } cases[] = {
       {"text", "players=3\nmy_color=1\n", 0},
       {"zeros", std::string(8192, '\0'), 0},
-      {"truncated", valid.substr(0, valid.size() / 2 + 123), 0},
+      // The rows on the pages that are left, in the order they were written.
+      {"truncated", valid.substr(0, valid.size() / 2 + 123), 981},
       {"damaged table page", with_damaged_page(valid, 2), 0},
       // Reading every row never touches the key index, so only the check at open sees this,
       // and every row is still there to be carried over.
@@ -284,6 +294,11 @@ TEST_F(settings_dir, an_unusable_file_is_moved_aside_and_a_fresh_one_is_used) {
       // with the table, and a write would then add a second row for a stored key.
       {"one byte short", small.substr(0, small.size() - 1), 3},
       {"header only", valid.substr(0, 100), 0},
+      // The schema then names a page past the end, and SQLite rejects the whole schema; the
+      // settings table alone can still be read.
+      {"last page lost", with_matches.substr(0, with_matches.size() - 4096), 3},
+      // SQLite takes a file of one byte for an empty database and would write over it.
+      {"one byte", "x", 0},
       {"other table", read_bytes(root() / "foreign.db"), 0},
   };
   for (const auto& c : cases) {
@@ -300,6 +315,11 @@ TEST_F(settings_dir, an_unusable_file_is_moved_aside_and_a_fresh_one_is_used) {
     EXPECT_NE(log[0].find("moved it to " + moved[0].string()), std::string::npos) << log[0];
     EXPECT_TRUE(read_bytes(moved[0]) == c.bytes) << "the old file changed";
     EXPECT_TRUE(store->backed_by_file());
+    // The line says how many settings were carried over, none included.
+    const std::string kept = c.rescued == 0 ? "no setting could be read from it"
+                                            : "with the " + std::to_string(c.rescued) +
+                                                  " settings that could still be read";
+    EXPECT_NE(log[0].find(kept), std::string::npos) << log[0];
     if (c.rescued == 0) {
       EXPECT_EQ(store->get_int("key_1", -5), -5);
     }

@@ -4,7 +4,10 @@
 #include "scenes/saved_match.hpp"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,8 @@
 #include "board3d/main_fixture.hpp"
 #include "frontend/dice_stats.hpp"
 #include "menus/pause_menu.hpp"
+#include "platform/sqlite_match_store.hpp"
+#include "platform/sqlite_settings_store.hpp"
 #include "platform/ui.hpp"
 #include "scenes/continue_offer.hpp"
 #include "scenes/ludo_scene.hpp"
@@ -624,5 +629,65 @@ TEST_P(damaged_save, is_set_aside_and_the_game_starts_as_if_none_existed) {
 
 INSTANTIATE_TEST_SUITE_P(saves, damaged_save, ::testing::ValuesIn(bad_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The same in the settings database, where the table of saves set aside may be one that
+// another program made: the line says whether the row was moved, and a row that could not be
+// moved is never written over.
+TEST(damaged_save_on_disk, the_line_says_where_the_row_is) {
+  const struct {
+    const char* name;
+    const char* sql;
+    const char* line;
+  } cases[] = {
+      {"our table", "", "saved match: not offered and set aside, "},
+      {"a table that refuses rows",
+       "CREATE TRIGGER keep_out BEFORE INSERT ON saved_match_aside "
+       "BEGIN SELECT RAISE(ABORT, 'no rows here'); END;",
+       "saved match: not offered, "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string pattern = (std::filesystem::path(::testing::TempDir()) / "aside-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path dir = pattern;
+    std::vector<std::string> store_lines;
+    const auto to_lines = [&](const std::string& l) { store_lines.push_back(l); };
+    auto settings = platform::sqlite_settings_store::open(dir, to_lines);
+    auto matches = platform::sqlite_match_store::open(*settings, to_lines);
+    auto unknown = ludo::encode_saved_match(three_seats());
+    unknown.format_version = 2;
+    ASSERT_TRUE(matches->save(unknown));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "settings.db").c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    launcher l;
+    l.t.eng.set_saved_matches(*matches);
+    l.boot();
+    l.t.run_for(2.1f);
+    EXPECT_FALSE(l.shown("continue_button"));
+    std::vector<std::string> lines;
+    for (const auto& line : l.t.logs)
+      if (line.starts_with("saved match:")) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].starts_with(c.line)) << lines[0];
+    EXPECT_NE(lines[0].find("format 2"), std::string::npos) << lines[0];
+    // The next match's saves do not take the row's place.
+    ASSERT_TRUE(matches->save(ludo::encode_saved_match(three_seats())));
+    l.t.eng.set_saved_matches(l.matches);
+    matches.reset();
+    settings.reset();
+    settings = platform::sqlite_settings_store::open(dir, nullptr);
+    matches = platform::sqlite_match_store::open(*settings, nullptr);
+    const auto kept = matches->load();
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->format_version, *c.sql ? 2 : 1);
+    matches.reset();
+    settings.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+}
 
 }  // namespace

@@ -11,7 +11,7 @@ ludo_test_program(saved_match_tests
   scenes/saved_match_test.cpp
   board3d/main_fixture.cpp
 )
-target_link_libraries(saved_match_tests PRIVATE ludo_scenes)
+target_link_libraries(saved_match_tests PRIVATE ludo_scenes SQLite::SQLite3)
 # Kills the game binary and starts it again.
 ludo_test_program(saved_match_scenario_tests
   scenes/saved_match_scenario_test.cpp
