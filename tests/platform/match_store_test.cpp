@@ -383,8 +383,17 @@ std::string full_disk(const fs::path& dir) {
     bytes << in.rdbuf();
     files.emplace_back(entry.path().filename().string(), bytes.str());
   }
-  const int flags = geteuid() == 0 ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS;
+  const uid_t uid = geteuid();
+  const gid_t gid = getegid();
+  const int flags = uid == 0 ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS;
   if (unshare(flags) != 0) return std::string("no mount namespace: ") + std::strerror(errno);
+  if (uid != 0) {
+    // An ordinary user mounts inside a user namespace of its own, where it stays itself.
+    const auto put = [](const char* file, const std::string& text) { std::ofstream(file) << text; };
+    put("/proc/self/setgroups", "deny");
+    put("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1");
+    put("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1");
+  }
   if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
       mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=256k") != 0)
     return std::string("cannot mount a tmpfs: ") + std::strerror(errno);
