@@ -18,6 +18,7 @@
 #include "board3d/board_layout.hpp"
 #include "board3d/main_fixture.hpp"
 #include "frontend/dice_stats.hpp"
+#include "frontend/loading_game.hpp"
 #include "menus/pause_menu.hpp"
 #include "platform/ui.hpp"
 #include "scenes/continue_offer.hpp"
@@ -510,6 +511,37 @@ TEST(saved_match_prompt, asks_before_a_new_match_and_discarding_starts_it) {
   EXPECT_EQ(l.t.eng.current_scene().name(), "main");
   EXPECT_EQ(l.t.settings.get_int("players", 0), 1);
   EXPECT_FALSE(l.matches.resume_requested());
+}
+
+// The launcher ignores a 3D start in its first two seconds; the question must not come up
+// for such a press, or "Start new match" would discard the save for a match that never starts.
+TEST(saved_match_prompt, an_early_3d_start_neither_asks_nor_discards) {
+  for (const char* start : {"one_player_button", "start_game_button"}) {
+    SCOPED_TRACE(start);
+    launcher l;
+    l.store(three_seats(), 0, 60);
+    l.t.settings.set_int("players", 2);
+    l.boot();
+    l.t.run_for(0.3f);
+    if (std::string(start) == "start_game_button") l.t.tap("pass_n_play_button");
+    l.t.tap(start);
+    EXPECT_FALSE(l.shown("saved_match_prompt"));
+    l.t.tap("discard_saved_button");
+    l.t.run_for(2.5f);
+    EXPECT_TRUE(l.matches.load().has_value());
+    EXPECT_EQ(l.t.eng.current_scene().name(), "start");
+    EXPECT_EQ(l.t.settings.get_int("players", 0), 2);
+
+    // Once the guard has run out the same press asks. Were the guard to hold again by the
+    // answer, nothing would be discarded either.
+    l.t.tap(start);
+    ASSERT_TRUE(l.shown("saved_match_prompt"));
+    l.t.eng.find<ludo::loading_game>()->t = 1.0f;
+    l.t.tap("discard_saved_button");
+    l.t.run_for(0.5f);
+    EXPECT_TRUE(l.matches.load().has_value());
+    EXPECT_EQ(l.t.eng.current_scene().name(), "start");
+  }
 }
 
 TEST(saved_match_prompt, continuing_from_it_resumes_the_saved_match) {
