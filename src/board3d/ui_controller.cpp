@@ -72,7 +72,8 @@ void ui_controller::close_menu() {
   backButtonClicked = false;
   t = back_key_guard;
   set_shown(menu_close_obj, false);
-  set_shown(menu_open_obj, true);
+  // Over the winner stage home and restart are the ways on; the menu button stays away.
+  set_shown(menu_open_obj, !script || script->winner == 0);
 }
 
 void ui_controller::cancel_button_clicked() {

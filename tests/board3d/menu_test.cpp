@@ -80,13 +80,24 @@ TEST(menu, a_winner_blocks_the_back_key_but_an_open_menu_still_closes) {
   m.t.back_key();
   EXPECT_FALSE(menu_shown(m));
 
-  main_match open(2);
-  open.t.step(5);
-  open.t.back_key();
-  open.pv->winner = 1;
-  open.t.run_for(0.6f);
-  open.t.back_key();
-  EXPECT_FALSE(menu_shown(open));
+  // Closed over the winner stage, by the back key or the close button, the menu leaves its
+  // button hidden: home and restart are the ways on from there.
+  for (const bool by_key : {true, false}) {
+    SCOPED_TRACE(by_key ? "back key" : "close button");
+    main_match open(2);
+    open.t.step(5);
+    open.t.back_key();
+    open.pv->winner = 1;
+    open.t.run_for(0.6f);
+    if (by_key)
+      open.t.back_key();
+    else
+      open.tap_ui("menu_close_button");
+    EXPECT_FALSE(menu_shown(open));
+    EXPECT_FALSE(open.shown("menu_open_button"));
+    EXPECT_FALSE(open.shown("menu_close_button"));
+    EXPECT_TRUE(open.shown("home_button"));
+  }
 }
 
 void notice(main_match& m, platform::ad_notice n) {
