@@ -268,6 +268,33 @@ TEST(saved_match_2d_live, a_table_no_setup_makes_is_not_kept) {
   EXPECT_EQ(lines, 1);
 }
 
+TEST(saved_match_2d_live, a_match_decided_between_frames_is_cleared_without_a_word) {
+  // Two humans against two bots. Seat 1 is handed to the bot, and on a bot's turn seat 0
+  // too: no human is left, so the match is over before the finishing check marks it so, and
+  // there is nothing left to keep.
+  match_2d g(table({true, true, true, true}, {false, false, true, true}), false);
+  g.t.step(3);
+  const auto hand_to_bot = [&](int seat) {
+    g.t.tap("pause_button");
+    g.t.tap("to_bot_open_button");
+    g.t.step();
+    g.t.tap("to_bot_row" + std::to_string(seat));
+    ASSERT_TRUE(g.gv->is_player_is_bot[static_cast<std::size_t>(seat)]) << "seat " << seat;
+  };
+  hand_to_bot(1);
+  g.t.tap("to_bot_close_button");
+  g.t.tap("resume_button");
+  g.t.random.queue(1);
+  g.t.tap("dice0");
+  for (int i = 0; i < 600 && !(g.gv->turn == 1 && g.keeper->capture()); ++i) g.t.step();
+  ASSERT_EQ(g.gv->turn, 1);
+  hand_to_bot(0);
+  g.t.step(2);
+  EXPECT_TRUE(g.w->game_over);
+  EXPECT_FALSE(g.t.eng.saved_matches().load().has_value());
+  for (const auto& line : g.t.logs) EXPECT_EQ(line.find("saved match:"), std::string::npos) << line;
+}
+
 TEST(saved_match_2d_live, a_finished_match_clears_the_save_and_home_keeps_it) {
   // Seat 0 is one step from bringing its last pawn home against a bot.
   auto m = table({true, false, true, false}, {false, false, true, false});
