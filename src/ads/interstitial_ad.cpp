@@ -49,6 +49,7 @@ void interstitial_ad::show_ad() {
   platform::ad_sdk& sdk = eng().ads();
   if (!sdk.is_interstitial_ready()) return;
   ad_loaded = false;
+  ad_open = false;
   sdk.show_interstitial();
 }
 
@@ -85,11 +86,13 @@ void interstitial_ad::InterstitialAdClickedEvent() {
 }
 
 void interstitial_ad::InterstitialAdOpenedEvent() {
+  ad_open = true;
   log("quarlo-script: I got InterstitialAdOpenedEvent");
 }
 
 void interstitial_ad::InterstitialAdClosedEvent() {
   ad_closed = true;
+  ad_open = false;
   log("quarlo-script: I got InterstitialAdClosedEvent");
   RequestInterstitial();
 }
@@ -98,6 +101,7 @@ void interstitial_ad::write_record(platform::record_writer& w) const {
   w.field("interstitialRetryAttempt", interstitialRetryAttempt);
   w.field("ad_loaded", ad_loaded);
   w.field("ad_closed", ad_closed);
+  w.field("ad_open", ad_open);
 }
 
 }  // namespace ludo

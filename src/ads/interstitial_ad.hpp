@@ -16,6 +16,9 @@ class interstitial_ad : public platform::component {
   int interstitialRetryAttempt = 0;
   bool ad_loaded = false;
   bool ad_closed = false;
+  // The ad shown last has opened and not closed yet: a caller waiting for the close knows
+  // that the ad is on screen.
+  bool ad_open = false;
 
   ~interstitial_ad() override;
 

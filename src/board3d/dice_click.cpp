@@ -77,6 +77,15 @@ void dice_click::update() {
     }
   }
 
+  // The match is decided: a roll started in the frame the winner was found is dropped
+  // before its value is drawn, so that it is neither counted nor played.
+  if (clicked_on_dice && pv.winner != 0) {
+    clicked_on_dice = false;
+    rotating = false;
+    set_rolling(false);
+    animation_time = roll_seconds;
+  }
+
   if (clicked_on_dice) {
     animation_time -= dt;
     if (!rotating) {
@@ -97,8 +106,10 @@ void dice_click::update() {
     }
   }
 
+  // Nobody rolls once there is a winner, though bringing a character home gives another roll.
   const auto idle = [&] {
-    return pv.dice_clicked == 0 && pv.movestracer == 0 && !clicked_on_dice && pv.change_turn == 0;
+    return pv.winner == 0 && pv.dice_clicked == 0 && pv.movestracer == 0 && !clicked_on_dice &&
+           pv.change_turn == 0;
   };
   if (idle() && pv.turn == board3d_layout::bot_seat && pv.Number_of_players == 1) {
     delay_in_dice -= dt;
@@ -121,7 +132,7 @@ void dice_click::update() {
 
 void dice_click::diceisClicked(int i) {
   player_variables& pv = *script;
-  if (i != pv.turn || pv.dice_clicked != 0 || pv.movestracer != 0) return;
+  if (pv.winner != 0 || i != pv.turn || pv.dice_clicked != 0 || pv.movestracer != 0) return;
   pv.dice_value = random().range(1, 7);
   record_roll();
   pv.movestracer = pv.dice_value;

@@ -29,15 +29,24 @@ void ui_controller::start() {
 
 void ui_controller::update() {
   if (ad_running && !m_ad_leave_loading) {
-    if (interstitial_ad_script && interstitial_ad_script == interstitial_ad::singleton &&
-        interstitial_ad_script->ad_closed) {
-      interstitial_ad_script->ad_closed = false;
+    interstitial_ad* ads =
+        interstitial_ad_script == interstitial_ad::singleton ? interstitial_ad_script : nullptr;
+    if (ads && ads->ad_closed) {
+      ads->ad_closed = false;
       m_ad_leave_loading = true;
       start_load(Scene_to_load);
     } else {
+      // An ad on screen is waited for until it closes, however long the player looks at it.
+      if (!m_ad_opened && ads && ads->ad_open) {
+        m_ad_opened = true;
+        m_ad_wait = ad_shown_timeout;
+      }
       // Real time, so that nothing about the match's own clock can hold the player here.
       m_ad_wait -= eng().unscaled_delta_time();
       if (m_ad_wait <= 0.0f) {
+        if (m_ad_opened)
+          log("3D menu: no closed notice for the interstitial a minute after it opened; "
+              "leaving without it");
         m_ad_leave_loading = true;
         start_load(Scene_to_load);
       }
@@ -72,7 +81,8 @@ void ui_controller::close_menu() {
   backButtonClicked = false;
   t = back_key_guard;
   set_shown(menu_close_obj, false);
-  set_shown(menu_open_obj, true);
+  // Over the winner stage home and restart are the ways on; the menu button stays away.
+  set_shown(menu_open_obj, !script || script->winner == 0);
 }
 
 void ui_controller::cancel_button_clicked() {
@@ -102,6 +112,9 @@ void ui_controller::load_scene_fn(const std::string& scene_name) {
     start_load(scene_name);
     return;
   }
+  // A closed notice counts only for the ad this leave shows; one left from an earlier ad
+  // (the 2D pause menu does not wait for its close) must not cut the wait short.
+  ads->ad_closed = false;
   ads->show_ad();
   ad_running = true;
   // The service clears `ad_loaded` only when it really shows the ad; the SDK may no longer
@@ -111,7 +124,8 @@ void ui_controller::load_scene_fn(const std::string& scene_name) {
     start_load(scene_name);
     return;
   }
-  m_ad_wait = ad_close_timeout;
+  m_ad_opened = false;
+  m_ad_wait = ad_open_timeout;
 }
 
 void ui_controller::load_scene(const std::string& scene_name) { start_load(scene_name); }

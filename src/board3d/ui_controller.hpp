@@ -48,10 +48,12 @@ class ui_controller : public platform::component {
   bool ad_running = false;
   std::string Scene_to_load;
 
-  // Longest wait, in seconds of real frame time, for the closed notice of an interstitial
-  // that was asked to show. A show that fails sends no close, and the player must not be
-  // left behind the "please wait" for ever.
-  static constexpr float ad_close_timeout = 3.0f;
+  // Longest waits, in seconds of real frame time, for the interstitial asked to show: for
+  // its opened notice (a show that fails sends neither an open nor a close), and, once it is
+  // on screen, for its closed notice. The player is never left behind the "please wait" for
+  // ever, and the next scene never loads under an ad that is still showing.
+  static constexpr float ad_open_timeout = 3.0f;
+  static constexpr float ad_shown_timeout = 60.0f;
 
   void open_menu();
   void close_menu();
@@ -76,6 +78,8 @@ class ui_controller : public platform::component {
 
   // Real time left before the leave goes on without the interstitial's closed notice.
   float m_ad_wait = 0.0f;
+  // The interstitial of this leave has opened, and the longer wait runs.
+  bool m_ad_opened = false;
   // The load after the interstitial has been started; nothing starts it twice.
   bool m_ad_leave_loading = false;
 };

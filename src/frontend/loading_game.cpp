@@ -51,7 +51,7 @@ void loading_game::One_player() { start_3d_match(1); }
 void loading_game::start_game() { start_3d_match(n_o_p); }
 
 void loading_game::start_3d_match(int players) {
-  if (t > 0.0f) return;
+  if (!can_start_3d_match()) return;
   settings().set_int("players", players);
   if (Click_audio) Click_audio->play();
   start_sequence(AsyncLoad(*this, scene_main, loadingScreen, slider));

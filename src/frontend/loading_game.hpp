@@ -43,6 +43,8 @@ class loading_game : public platform::component {
   void pass_n_play_btn_clicked();
   void num_of_player_btn_clicked(int p);
   void start_game();
+  // The 3D start buttons work once the start-up guard has run out.
+  bool can_start_3d_match() const { return t <= 0.0f; }
   void close_pass_n_play();
   void quiz_btn_clicked();
   void quiz_close_btn_clicked();

@@ -58,13 +58,14 @@ void continue_offer::continue_btn_clicked() {
   if (is_offered) resume();
 }
 
-void continue_offer::ask_first(std::function<void()> start_new) {
-  if (m_leaving) return;
+void continue_offer::ask_first(std::function<void()> start_new, std::function<bool()> may_start) {
+  if (m_leaving || (may_start && !may_start())) return;
   if (!is_offered) {
     start_new();
     return;
   }
   m_start_new = std::move(start_new);
+  m_may_start = std::move(may_start);
   show_prompt(true);
 }
 
@@ -77,14 +78,19 @@ void continue_offer::continue_saved_btn_clicked() {
 void continue_offer::discard_saved_btn_clicked() {
   if (!is_prompt_showing) return;
   show_prompt(false);
+  const auto start_new = std::exchange(m_start_new, nullptr);
+  const auto may_start = std::exchange(m_may_start, nullptr);
+  // The saved match goes only for a new match that really starts now.
+  if (!start_new || (may_start && !may_start())) return;
   eng().saved_matches().clear();
   is_offered = false;
   show(continue_obj, false);
-  if (auto start_new = std::exchange(m_start_new, nullptr)) start_new();
+  start_new();
 }
 
 void continue_offer::close_prompt_btn_clicked() {
   m_start_new = nullptr;
+  m_may_start = nullptr;
   show_prompt(false);
 }
 

@@ -57,8 +57,11 @@ class continue_offer : public platform::component {
   void write_record(platform::record_writer& w) const override;
 
   void continue_btn_clicked();
-  // Runs start_new at once when no match is saved; otherwise asks first.
-  void ask_first(std::function<void()> start_new);
+  // Runs start_new at once when no match is saved; otherwise asks first. While may_start says
+  // that the screen would not start the match yet, the press does nothing, the question
+  // included: the screen ignores it without a sign, and a saved match discarded for a match
+  // that does not start would be lost for nothing.
+  void ask_first(std::function<void()> start_new, std::function<bool()> may_start = {});
   void continue_saved_btn_clicked();
   void discard_saved_btn_clicked();
   void close_prompt_btn_clicked();
@@ -69,6 +72,7 @@ class continue_offer : public platform::component {
 
   std::optional<saved_match> m_saved;
   std::function<void()> m_start_new;
+  std::function<bool()> m_may_start;
   bool m_leaving = false;
 };
 

@@ -412,8 +412,27 @@ void saved_match_keeper::start() {
 
 int saved_match_keeper::execution_order() const { return match_order::dice - 5; }
 
+namespace {
+
+// The rules end a match once no human or only one seat plays on. A seat handed to the bot
+// between frames leaves such a table for a moment before the finishing check marks the match
+// over; it is over all the same, with nothing left to keep.
+bool is_decided(const game_variables& gv) {
+  int playing = 0;
+  int humans = 0;
+  for (std::size_t s = 0; s < 4; ++s) {
+    if (!gv.is_player_playing[s]) continue;
+    ++playing;
+    if (!gv.is_player_is_bot[s]) ++humans;
+  }
+  return playing < 2 || humans < 1;
+}
+
+}  // namespace
+
 void saved_match_keeper::update() {
-  keeper_frame<saved_match_2d>(eng(), *this, m_frame, [this] { return m_winner->game_over; });
+  keeper_frame<saved_match_2d>(eng(), *this, m_frame,
+                               [this] { return m_winner->game_over || is_decided(*m_gv); });
 }
 
 std::optional<saved_match_2d> saved_match_keeper::capture() const {

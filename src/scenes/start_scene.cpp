@@ -88,7 +88,9 @@ void build_start_scene(platform::scene& s) {
   heading.get<platform::text_label>()->outline = 2.0f;
   auto& one = ui::button(s, "one_player_button", nullptr, "btn_orange", {360, 530}, {440, 132},
                          "vs Computer", 42);
-  one.on_click([lg, offer] { offer->ask_first([lg] { lg->One_player(); }); });
+  // A press the launcher's start-up guard ignores must not ask about the saved match either.
+  const auto may_start = [lg] { return lg->can_start_3d_match(); };
+  one.on_click([lg, offer, may_start] { offer->ask_first([lg] { lg->One_player(); }, may_start); });
   auto& pnp = ui::button(s, "pass_n_play_button", nullptr, "btn_blue", {360, 390}, {440, 132},
                          "Pass & Play", 42);
   pnp.on_click([lg] { lg->pass_n_play_btn_clicked(); });
@@ -155,7 +157,8 @@ void build_start_scene(platform::scene& s) {
   }
   auto& start =
       ui::button(s, "start_game_button", card, "btn_green", {0, -270}, {400, 110}, "Start", 46);
-  start.on_click([lg, offer] { offer->ask_first([lg] { lg->start_game(); }); });
+  start.on_click(
+      [lg, offer, may_start] { offer->ask_first([lg] { lg->start_game(); }, may_start); });
 
   // The quit confirmation, which also offers the quiz; what opened it decides which of the
   // two questions leads (see quiz_panel_layout).

@@ -80,13 +80,24 @@ TEST(menu, a_winner_blocks_the_back_key_but_an_open_menu_still_closes) {
   m.t.back_key();
   EXPECT_FALSE(menu_shown(m));
 
-  main_match open(2);
-  open.t.step(5);
-  open.t.back_key();
-  open.pv->winner = 1;
-  open.t.run_for(0.6f);
-  open.t.back_key();
-  EXPECT_FALSE(menu_shown(open));
+  // Closed over the winner stage, by the back key or the close button, the menu leaves its
+  // button hidden: home and restart are the ways on from there.
+  for (const bool by_key : {true, false}) {
+    SCOPED_TRACE(by_key ? "back key" : "close button");
+    main_match open(2);
+    open.t.step(5);
+    open.t.back_key();
+    open.pv->winner = 1;
+    open.t.run_for(0.6f);
+    if (by_key)
+      open.t.back_key();
+    else
+      open.tap_ui("menu_close_button");
+    EXPECT_FALSE(menu_shown(open));
+    EXPECT_FALSE(open.shown("menu_open_button"));
+    EXPECT_FALSE(open.shown("menu_close_button"));
+    EXPECT_TRUE(open.shown("home_button"));
+  }
 }
 
 void notice(main_match& m, platform::ad_notice n) {
@@ -169,7 +180,7 @@ TEST(leave, the_end_of_match_buttons_leave_too) {
   }
 }
 
-TEST(leave, an_interstitial_that_never_closes_holds_the_player_only_a_few_seconds) {
+TEST(leave, a_failed_show_holds_the_player_only_a_few_seconds) {
   main_match m(2);
   m.t.step(5);
   make_interstitial_ready(m);
@@ -181,11 +192,60 @@ TEST(leave, an_interstitial_that_never_closes_holds_the_player_only_a_few_second
   // The show fails: no closed notice follows.
   notice(m, platform::ad_notice::interstitial_show_failed);
   const std::size_t switches = m.t.scenes.size();
-  m.t.run_for(ludo::ui_controller::ad_close_timeout - 0.2f);
+  m.t.run_for(ludo::ui_controller::ad_open_timeout - 0.2f);
   EXPECT_EQ(m.t.scenes.size(), switches);
   ASSERT_TRUE(m.run_until([&] { return m.t.scenes.size() > switches; }, 30));
   EXPECT_EQ(m.t.scenes.back(), "start");
 }
+
+// How long the leave waits for the interstitial: for its closed notice once it has opened,
+// however long the player looks at it; only an ad that never opens, or never closes, is
+// given up, and a closed notice from an earlier ad cuts no wait short.
+struct wait_case {
+  const char* what;
+  bool earlier_close;
+  bool opens;
+  float held;  // seconds after show_ad in which the scene must not change
+  bool closes;
+};
+
+void PrintTo(const wait_case& c, std::ostream* os) { *os << c.what; }
+
+class ad_wait : public ::testing::TestWithParam<wait_case> {};
+
+TEST_P(ad_wait, the_scene_changes_only_once_the_ad_is_gone) {
+  const wait_case& c = GetParam();
+  main_match m(2);
+  m.t.step(5);
+  make_interstitial_ready(m);
+  if (c.earlier_close) ludo::interstitial_ad::singleton->ad_closed = true;
+  const std::size_t switches = m.t.scenes.size();
+  m.tap_ui("menu_open_button");
+  m.tap_ui("restart_back_button");
+  ASSERT_TRUE(m.ui->ad_running);
+  if (c.opens) notice(m, platform::ad_notice::interstitial_opened);
+  m.t.run_for(c.held);
+  EXPECT_EQ(m.t.scenes.size(), switches) << "the scene changed under the ad";
+  EXPECT_FALSE(m.shown("loading_screen"));
+  if (c.closes) notice(m, platform::ad_notice::interstitial_closed);
+  ASSERT_TRUE(m.run_until([&] { return m.t.scenes.size() > switches; }, c.closes ? 10 : 120));
+  EXPECT_EQ(m.t.scenes.back(), "main");
+  EXPECT_EQ(m.t.logged("no closed notice"), c.opens && !c.closes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, ad_wait,
+    ::testing::Values(
+        wait_case{"closed after 20 s on screen", false, true, 20.0f, true},
+        wait_case{"never closed", false, true, ludo::ui_controller::ad_shown_timeout - 0.5f, false},
+        wait_case{"never opened", false, false, ludo::ui_controller::ad_open_timeout - 0.2f, false},
+        wait_case{"a close left from an earlier ad", true, true, 1.0f, true}),
+    [](const auto& info) {
+      std::string name = info.param.what;
+      for (char& ch : name)
+        if (ch == ' ') ch = '_';
+      return name;
+    });
 
 TEST(leave, an_interstitial_no_longer_ready_does_not_hold_the_player) {
   main_match m(2);
@@ -198,18 +258,6 @@ TEST(leave, an_interstitial_no_longer_ready_does_not_hold_the_player) {
   m.tap_ui("restart_back_button");
   ASSERT_TRUE(m.run_until([&] { return m.t.scenes.size() > switches; }, 10));
   EXPECT_EQ(m.t.scenes.back(), "main");
-}
-
-TEST(leave, a_close_left_over_from_an_earlier_ad_lets_the_load_start_at_once) {
-  main_match m(2);
-  m.t.step(5);
-  make_interstitial_ready(m);
-  ludo::interstitial_ad::singleton->ad_closed = true;
-  const std::size_t switches = m.t.scenes.size();
-  m.tap_ui("menu_open_button");
-  m.tap_ui("home_back_button");
-  EXPECT_TRUE(m.ui->ad_running);
-  ASSERT_TRUE(m.run_until([&] { return m.t.scenes.size() > switches; }, 10));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "board3d/main_fixture.hpp"
+#include "frontend/dice_stats.hpp"
 #include "platform/camera.hpp"
 #include "scenes/art3d/art3d.hpp"
 
@@ -71,6 +72,45 @@ TEST(winner, firework_sounds_come_at_random_once_there_is_a_winner) {
   m.t.run_for(0.9f);
   EXPECT_EQ(m.sounds.count(ludo::art3d::sound_firework), 2);
   EXPECT_EQ(m.t.random.queued(), 0u);
+}
+
+// Bringing a character home gives another roll, but once there is a winner nobody rolls:
+// no dice sound, no roll counted, no turn passed.
+TEST(winner, no_seat_rolls_on_the_winner_stage) {
+  main_match m(1);
+  m.t.step(10);
+  for (int p = 8; p < 11; ++p) m.put(p, 57);
+  m.put(11, 54);
+  m.roll(1);  // seat 0 cannot leave its yard
+  ASSERT_TRUE(m.run_until([&] { return m.pv->turn == 2; }));
+  m.roll(3);
+  ASSERT_TRUE(m.run_until([&] { return m.pv->winner != 0; }));
+  EXPECT_EQ(m.pv->winner, 3);
+  const auto* stats = m.t.eng.find<ludo::dice_stats>();
+  ASSERT_NE(stats, nullptr);
+  const auto rolls = stats->match_list();
+  const int dice_sounds = m.sounds.count(ludo::art3d::sound_dice);
+
+  m.t.run_for(3.0f);
+  EXPECT_FALSE(m.dc->clicked_on_dice);
+  EXPECT_EQ(m.pv->movestracer, 0);
+  EXPECT_EQ(m.sounds.count(ludo::art3d::sound_dice), dice_sounds);
+  EXPECT_EQ(stats->match_list(), rolls);
+  EXPECT_EQ(m.pv->turn, 2);
+  m.dc->diceisClicked(2);
+  EXPECT_EQ(m.pv->dice_clicked, 0) << "nor does a roll by call";
+
+  // A tap in the very frame the last walk ends starts a roll the winner then finds under
+  // way: it is dropped before its value is drawn.
+  main_match tapped(2);
+  tapped.t.step(10);
+  tapped.roll(4);
+  const auto before = tapped.t.eng.find<ludo::dice_stats>()->match_list();
+  tapped.pv->winner = 1;
+  tapped.t.run_for(2.0f);
+  EXPECT_FALSE(tapped.dc->clicked_on_dice);
+  EXPECT_EQ(tapped.pv->dice_clicked, 0);
+  EXPECT_EQ(tapped.t.eng.find<ludo::dice_stats>()->match_list(), before);
 }
 
 }  // namespace

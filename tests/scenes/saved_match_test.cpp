@@ -21,6 +21,7 @@
 #include "board3d/board_layout.hpp"
 #include "board3d/main_fixture.hpp"
 #include "frontend/dice_stats.hpp"
+#include "frontend/loading_game.hpp"
 #include "menus/pause_menu.hpp"
 #include "platform/sqlite_match_store.hpp"
 #include "platform/sqlite_settings_store.hpp"
@@ -272,6 +273,33 @@ TEST(saved_match_2d_live, a_table_no_setup_makes_is_not_kept) {
   EXPECT_EQ(lines, 1);
 }
 
+TEST(saved_match_2d_live, a_match_decided_between_frames_is_cleared_without_a_word) {
+  // Two humans against two bots. Seat 1 is handed to the bot, and on a bot's turn seat 0
+  // too: no human is left, so the match is over before the finishing check marks it so, and
+  // there is nothing left to keep.
+  match_2d g(table({true, true, true, true}, {false, false, true, true}), false);
+  g.t.step(3);
+  const auto hand_to_bot = [&](int seat) {
+    g.t.tap("pause_button");
+    g.t.tap("to_bot_open_button");
+    g.t.step();
+    g.t.tap("to_bot_row" + std::to_string(seat));
+    ASSERT_TRUE(g.gv->is_player_is_bot[static_cast<std::size_t>(seat)]) << "seat " << seat;
+  };
+  hand_to_bot(1);
+  g.t.tap("to_bot_close_button");
+  g.t.tap("resume_button");
+  g.t.random.queue(1);
+  g.t.tap("dice0");
+  for (int i = 0; i < 600 && !(g.gv->turn == 1 && g.keeper->capture()); ++i) g.t.step();
+  ASSERT_EQ(g.gv->turn, 1);
+  hand_to_bot(0);
+  g.t.step(2);
+  EXPECT_TRUE(g.w->game_over);
+  EXPECT_FALSE(g.t.eng.saved_matches().load().has_value());
+  for (const auto& line : g.t.logs) EXPECT_EQ(line.find("saved match:"), std::string::npos) << line;
+}
+
 TEST(saved_match_2d_live, a_finished_match_clears_the_save_and_home_keeps_it) {
   // Seat 0 is one step from bringing its last pawn home against a bot.
   auto m = table({true, false, true, false}, {false, false, true, false});
@@ -515,6 +543,37 @@ TEST(saved_match_prompt, asks_before_a_new_match_and_discarding_starts_it) {
   EXPECT_EQ(l.t.eng.current_scene().name(), "main");
   EXPECT_EQ(l.t.settings.get_int("players", 0), 1);
   EXPECT_FALSE(l.matches.resume_requested());
+}
+
+// The launcher ignores a 3D start in its first two seconds; the question must not come up
+// for such a press, or "Start new match" would discard the save for a match that never starts.
+TEST(saved_match_prompt, an_early_3d_start_neither_asks_nor_discards) {
+  for (const char* start : {"one_player_button", "start_game_button"}) {
+    SCOPED_TRACE(start);
+    launcher l;
+    l.store(three_seats(), 0, 60);
+    l.t.settings.set_int("players", 2);
+    l.boot();
+    l.t.run_for(0.3f);
+    if (std::string(start) == "start_game_button") l.t.tap("pass_n_play_button");
+    l.t.tap(start);
+    EXPECT_FALSE(l.shown("saved_match_prompt"));
+    l.t.tap("discard_saved_button");
+    l.t.run_for(2.5f);
+    EXPECT_TRUE(l.matches.load().has_value());
+    EXPECT_EQ(l.t.eng.current_scene().name(), "start");
+    EXPECT_EQ(l.t.settings.get_int("players", 0), 2);
+
+    // Once the guard has run out the same press asks. Were the guard to hold again by the
+    // answer, nothing would be discarded either.
+    l.t.tap(start);
+    ASSERT_TRUE(l.shown("saved_match_prompt"));
+    l.t.eng.find<ludo::loading_game>()->t = 1.0f;
+    l.t.tap("discard_saved_button");
+    l.t.run_for(0.5f);
+    EXPECT_TRUE(l.matches.load().has_value());
+    EXPECT_EQ(l.t.eng.current_scene().name(), "start");
+  }
 }
 
 TEST(saved_match_prompt, continuing_from_it_resumes_the_saved_match) {
