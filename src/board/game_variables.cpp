@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "board/bot_levels.hpp"
 #include "board/execution_orders.hpp"
 #include "board/record_fields.hpp"
+#include "platform/engine.hpp"
 #include "platform/settings_store.hpp"
 
 namespace ludo {
@@ -15,6 +17,9 @@ void game_variables::awake() {
     const std::string digit = std::to_string(seat + 1);
     if (settings().get_int("is_bot" + digit, 0) == 1) is_player_is_bot[seat] = true;
     if (settings().get_int("is_player_playing" + digit, 0) == 1) is_player_playing[seat] = true;
+    // Every seat has a level, a human one too: it is how the seat plays if it is handed to
+    // the bot during the match.
+    bot_level[seat] = bots::read_level(eng(), seat);
   }
 }
 
@@ -32,6 +37,7 @@ void game_variables::write_record(platform::record_writer& w) const {
   w.field("cube_have_player", as_vector(cube_have_player));
   w.field("player_have_move", as_vector(player_have_move));
   w.field("is_player_playing", as_vector(is_player_playing));
+  w.field("bot_level", as_vector(bot_level));
 }
 
 }  // namespace ludo

@@ -27,8 +27,11 @@ class game_variables : public platform::component {
   std::array<bool, 77> cube_have_player{};
   std::array<bool, 16> player_have_move{};
   std::array<bool, 4> is_player_playing{};
+  // Each seat's bot strength (0 Easy, 1 Normal, 2 Hard), used while the seat is a bot.
+  std::array<int, 4> bot_level{1, 1, 1, 1};
 
-  // Reads "is_bot1".."is_bot4" and "is_player_playing1".."is_player_playing4".
+  // Reads "is_bot1".."is_bot4", "is_player_playing1".."is_player_playing4" and
+  // "bot_level1".."bot_level4".
   void awake() override;
   int execution_order() const override;
   const char* record_name() const override { return "game_variables"; }

@@ -34,6 +34,11 @@ void player_animation_controller::arrange_color(int color_name) {
   show(ring_color, index);
 }
 
+bool player_animation_controller::keeps_time() const {
+  return gv_script && player_number >= 0 && player_number < 16 &&
+         gv_script->player_have_move[static_cast<std::size_t>(player_number)];
+}
+
 void player_animation_controller::update() {
   if (!gv_script->player_have_move[player_number]) {
     if (ring_obj) ring_obj->set_active(false);

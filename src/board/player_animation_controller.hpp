@@ -33,6 +33,8 @@ class player_animation_controller : public platform::component {
   void start() override;
   // The highlight.
   void update() override;
+  // The star and ring spin while the pawn may be tapped.
+  bool keeps_time() const override;
   int execution_order() const override;
 };
 

@@ -3,6 +3,7 @@
 #include <cassert>
 #include <limits>
 
+#include "board/bot_levels.hpp"
 #include "board/execution_orders.hpp"
 #include "board/game_controller.hpp"
 #include "board/game_variables.hpp"
@@ -41,7 +42,7 @@ void players_controller::update() {
     // A single choice is no choice: human and bot alike move it without a tap.
     player_clicked(single_move_player);
   } else if (movable >= 2 && gv_script->is_player_is_bot[gv_script->turn]) {
-    player_clicked(AI_player_click());
+    player_clicked(bot_choice());
   } else if (movable == 0) {
     gc_script->no_player_to_move = true;
   }
@@ -108,6 +109,26 @@ void players_controller::player_clicked(int player_num) {
       gv_script->player_have_move[i] = false;
     }
   }
+}
+
+bots::table players_controller::table_in_view() const {
+  bots::table t;
+  t.step = gv_script->player_pos;
+  t.cube = gv_script->player_cube_num;
+  t.playing = gv_script->is_player_playing;
+  return t;
+}
+
+int players_controller::bot_choice() {
+  const int seat = gv_script->turn;
+  const int level = seat >= 0 && seat < 4 ? gv_script->bot_level[seat] : bots::normal;
+  // Normal is the score table as it always was, on the match state itself.
+  if (level == bots::normal) return AI_player_click();
+  const int pawn = bots::choose(level, table_in_view(), seat, gv_script->dice_Value, random());
+  // The levels see the same movable pawns as the selection marked; should they ever differ,
+  // the score table decides rather than a pawn that cannot move.
+  if (pawn < 0 || !gv_script->player_have_move[pawn]) return AI_player_click();
+  return pawn;
 }
 
 int players_controller::AI_player_click() {

@@ -3,6 +3,7 @@
 #include <glm/glm.hpp>
 #include <vector>
 
+#include "board/bot_levels.hpp"
 #include "platform/component.hpp"
 #include "platform/ui.hpp"
 
@@ -40,7 +41,12 @@ class players_controller : public platform::component {
   const char* record_name() const override { return "players_controller"; }
   void write_record(platform::record_writer& w) const override;
 
-  // The bot's choice and its parts.
+  // The choice of the bot on turn, at the level of its seat.
+  int bot_choice();
+  // What the players see of the board, for the levels that look ahead.
+  bots::table table_in_view() const;
+
+  // The Normal bot's choice and its parts.
   int AI_player_click();
   int get_player_score(int p);
   bool can_kill_player(int p);

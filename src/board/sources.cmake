@@ -1,6 +1,7 @@
 # The 2D match: rules and flow.
 add_library(ludo_board STATIC
   ${CMAKE_CURRENT_LIST_DIR}/avatar_rule.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/bot_levels.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Dice.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dice_controller.cpp
   ${CMAKE_CURRENT_LIST_DIR}/game_controller.cpp

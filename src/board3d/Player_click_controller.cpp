@@ -3,6 +3,7 @@
 #include <cassert>
 #include <string>
 
+#include "board/bot_levels.hpp"
 #include "board3d/Player_movement.hpp"
 #include "board3d/board_layout.hpp"
 #include "board3d/player_variables.hpp"
@@ -23,6 +24,7 @@ void Player_click_controller::start() {
   variable_script = player_variable_object->get<player_variables>();
   player_movement_script = player_movement_object->get<Player_movement>();
   assert(variable_script && player_movement_script);
+  bot_level = bots::read_level(eng(), board3d_layout::bot_seat);
 }
 
 void Player_click_controller::update() {
@@ -70,7 +72,7 @@ void Player_click_controller::select_for_seat(int m, int first, bool by_bot) {
   }
 
   if (by_bot) {
-    choose(m, One_player_clicked_player());
+    choose(m, bot_choice());
     return;
   }
   // Only the marked characters have their tap targets on, so the ray can only report one of
@@ -122,6 +124,24 @@ bool Player_click_controller::bot_captures_at(const player_variables& pv, int ta
   return false;
 }
 
+int Player_click_controller::bot_choice() {
+  if (bot_level == bots::normal) return One_player_clicked_player();
+  const player_variables& pv = *variable_script;
+  bots::table t;
+  for (int p = 0; p < 16; ++p) {
+    t.step[static_cast<std::size_t>(p)] = pv.player_position[static_cast<std::size_t>(p)];
+    t.cube[static_cast<std::size_t>(p)] =
+        bots::track_cube(p / 4, pv.player_position[static_cast<std::size_t>(p)]);
+  }
+  // Against the computer the human sits at seat 0 and the computer across, at seat 2.
+  t.playing = {true, false, true, false};
+  const int seat = board3d_layout::bot_seat;
+  const int pawn = bots::choose(bot_level, t, seat, pv.dice_value, random());
+  if (pawn < 4 * seat || pawn >= 4 * seat + 4 || pv.haveMoves[static_cast<std::size_t>(pawn)] != 1)
+    return One_player_clicked_player();
+  return pawn;
+}
+
 int Player_click_controller::One_player_clicked_player() {
   const player_variables& pv = *variable_script;
   const int r = pv.dice_value;
@@ -168,6 +188,7 @@ void Player_click_controller::write_record(platform::record_writer& w) const {
   record_refs::ref(w, "player_movement_script", player_movement_script);
   w.field("moves", record_refs::values(moves));
   w.field("a", a);
+  w.field("bot_level", bot_level);
 }
 
 }  // namespace ludo

@@ -24,6 +24,8 @@ class Player_click_controller : public platform::component {
   std::array<int, 5> moves{};
   // 1 once the pawns have been marked for the current roll.
   int a = 0;
+  // The computer seat's strength, from "bot_level3" (seat 2) when the scene starts.
+  int bot_level = 1;
 
   // Marks the pawns of the seat on turn that may move with `dice_value`: out of the yard
   // only with a six, on the route by exactly the roll and never past home. Never unmarks.
@@ -43,6 +45,8 @@ class Player_click_controller : public platform::component {
  private:
   // The bot's choice among seat 2's movable pawns (8 to 11).
   int One_player_clicked_player();
+  // The choice at the seat's level: Normal is One_player_clicked_player() as it always was.
+  int bot_choice();
   // The selection of one seat: counter entry `m`, pawns `first` to `first` + 3.
   void select_for_seat(int m, int first, bool by_bot);
   void choose(int m, int pawn);

@@ -54,6 +54,8 @@ class dice_click : public platform::component {
 
   void start() override;
   void update() override;
+  // Its clock or countdown moves on in every frame it runs.
+  bool keeps_time() const override { return true; }
   const char* record_name() const override { return "dice_click"; }
   void write_record(platform::record_writer& w) const override;
 

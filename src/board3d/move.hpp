@@ -47,6 +47,8 @@ class move : public platform::component {
 
   void start() override;
   void update() override;
+  // Its clock or countdown moves on in every frame it runs.
+  bool keeps_time() const override { return true; }
   const char* record_name() const override { return "move"; }
   void write_record(platform::record_writer& w) const override;
 

@@ -26,6 +26,8 @@ class playerplaying : public platform::component {
   ~playerplaying() override;
   void start() override;
   void update() override;
+  // Its clock or countdown moves on in every frame it runs.
+  bool keeps_time() const override { return true; }
   const char* record_name() const override { return "playerplaying"; }
   void write_record(platform::record_writer& w) const override;
 

@@ -9,6 +9,8 @@ namespace ludo {
 class rotatingplayer : public platform::component {
  public:
   void fixed_update() override;
+  // It turns at every fixed step.
+  bool keeps_time() const override { return true; }
   const char* record_name() const override { return "rotatingplayer"; }
 };
 

@@ -17,6 +17,8 @@ class show_win : public platform::component {
 
   void start() override;
   void update() override;
+  // Its clock or countdown moves on in every frame it runs.
+  bool keeps_time() const override { return true; }
   const char* record_name() const override { return "show_win"; }
   void write_record(platform::record_writer& w) const override;
 };

@@ -18,4 +18,4 @@ add_library(ludo_board3d STATIC
   ${CMAKE_CURRENT_LIST_DIR}/world_tap.cpp
 )
 target_include_directories(ludo_board3d PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(ludo_board3d PUBLIC ludo_frontend ludo_ads ludo_platform)
+target_link_libraries(ludo_board3d PUBLIC ludo_board ludo_frontend ludo_ads ludo_platform)

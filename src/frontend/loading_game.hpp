@@ -56,6 +56,8 @@ class loading_game : public platform::component {
 
   void start() override;
   void update() override;
+  // Its clock or countdown moves on in every frame it runs.
+  bool keeps_time() const override { return true; }
 
   const char* record_name() const override { return "loading_game"; }
   void write_record(platform::record_writer& w) const override;

@@ -35,6 +35,11 @@ class component {
   virtual void fixed_update() {}
   virtual void on_application_pause(bool /*paused*/) {}
 
+  // True while the per-frame step counts frame time or moves something with it (a spin, a
+  // countdown), so that every frame matters to it. A headless run passes over idle frames
+  // only while no running component says so.
+  virtual bool keeps_time() const { return false; }
+
   // Start-ups and per-frame steps run by ascending order, then by creation.
   virtual int execution_order() const { return 0; }
 

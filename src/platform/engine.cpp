@@ -169,6 +169,39 @@ void engine::frame(float real_delta) {
   switch_scene_if_ready();
 }
 
+std::int64_t engine::pass_idle_frames(float frame_time) {
+  if (!m_injected.empty() || !m_loads.empty() || !m_pending_start.empty() || m_destroy_pending ||
+      m_pressed || m_app_paused || m_ads->pending_count() > 0 || m_current->has_services())
+    return 0;
+  double due = 0.0;
+  if (!m_sched.next_due(due)) return 0;
+  for (component* c : update_order())
+    if (c->m_started && runs(c) && c->keeps_time()) return 0;
+  const float unscaled = std::clamp(frame_time, 0.0f, max_frame_time);
+  const float scaled = unscaled * m_time_scale;
+  if (scaled <= 0.0f) return 0;
+  std::int64_t passed = 0;
+  // Each frame passed over adds the same amounts as a frame that runs, so the clocks read
+  // the same to the last bit; the frame that brings the step due then runs as usual.
+  while (m_sched.game_time() + scaled + 1e-9 < due) {
+    m_unscaled_delta = unscaled;
+    m_unscaled_time += unscaled;
+    m_delta = scaled;
+    m_sched.advance(scaled);
+    m_fixed_accumulator += m_delta;
+    int steps = 0;
+    while (m_fixed_accumulator >= fixed_step - 1e-9) {
+      m_fixed_accumulator -= fixed_step;
+      if (++steps > max_fixed_steps_per_frame) {
+        m_fixed_accumulator = 0.0;
+        break;
+      }
+    }
+    ++passed;
+  }
+  return passed;
+}
+
 void engine::read_input() {
   m_input.begin_frame();
   if (!m_backend.poll(*this, m_input)) quit();

@@ -76,6 +76,12 @@ class engine {
 
   // One frame, `real_delta` seconds after the previous one.
   void frame(float real_delta);
+  // Headless runs at a fixed frame time: passes over the frames before the next timed step
+  // when nothing would happen in them (no input or ad notice waiting, no load under way, no
+  // component to start, no sequence waiting a single frame, no running component keeping
+  // time). The clocks and the frame count move on exactly as if those frames had run. Returns
+  // how many frames were passed over.
+  std::int64_t pass_idle_frames(float frame_time);
 
   // Time.
   float delta_time() const { return m_delta; }

@@ -60,6 +60,7 @@ class scene {
       if (auto* t = dynamic_cast<T*>(s.get())) return t;
     return nullptr;
   }
+  bool has_services() const { return !m_services.empty(); }
   void update_services(float delta) {
     for (std::size_t i = 0; i < m_services.size(); ++i) m_services[i]->update(delta);
   }

@@ -64,12 +64,10 @@ void scheduler::stop(sequence_id id) {
   m_live.erase(it);
 }
 
-void scheduler::invoke(std::string name, float delay, std::function<void()> fn,
-                       const void* owner) {
-  m_entries.push_back(std::make_unique<entry>(entry{m_next_order++,
-                                                    m_game_time + std::max(0.0f, delay), m_frame,
-                                                    false, 0, std::move(fn), std::move(name),
-                                                    owner}));
+void scheduler::invoke(std::string name, float delay, std::function<void()> fn, const void* owner) {
+  m_entries.push_back(
+      std::make_unique<entry>(entry{m_next_order++, m_game_time + std::max(0.0f, delay), m_frame,
+                                    false, 0, std::move(fn), std::move(name), owner}));
 }
 
 void scheduler::cancel_invoke(const void* owner, std::string_view name) {
@@ -102,6 +100,17 @@ void scheduler::wait_seconds(sequence::handle h, float s) {
 }
 
 void scheduler::wait_frame(sequence::handle h) { push_wait(h, m_game_time, true); }
+
+bool scheduler::next_due(double& due) const {
+  bool any = false;
+  for (const auto& e : m_entries) {
+    if (e->dead) continue;
+    if (e->every_frame) return false;
+    if (!any || e->due < due) due = e->due;
+    any = true;
+  }
+  return any;
+}
 
 void scheduler::run_due() {
   // Pick what is due now; anything registered from here on belongs to a later frame. The

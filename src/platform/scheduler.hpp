@@ -49,6 +49,10 @@ class scheduler {
   // became due. Waits registered during this call wait for a later frame.
   void run_due();
 
+  // When the earliest timed step is due; nothing when a sequence waits for the next frame
+  // (it runs in every frame) or nothing waits at all.
+  bool next_due(double& due) const;
+
   std::size_t waiting_count() const { return m_entries.size(); }
   std::size_t running_count() const { return m_live.size(); }
 

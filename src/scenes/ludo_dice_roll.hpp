@@ -20,6 +20,8 @@ class ludo_dice_roll : public platform::component {
   float rock_degrees = 12.0f;
 
   void update() override;
+  // Its clock or countdown moves on in every frame it runs.
+  bool keeps_time() const override { return true; }
   int execution_order() const override;
 
  private:
