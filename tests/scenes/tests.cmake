@@ -1,4 +1,5 @@
 ludo_test_program(scenes_tests
+  scenes/bot_match_test.cpp
   scenes/ludo_scene_test.cpp
   scenes/ludo_scenario_test.cpp
   scenes/main3d_scenario_test.cpp
