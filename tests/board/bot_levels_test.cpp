@@ -207,9 +207,10 @@ TEST(bot_levels, a_bot_seat_of_the_match_plays_its_level) {
     const int moved = level == bots::hard ? 1 : 2;
     ASSERT_TRUE(m.run_until([&] { return m.gv->clicked_player == moved; }, 400))
         << bots::level_name(level);
-    if (level == bots::hard)
+    if (level == bots::hard) {
       EXPECT_TRUE(m.run_until([&] { return m.gv->player_pos[4] == 0; }, 400))
           << "the threatening pawn is captured";
+    }
   }
 }
 
