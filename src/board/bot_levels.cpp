@@ -1,11 +1,8 @@
 #include "board/bot_levels.hpp"
 
 #include <limits>
-#include <string>
 
 #include "board/path.hpp"
-#include "frontend/options.hpp"
-#include "platform/engine.hpp"
 #include "platform/random_source.hpp"
 
 namespace ludo::bots {
@@ -175,32 +172,6 @@ double extra_roll(const table& t, int me) {
 }
 
 }  // namespace
-
-std::string_view level_key(int seat) {
-  static const std::string keys[] = {"bot_level1", "bot_level2", "bot_level3", "bot_level4"};
-  return keys[seat >= 0 && seat < 4 ? seat : 0];
-}
-
-int read_level(platform::engine& e, int seat) {
-  const std::string_view key = level_key(seat);
-  const std::int32_t v = e.settings().get_int(key, level_default);
-  if (v == easy || v == normal || v == hard) return v;
-  if (options::first_report(key, v))
-    e.log("setting \"" + std::string(key) + "\" is " + std::to_string(v) +
-          ", not 0, 1 or 2; using 1 (Normal)");
-  return level_default;
-}
-
-void write_level_for_all(platform::engine& e, int level) {
-  const int v = level == easy || level == hard ? level : normal;
-  for (int seat = 0; seat < 4; ++seat) e.settings().set_int(level_key(seat), v);
-}
-
-const char* level_name(int level) {
-  if (level == easy) return "Easy";
-  if (level == hard) return "Hard";
-  return "Normal";
-}
 
 int track_cube(int seat, int step) {
   if (step < 1 || step > last_track_step) return 0;

@@ -1,33 +1,18 @@
 #pragma once
 
 #include <array>
-#include <string_view>
+
+#include "frontend/bot_level.hpp"
 
 namespace platform {
-class engine;
 class random_source;
 }  // namespace platform
 
 namespace ludo {
 
-// How strong a bot seat plays. Normal is the one-move score table the bots always played;
-// Easy plays like a beginner; Hard looks ahead over the dice of the coming turns.
+// How each level of bot chooses its move. Normal is the one-move score table the bots always
+// played; Easy plays like a beginner; Hard looks ahead over the dice of the coming turns.
 namespace bots {
-
-inline constexpr int easy = 0;
-inline constexpr int normal = 1;
-inline constexpr int hard = 2;
-inline constexpr int level_default = normal;
-
-// "bot_level1" to "bot_level4", beside "is_bot1" to "is_bot4".
-std::string_view level_key(int seat);
-// The stored level of a seat. A value never written reads as Normal; any value other than 0,
-// 1 or 2 reads as Normal too, with one log line naming the key and the value.
-int read_level(platform::engine& e, int seat);
-// Writes one level for every seat: the setup screens choose one strength for all their bots.
-void write_level_for_all(platform::engine& e, int level);
-// "Easy", "Normal", "Hard"; any other number is shown as Normal, as it plays.
-const char* level_name(int level);
 
 // What every player can see of a board: each pawn's route step and stored cube, and which
 // seats still play. Route steps: 0 in the yard, 1 to 51 the shared track, 52 to 56 the home

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "frontend/bot_level.hpp"
 #include "frontend/dice_stats.hpp"
 #include "frontend/options.hpp"
 #include "platform/engine.hpp"
@@ -74,6 +75,7 @@ void options_panel::open() {
   // Over everything the scene has, the banner strip included.
   panel->bring_to_front();
   show_switches();
+  if (bots) bots->refresh();
   click();
 }
 

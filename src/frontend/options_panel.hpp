@@ -13,6 +13,7 @@ class text_label;
 
 namespace ludo {
 
+class bot_level_choice;
 class dice_stats;
 
 // The options panel, the same on the launcher and in both matches: sound, fast moves and
@@ -40,6 +41,8 @@ class options_panel : public platform::component {
   platform::object* panel = nullptr;
   platform::object* stats_panel = nullptr;
   toggle_parts sound, fast, marks;
+  // The Bots choice, shown again from the settings whenever the panel opens.
+  bot_level_choice* bots = nullptr;
   // This match's seats, then the device's figures by kind (human, bot).
   std::array<row_parts, 4> match_rows{};
   platform::text_label* match_note = nullptr;

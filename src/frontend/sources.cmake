@@ -1,5 +1,6 @@
 # Front end: scene names, scene loading, the launcher and the setup panels.
 add_library(ludo_frontend STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/bot_level.cpp
   ${CMAKE_CURRENT_LIST_DIR}/async_load.cpp
   ${CMAKE_CURRENT_LIST_DIR}/loading_game.cpp
   ${CMAKE_CURRENT_LIST_DIR}/match_setup.cpp

@@ -4,10 +4,11 @@
 #include <vector>
 
 #include "frontend/Play_with_bots.hpp"
-#include "frontend/pass_n_play.hpp"
 #include "frontend/options_panel.hpp"
-#include "scenes/options_ui.hpp"
+#include "frontend/pass_n_play.hpp"
+#include "scenes/bot_level_ui.hpp"
 #include "scenes/continue_offer.hpp"
+#include "scenes/options_ui.hpp"
 #include "scenes/ui_kit.hpp"
 
 namespace ludo {
@@ -50,11 +51,21 @@ platform::object& human_avatar(platform::scene& s, const std::string& name,
   return frame;
 }
 
+// Where the rows of a setup panel stand on its card. The panel against bots has one row more,
+// the Bots choice, so its rows stand closer together.
+struct panel_rows {
+  float players_heading, players, colour_heading, colour, choice_size, seats_heading, seats;
+};
+constexpr panel_rows roomy_rows{350, 250, 130, 30, 120, -110, -310};
+constexpr panel_rows rows_with_bots{368, 282, 182, 96, 110, -168, -330};
+constexpr float bots_heading_y = -4;
+constexpr float bots_choice_y = -76;
+
 // A setup panel (against bots or pass and play) over a cover, hidden: title, close button,
 // the number-of-players and colour choices, the seat preview labels and the Play button.
 // `prefix` starts every object name of the panel.
 panel_parts setup_panel(platform::scene& s, const std::string& prefix, const std::string& title,
-                        const std::vector<std::string>& seat_texts) {
+                        const std::vector<std::string>& seat_texts, const panel_rows& y) {
   panel_parts p;
   p.root = &ui::group(s, prefix + "panel", nullptr);
   ui::cover(s, prefix + "cover", p.root, 0.75f);
@@ -63,39 +74,43 @@ panel_parts setup_panel(platform::scene& s, const std::string& prefix, const std
   outlined(ui::label(s, prefix + "title", p.card, title, {0, 444}, {480, 64}, 46, white));
   p.close = &ui::button(s, prefix + "close_button", p.card, "btn_close", {270, 444}, {84, 84});
 
-  ui::label(s, prefix + "players_heading", p.card, "Players", {0, 350}, {400, 50}, 36, ink);
+  const glm::vec2 choice{y.choice_size, y.choice_size};
+  const glm::vec2 ring{y.choice_size * 1.2f, y.choice_size * 1.2f};
+  ui::label(s, prefix + "players_heading", p.card, "Players", {0, y.players_heading}, {400, 50}, 36,
+            ink);
   const char* counts[] = {"2", "3", "4"};
   for (int i = 0; i < 3; ++i) {
     const std::string n = std::to_string(i);
     auto& b = ui::button(s, prefix + "players_button" + n, p.card, "btn_choice",
-                         {-170.0f + 170.0f * i, 250}, {120, 120}, counts[i], 60);
+                         {-170.0f + 170.0f * i, y.players}, choice, counts[i], 60);
     auto& marker =
-        ui::picture(s, prefix + "players_marker" + n, &obj(b), "select_ring", {0, 0}, {144, 144});
+        ui::picture(s, prefix + "players_marker" + n, &obj(b), "select_ring", {0, 0}, ring);
     p.player_btn_img.push_back(obj(b).get<platform::image>());
     p.player_btn_selected_img.push_back(&marker);
     p.number_buttons.push_back(&b);
   }
 
-  ui::label(s, prefix + "color_heading", p.card, "Your colour", {0, 130}, {400, 50}, 36, ink);
+  ui::label(s, prefix + "color_heading", p.card, "Your colour", {0, y.colour_heading}, {400, 50},
+            36, ink);
   for (int c = 0; c < 4; ++c) {
     const std::string n = std::to_string(c);
-    auto& b = ui::button(s, prefix + "color_button" + n, p.card, "btn_choice", {column_x[c], 30},
-                         {120, 120});
+    auto& b = ui::button(s, prefix + "color_button" + n, p.card, "btn_choice",
+                         {column_x[c], y.colour}, choice);
     ui::picture(s, prefix + "color_pawn" + n, &obj(b), std::string("pawn_") + ui::colour_names[c],
                 {0, 4}, {60, 72});
     auto& marker =
-        ui::picture(s, prefix + "color_marker" + n, &obj(b), "select_ring", {0, 0}, {144, 144});
+        ui::picture(s, prefix + "color_marker" + n, &obj(b), "select_ring", {0, 0}, ring);
     p.choose_clr_img.push_back(obj(b).get<platform::image>());
     p.choose_clr_selected_img.push_back(&marker);
     p.colour_buttons.push_back(&b);
   }
 
-  ui::label(s, prefix + "seats_heading", p.card, "Seats", {0, -110}, {400, 50}, 36, ink);
+  ui::label(s, prefix + "seats_heading", p.card, "Seats", {0, y.seats_heading}, {400, 50}, 36, ink);
   // Each preview position is a label with its avatars above it, so that hiding the label of
   // an unused seat hides the whole position.
   for (int i = 0; i < 4; ++i) {
     auto& l = ui::label(s, prefix + "seat_label" + std::to_string(i), p.card, seat_texts[i],
-                        {column_x[i], -310}, {150, 40}, 28, ink);
+                        {column_x[i], y.seats}, {150, 40}, 28, ink);
     p.bot_and_player.push_back(&l);
   }
 
@@ -144,7 +159,11 @@ void build_main_menu_scene(platform::scene& s) {
                      28, white));
 
   // Against bots: the human's avatar changes colour, the bots keep their own picture.
-  panel_parts b = setup_panel(s, "bots_", "Play with Bots", {"You", "Bot", "Bot", "Bot"});
+  panel_parts b =
+      setup_panel(s, "bots_", "Play with Bots", {"You", "Bot", "Bot", "Bot"}, rows_with_bots);
+  // How strong every bot of the match plays.
+  ui::label(s, "bots_level_heading", b.card, "Bots", {0, bots_heading_y}, {400, 50}, 36, ink);
+  build_bot_level_choice(s, "bots_", b.card, {0, bots_choice_y});
   for (int c = 0; c < 4; ++c)
     bots->avatar_clr_img.push_back(
         &human_avatar(s, "bots_avatar" + std::to_string(c), b.bot_and_player[0], c));
@@ -153,8 +172,8 @@ void build_main_menu_scene(platform::scene& s) {
                 {0, 86}, {112, 112});
 
   // Pass and play: every position shows its seat in the colour it will play.
-  panel_parts q =
-      setup_panel(s, "pnp_", "Pass and Play", {"Player 1", "Player 2", "Player 3", "Player 4"});
+  panel_parts q = setup_panel(s, "pnp_", "Pass and Play",
+                              {"Player 1", "Player 2", "Player 3", "Player 4"}, roomy_rows);
   std::vector<platform::object*>* rows[] = {&pnp->avatar_clr_img_1, &pnp->avatar_clr_img_2,
                                             &pnp->avatar_clr_img_3, &pnp->avatar_clr_img_4};
   for (int r = 0; r < 4; ++r)

@@ -7,6 +7,7 @@
 #include "frontend/dice_stats.hpp"
 #include "frontend/options_panel.hpp"
 #include "platform/engine.hpp"
+#include "scenes/bot_level_ui.hpp"
 #include "scenes/ui_kit.hpp"
 
 namespace ludo {
@@ -148,26 +149,33 @@ options_panel& build_options_panel(platform::scene& s) {
   auto& close = ui::button(s, "options_close_button", &card, "btn_close", {256, 370}, {84, 84});
   close.on_click([&panel] { panel.close(); });
 
-  panel.sound = switch_row(s, card, "sound_toggle", "Sound", "Every sound of the game", 230, panel,
+  panel.sound = switch_row(s, card, "sound_toggle", "Sound", "Every sound of the game", 254, panel,
                            &options_panel::toggle_sound);
   panel.fast =
-      switch_row(s, card, "fast_toggle", "Fast moves", "Dice, pawns and bots twice as fast", 90,
+      switch_row(s, card, "fast_toggle", "Fast moves", "Dice, pawns and bots twice as fast", 134,
                  panel, &options_panel::toggle_fast);
   panel.marks = switch_row(s, card, "marks_toggle", "Colour-blind marks", "A shape for each colour",
-                           -50, panel, &options_panel::toggle_marks);
+                           14, panel, &options_panel::toggle_marks);
   // The four shapes, so that the player sees what the marks look like before turning them on.
   const char* marks[] = {"mark_circle", "mark_triangle", "mark_square", "mark_diamond"};
   const char* pawns[] = {"pawn_red", "pawn_green", "pawn_yellow", "pawn_blue"};
   for (int c = 0; c < 4; ++c) {
     object& pawn = ui::picture(s, "options_marks_pawn" + std::to_string(c), &card, pawns[c],
-                               {-250.0f + 60.0f * static_cast<float>(c), -112}, {40, 48});
+                               {-250.0f + 60.0f * static_cast<float>(c), -48}, {40, 48});
     ui::picture(s, "options_marks_shape" + std::to_string(c), &pawn, marks[c], {0, 10}, {22, 22});
   }
 
-  auto& stats = ui::button(s, "stats_button", &card, "btn_blue", {0, -230}, {420, 100},
-                           "Dice statistics", 36);
+  // How strong the bots play; a match already under way keeps the bots it started with.
+  line(s, "options_bots_caption", &card, "Bots", {-90, -110}, {380, 46}, 34, ink, true,
+       platform::text_align::left);
+  line(s, "options_bots_hint", &card, "How bots play in new matches", {-90, -150}, {380, 34}, 22,
+       soft_ink, false, platform::text_align::left);
+  panel.bots = &build_bot_level_choice(s, "options_", &card, {0, -210}, {168, 68}, 18, 28);
+
+  auto& stats =
+      ui::button(s, "stats_button", &card, "btn_blue", {0, -296}, {420, 88}, "Dice statistics", 34);
   stats.on_click([&panel] { panel.open_stats(); });
-  line(s, "options_note", &card, "Kept on this device.", {0, -330}, {560, 32}, 22, soft_ink, false);
+  line(s, "options_note", &card, "Kept on this device.", {0, -370}, {560, 32}, 22, soft_ink, false);
 
   build_stats_panel(s, root, panel);
   panel.panel = &root;

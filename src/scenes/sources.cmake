@@ -2,6 +2,7 @@
 add_library(ludo_scenes STATIC
   ${CMAKE_CURRENT_LIST_DIR}/autoplay.cpp
   ${CMAKE_CURRENT_LIST_DIR}/autoplay3d.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/bot_level_ui.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bot_match.cpp
   ${CMAKE_CURRENT_LIST_DIR}/continue_offer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ludo_dice_roll.cpp

@@ -3,13 +3,15 @@
 #include <string>
 
 #include "ads/ad_services.hpp"
+#include "frontend/bot_level.hpp"
 #include "frontend/loading_game.hpp"
+#include "frontend/options_panel.hpp"
 #include "frontend/pass_n_play_preview.hpp"
 #include "frontend/quiz.hpp"
 #include "frontend/quiz_panel_layout.hpp"
-#include "frontend/options_panel.hpp"
-#include "scenes/options_ui.hpp"
+#include "scenes/bot_level_ui.hpp"
 #include "scenes/continue_offer.hpp"
+#include "scenes/options_ui.hpp"
 #include "scenes/ui_kit.hpp"
 
 namespace ludo {
@@ -61,8 +63,8 @@ platform::object& panel_root(platform::scene& s, const std::string& name,
 const std::vector<std::string>& start_scene_pictures() {
   // The largest first, so that the workers finish together.
   static const std::vector<std::string> names{
-      "bg_launcher", "panel_consent", "logo",         "cover_dim", "btn_green", "btn_orange",
-      "btn_blue",    "btn_options",   "btn_privacy",  "btn_settings", "btn_quiz", "btn_quit"};
+      "bg_launcher", "panel_consent", "logo",        "cover_dim",    "btn_green", "btn_orange",
+      "btn_blue",    "btn_options",   "btn_privacy", "btn_settings", "btn_quiz",  "btn_quit"};
   return names;
 }
 
@@ -91,7 +93,10 @@ void build_start_scene(platform::scene& s) {
   // A press the launcher's start-up guard ignores must not ask about the saved match either.
   const auto may_start = [lg] { return lg->can_start_3d_match(); };
   one.on_click([lg, offer, may_start] { offer->ask_first([lg] { lg->One_player(); }, may_start); });
-  auto& pnp = ui::button(s, "pass_n_play_button", nullptr, "btn_blue", {360, 390}, {440, 132},
+  // How strong the computer plays, right under the button that starts the match against it.
+  bot_level_choice& level =
+      build_bot_level_choice(s, "launcher_", nullptr, {360, 432}, {140, 64}, 12, 26);
+  auto& pnp = ui::button(s, "pass_n_play_button", nullptr, "btn_blue", {360, 326}, {440, 124},
                          "Pass & Play", 42);
   pnp.on_click([lg] { lg->pass_n_play_btn_clicked(); });
   // The saved match comes first while there is one; the title and the buttons move up for it.
@@ -100,7 +105,11 @@ void build_start_scene(platform::scene& s) {
                       {&obj(offline), {360, 700}, {460, 138}},
                       {&heading, {360, 590}, {400, 56}},
                       {&obj(one), {360, 490}, {440, 132}},
-                      {&obj(pnp), {360, 352}, {440, 132}}};
+                      {&obj(pnp), {360, 300}, {440, 116}}};
+  for (int i = 0; i < 3; ++i)
+    offer->make_room.push_back({&level.level_btn_img[static_cast<std::size_t>(i)]->game_object(),
+                                {360.0f + 152.0f * static_cast<float>(i - 1), 396},
+                                {140, 60}});
 
   // The player's options first in the row of small buttons; their panel is made further down.
   icon_button(s, "options_button", "btn_options", "Options", {100, 170}).on_click([&s] {
