@@ -10,5 +10,6 @@ add_library(ludo_menus STATIC
   ${CMAKE_CURRENT_LIST_DIR}/quit_to_home.cpp
   ${CMAKE_CURRENT_LIST_DIR}/remove_player_ui.cpp
   ${CMAKE_CURRENT_LIST_DIR}/seat_count.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/seat_level_caption.cpp
 )
 target_link_libraries(ludo_menus PUBLIC ludo_board ludo_ads)

@@ -15,6 +15,7 @@
 #include "menus/pause_menu.hpp"
 #include "menus/quit_to_home.hpp"
 #include "menus/remove_player_ui.hpp"
+#include "menus/seat_level_caption.hpp"
 #include "scenes/ui_kit.hpp"
 
 namespace ludo {
@@ -24,6 +25,7 @@ namespace {
 using platform::object;
 
 const glm::vec4 ink{0x26 / 255.0f, 0x32 / 255.0f, 0x38 / 255.0f, 1.0f};
+const glm::vec4 soft_ink{0x45 / 255.0f, 0x55 / 255.0f, 0x5c / 255.0f, 1.0f};
 
 // The panels stand a little below the canvas centre, so that the resume button, which
 // replaces the pause button above the board, stays clear of them.
@@ -55,6 +57,20 @@ object& caption(platform::scene& s, const std::string& name, object& parent,
   object& o = ui::label(s, name, &parent, text, pos, size, font_size, ink);
   o.get<platform::text_label>()->align = align;
   return o;
+}
+
+// A seat row's name with, under it, what plays the seat: a human or a bot of some strength.
+object& seat_name(platform::scene& s, const std::string& name, object& parent, int seat) {
+  object& who = caption(s, name, parent, numbered("Player ", seat + 1), {-50, 14}, {180, 44}, 30,
+                        platform::text_align::left);
+  object& kind = ui::label(s, name + "_level", &parent, "", {-50, -24}, {180, 30}, 21, soft_ink);
+  auto* text = kind.get<platform::text_label>();
+  text->align = platform::text_align::left;
+  text->bold = false;
+  auto& level = kind.add<seat_level_caption>();
+  level.avatar_num = seat;
+  level.label = text;
+  return who;
 }
 
 // A seat row's avatar: the four colour frames, all hidden (the avatar rule shows one), each
@@ -150,8 +166,7 @@ void build_remove_panel(platform::scene& s, object& pause_panel, const pause_pan
     ui_row.avatar_num = seat;
     ui_row.background = &bg;
     ui_row.avatar_img = row_avatar(s, name + "_avatar", row, true);
-    object& who = caption(s, name + "_name", row, numbered("Player ", seat + 1), {-50, 0},
-                          {180, 50}, 30, platform::text_align::left);
+    object& who = seat_name(s, name + "_name", row, seat);
     ui_row.remove_player_panel_btn = &who.add<platform::button>();
     platform::button& remove = ui::button(s, numbered("remove_row_button", seat), &row,
                                           "btn_round_red", {190, 0}, {80, 80});
@@ -213,8 +228,7 @@ switch_panel_parts<row_t> build_switch_panel(platform::scene& s, object& pause_p
     auto& ui_row = row.add<row_t>();
     ui_row.avatar_num = seat;
     ui_row.avatar_img_obj = row_avatar(s, row.name() + "_avatar", face, false);
-    caption(s, row.name() + "_name", face, numbered("Player ", seat + 1), {-50, 0}, {180, 50}, 30,
-            platform::text_align::left);
+    seat_name(s, row.name() + "_name", face, seat);
     // The action words end before the strip at the row's right end where the cover's lock
     // sits, so a covered row still reads in full.
     caption(s, row.name() + "_action", face, action, action_centre, action_size, 22);

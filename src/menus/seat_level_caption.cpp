@@ -1,0 +1,26 @@
+#include "menus/seat_level_caption.hpp"
+
+#include <cassert>
+#include <string>
+
+#include "board/game_variables.hpp"
+#include "frontend/bot_level.hpp"
+#include "platform/engine.hpp"
+#include "platform/ui.hpp"
+
+namespace ludo {
+
+void seat_level_caption::start() {
+  gv_script = find<game_variables>();
+  assert(gv_script && label && avatar_num >= 0 && avatar_num < 4);
+}
+
+void seat_level_caption::update() {
+  const auto seat = static_cast<std::size_t>(avatar_num);
+  const std::string text = gv_script->is_player_is_bot[seat]
+                               ? std::string(bots::level_name(gv_script->bot_level[seat])) + " bot"
+                               : std::string("Human");
+  if (label->text != text) label->text = text;
+}
+
+}  // namespace ludo

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/component.hpp"
+
+namespace platform {
+class text_label;
+}
+
+namespace ludo {
+
+class game_variables;
+
+// The second line of a seat row in the pause menu's panels: "Human", or the bot's strength
+// ("Easy bot", "Normal bot", "Hard bot"). It follows the match state while the row is shown,
+// so a seat switched between human and bot reads right at once.
+class seat_level_caption : public platform::component {
+ public:
+  // Set with the scene.
+  int avatar_num = 0;
+  platform::text_label* label = nullptr;
+  game_variables* gv_script = nullptr;
+
+  void start() override;
+  void update() override;
+};
+
+}  // namespace ludo
