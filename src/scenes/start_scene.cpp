@@ -63,8 +63,9 @@ platform::object& panel_root(platform::scene& s, const std::string& name,
 const std::vector<std::string>& start_scene_pictures() {
   // The largest first, so that the workers finish together.
   static const std::vector<std::string> names{
-      "bg_launcher", "panel_consent", "logo",        "cover_dim",    "btn_green", "btn_orange",
-      "btn_blue",    "btn_options",   "btn_privacy", "btn_settings", "btn_quiz",  "btn_quit"};
+      "bg_launcher", "panel_consent", "logo",        "cover_dim",          "btn_green",
+      "btn_orange",  "btn_blue",      "btn_options", "btn_privacy",        "btn_settings",
+      "btn_quiz",    "btn_quit",      "btn_choice",  "btn_choice_selected"};
   return names;
 }
 
