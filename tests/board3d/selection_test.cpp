@@ -9,6 +9,7 @@
 
 #include "board3d/board_layout.hpp"
 #include "board3d/main_fixture.hpp"
+#include "frontend/bot_level.hpp"
 
 namespace {
 
@@ -161,6 +162,32 @@ INSTANTIATE_TEST_SUITE_P(
         // Both movable pawns stand on their start cube: random picks until one can move.
         bot_case{"random picks", {1, 1, 0, 0}, 20, 3, {0, 11, 10, 9}, 9},
         bot_case{"a lone pawn", {0, 0, 5, 0}, 20, 3, {}, 10}));
+
+TEST(bot_choice, the_computer_plays_at_its_level) {
+  // Pawn 9 on step 30 (cube 4) has the human's pawn two cubes behind it, on cube 2; a five
+  // takes it to step 35, the safe cube 9. The computer's own rule moves the first pawn on its
+  // way, pawn 8, after tossing its coin; Hard walks pawn 9 to safety and draws nothing.
+  struct level_case {
+    int level;
+    std::vector<int> draws;
+    int chosen;
+  };
+  for (const level_case& c :
+       {level_case{ludo::bots::normal, {0}, 8}, level_case{ludo::bots::hard, {}, 9}}) {
+    main_match m(1);
+    EXPECT_EQ(m.pcc->bot_level, ludo::bots::normal) << "Normal unless stored otherwise";
+    m.pcc->bot_level = c.level;
+    m.pv->turn = 2;
+    m.put(8, 10);
+    m.put(9, 30);
+    m.put(0, 2);
+    for (int v : {6, 5}) m.t.random.queue(v);
+    for (int v : c.draws) m.t.random.queue(v);
+    ASSERT_TRUE(m.run_until([&] { return m.pv->player_is_clicked; })) << c.level;
+    EXPECT_EQ(m.pv->clicked_player, c.chosen) << ludo::bots::level_name(c.level);
+    EXPECT_EQ(m.t.random.queued(), 0u) << ludo::bots::level_name(c.level);
+  }
+}
 
 TEST(bot_choice, logs_each_target_cube) {
   main_match m(1);

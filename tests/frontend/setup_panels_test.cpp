@@ -264,4 +264,40 @@ TEST_F(setup_screen, the_seat_row_is_centred_for_every_number_of_players) {
   }
 }
 
+TEST(bot_level_choice, shows_the_stored_level_and_a_tap_stores_it_for_every_seat) {
+  ludo_test::test_engine t;
+  t.settings.set_int("bot_level3", 0);
+  t.eng.register_scene("Ludo", [](platform::scene& s) { s.create("match_2d"); });
+  t.start_scene("Main Menu", ludo::build_main_menu_scene);
+  const auto chosen = [&t](const std::string& prefix) {
+    int found = -1;
+    for (int level = 0; level < 3; ++level) {
+      const std::string name = prefix + "bot_level_button" + std::to_string(level);
+      if (t.eng.find_object(name)->get<platform::image>()->sprite == "btn_choice_selected")
+        found = found == -1 ? level : -2;
+    }
+    return found;
+  };
+  EXPECT_EQ(chosen("bots_"), 0) << "the stored Easy";
+  t.tap("play_with_bots_button");
+  t.tap("bots_bot_level_button2");
+  for (int seat = 1; seat <= 4; ++seat)
+    EXPECT_EQ(t.settings.get_int("bot_level" + std::to_string(seat), -1), 2) << seat;
+  EXPECT_EQ(chosen("bots_"), 2);
+  // The options' choice on the same screen shows the new level too.
+  EXPECT_EQ(chosen("options_"), 2);
+  t.tap("bots_play_button");
+  t.step(4);
+  EXPECT_EQ(t.settings.get_int("bot_level1", -1), 2) << "Play leaves the level as chosen";
+}
+
+TEST(bot_level_choice, an_unreadable_level_shows_normal) {
+  ludo_test::test_engine t;
+  t.settings.set_int("bot_level3", 9);
+  t.start_scene("Main Menu", ludo::build_main_menu_scene);
+  const std::string name = "bots_bot_level_button1";
+  EXPECT_EQ(t.eng.find_object(name)->get<platform::image>()->sprite, "btn_choice_selected");
+  EXPECT_TRUE(t.logged("\"bot_level3\" is 9"));
+}
+
 }  // namespace
