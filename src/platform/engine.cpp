@@ -175,11 +175,13 @@ std::int64_t engine::pass_idle_frames(float frame_time) {
     return 0;
   double due = 0.0;
   if (!m_sched.next_due(due)) return 0;
-  for (component* c : update_order())
-    if (c->m_started && runs(c) && c->keeps_time()) return 0;
   const float unscaled = std::clamp(frame_time, 0.0f, max_frame_time);
   const float scaled = unscaled * m_time_scale;
-  if (scaled <= 0.0f) return 0;
+  // The components are asked last: it is the dearest look, and useless when the step is due
+  // in the very next frame anyway.
+  if (scaled <= 0.0f || m_sched.game_time() + scaled + 1e-9 >= due) return 0;
+  for (component* c : update_order())
+    if (c->m_started && c->keeps_time() && runs(c)) return 0;
   std::int64_t passed = 0;
   // Each frame passed over adds the same amounts as a frame that runs, so the clocks read
   // the same to the last bit; the frame that brings the step due then runs as usual.
