@@ -1,9 +1,10 @@
+#include "platform/engine.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/engine.hpp"
 #include "platform/ui.hpp"
 #include "support/test_engine.hpp"
 
@@ -108,6 +109,45 @@ TEST(engine, sequences_and_delayed_calls_resume_after_the_per_frame_steps) {
   trace.clear();
   t.step();
   EXPECT_EQ(trace, (std::vector<std::string>{"update", "next frame"}));
+}
+
+// A per-frame step that counts time while `ticking` is set.
+class clock_keeper : public component {
+ public:
+  bool keeps_time() const override { return ticking; }
+  bool ticking = false;
+};
+
+TEST(engine, idle_frames_are_passed_over_up_to_the_next_timed_step_only) {
+  test_engine t(0.1f);
+  std::vector<std::string> trace;
+  clock_keeper* keeper = nullptr;
+  t.start_scene("s", [&](scene& s) {
+    s.create("w").add<waiter>(trace);
+    keeper = &s.create("k").add<clock_keeper>();
+  });
+  trace.clear();
+  // The wait ends at 0.5 s: four frames go by unrun, the fifth brings it due and runs.
+  EXPECT_EQ(t.eng.pass_idle_frames(0.1f), 4);
+  EXPECT_EQ(t.eng.frame_count(), 4);
+  EXPECT_NEAR(t.eng.time(), 0.4, 1e-6);
+  EXPECT_TRUE(trace.empty());
+  t.step();
+  EXPECT_EQ(trace, (std::vector<std::string>{"update", "after wait", "invoke"}));
+  // A sequence waiting for the next frame runs in every frame: nothing to pass over.
+  EXPECT_EQ(t.eng.pass_idle_frames(0.1f), 0);
+  t.step();
+
+  test_engine u(0.1f);
+  u.start_scene("s", [&](scene& s) {
+    s.create("w").add<waiter>(trace);
+    keeper = &s.create("k").add<clock_keeper>();
+  });
+  keeper->ticking = true;
+  EXPECT_EQ(u.eng.pass_idle_frames(0.1f), 0) << "a component keeping time sees every frame";
+  keeper->ticking = false;
+  u.eng.inject_back();
+  EXPECT_EQ(u.eng.pass_idle_frames(0.1f), 0) << "input waits for its frame";
 }
 
 TEST(engine, hidden_objects_keep_their_sequences_and_delayed_calls) {
@@ -316,12 +356,9 @@ TEST(engine, a_new_turn_or_scale_shows_in_the_next_matrix) {
   const struct {
     glm::vec3 rotation, scale, unit_x_goes_to;
   } steps[] = {
-      {{0, 0, 0}, {1, 1, 1}, {2, 2, 3}},
-      {{0, 0, 90}, {1, 1, 1}, {1, 3, 3}},
-      {{0, 90, 0}, {1, 1, 1}, {1, 2, 2}},
-      {{0, 90, 0}, {2, 1, 1}, {1, 2, 1}},
-      {{90, 0, 0}, {2, 1, 1}, {3, 2, 3}},
-      {{0, 0, 0}, {1, 1, 1}, {2, 2, 3}},
+      {{0, 0, 0}, {1, 1, 1}, {2, 2, 3}},  {{0, 0, 90}, {1, 1, 1}, {1, 3, 3}},
+      {{0, 90, 0}, {1, 1, 1}, {1, 2, 2}}, {{0, 90, 0}, {2, 1, 1}, {1, 2, 1}},
+      {{90, 0, 0}, {2, 1, 1}, {3, 2, 3}}, {{0, 0, 0}, {1, 1, 1}, {2, 2, 3}},
   };
   for (const auto& step : steps) {
     o->local_rotation = step.rotation;
