@@ -20,6 +20,11 @@ class settings_store {
 
   // Replaces the value at once (durable when it returns, as far as the medium allows).
   virtual void set_int(std::string_view key, std::int32_t value) = 0;
+
+  // Takes a value that another writer has already put into the store's file, in the same
+  // transaction as the match kept for Continue: it reads like any other, and is not written
+  // a second time.
+  virtual void adopt(std::string_view key, std::int32_t value) = 0;
 };
 
 // Settings that live only as long as the object: for tests, the headless runner, and as the
@@ -34,6 +39,7 @@ class memory_settings_store final : public settings_store {
   void set_int(std::string_view key, std::int32_t value) override {
     m_values.insert_or_assign(std::string(key), value);
   }
+  void adopt(std::string_view key, std::int32_t value) override { set_int(key, value); }
 
  private:
   // std::less<> lets a string_view look up a key without building a std::string.

@@ -31,6 +31,10 @@ constexpr const char* k_select =
 constexpr const char* k_replace =
     "INSERT OR REPLACE INTO saved_match(slot, format_version, kind, saved_at, state) "
     "VALUES(1, ?1, ?2, ?3, ?4)";
+// The settings store's own table and its way of writing a value.
+constexpr const char* k_setting =
+    "INSERT INTO settings(key, value) VALUES(?1, ?2) "
+    "ON CONFLICT(key) DO UPDATE SET value = excluded.value";
 constexpr const char* k_move_aside =
     "INSERT INTO saved_match_aside(set_aside_at, reason, format_version, kind, saved_at, state) "
     "SELECT ?1, ?2, format_version, kind, saved_at, state FROM saved_match";
@@ -71,7 +75,8 @@ void sqlite_match_store::finalize_statements() {
   sqlite3_finalize(m_select);
   sqlite3_finalize(m_replace);
   sqlite3_finalize(m_move);
-  m_select = m_replace = m_move = nullptr;
+  sqlite3_finalize(m_setting);
+  m_select = m_replace = m_move = m_setting = nullptr;
 }
 
 void sqlite_match_store::connection_opened(sqlite3* db, bool writable, const std::string& why) {
@@ -89,7 +94,7 @@ void sqlite_match_store::connection_opened(sqlite3* db, bool writable, const std
     // A fresh file in place of a damaged one gets the match this run knows; from then on the
     // file is what counts again, unless that write fails.
     m_in_memory = false;
-    if (replacing && m_kept && !write(*m_kept, false)) m_in_memory = true;
+    if (replacing && m_kept && !write(*m_kept, false, {})) m_in_memory = true;
     return;
   }
   // The file can be read but not written: the match kept in it is offered all the same, and
@@ -179,9 +184,8 @@ std::optional<stored_match> sqlite_match_store::read_row(std::string* error) {
   if (rc == SQLITE_ROW) {
     stored_match m;
     // A version that is not a whole number reads as -1, which no reader knows.
-    m.format_version = sqlite3_column_type(m_select, 0) == SQLITE_INTEGER
-                           ? static_cast<int>(sqlite3_column_int64(m_select, 0))
-                           : -1;
+    m.format_version =
+        sqlite3_column_type(m_select, 0) == SQLITE_INTEGER ? sqlite3_column_int64(m_select, 0) : -1;
     m.kind = column_text(m_select, 1);
     m.saved_at = sqlite3_column_int64(m_select, 2);
     m.state = column_text(m_select, 3);
@@ -203,8 +207,10 @@ std::optional<stored_match> sqlite_match_store::load() {
   return found;
 }
 
-bool sqlite_match_store::write(const stored_match& stamped, bool traced) {
+bool sqlite_match_store::write(const stored_match& stamped, bool traced, const setting_rows& with) {
+  std::string error;
   bool ok = exec("BEGIN IMMEDIATE");
+  if (!ok) error = sqlite3_errmsg(m_db);
   if (ok) {
     sqlite3_bind_int64(m_replace, 1, stamped.format_version);
     sqlite3_bind_text(m_replace, 2, stamped.kind.data(), static_cast<int>(stamped.kind.size()),
@@ -213,25 +219,50 @@ bool sqlite_match_store::write(const stored_match& stamped, bool traced) {
     sqlite3_bind_text(m_replace, 4, stamped.state.data(), static_cast<int>(stamped.state.size()),
                       SQLITE_STATIC);
     ok = sqlite3_step(m_replace) == SQLITE_DONE;
+    if (!ok) error = sqlite3_errmsg(m_db);
     sqlite3_reset(m_replace);
     sqlite3_clear_bindings(m_replace);
+    if (ok) ok = write_settings(with, error);
     if (ok) {
       if (traced) write_trace(stamped);
       ok = exec("COMMIT");
+      if (!ok) error = sqlite3_errmsg(m_db);
     }
-    if (!ok && !sqlite3_get_autocommit(m_db)) exec("ROLLBACK");
+    if (!ok) roll_back();
   }
   if (ok && m_wal_pages > k_wal_pages_limit) checkpoint();
   if (!ok && !m_reported_write_failure) {
     // One line per run: a full disk would otherwise give one at every resting point.
     m_reported_write_failure = true;
-    note(std::string("saved match: cannot save the match to ") + m_file.string() + " (" +
-         sqlite3_errmsg(m_db) + "); the previous save is kept");
+    note("saved match: cannot save the match to " + m_file.string() + " (" + error +
+         "); the previous save is kept");
   }
   return ok;
 }
 
-bool sqlite_match_store::save(const stored_match& m) {
+bool sqlite_match_store::write_settings(const setting_rows& rows, std::string& error) {
+  if (rows.empty()) return true;
+  if (!m_setting && sqlite3_prepare_v2(m_db, k_setting, -1, &m_setting, nullptr) != SQLITE_OK) {
+    error = sqlite3_errmsg(m_db);
+    return false;
+  }
+  for (const auto& [key, value] : rows) {
+    sqlite3_bind_text(m_setting, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    sqlite3_bind_int64(m_setting, 2, value);
+    const bool written = sqlite3_step(m_setting) == SQLITE_DONE;
+    if (!written) error = sqlite3_errmsg(m_db);
+    sqlite3_reset(m_setting);
+    sqlite3_clear_bindings(m_setting);
+    if (!written) return false;
+  }
+  return true;
+}
+
+void sqlite_match_store::roll_back() {
+  if (!sqlite3_get_autocommit(m_db)) exec("ROLLBACK");
+}
+
+bool sqlite_match_store::save(const stored_match& m, const setting_rows& with) {
   stored_match stamped = m;
   stamped.saved_at = now();
   if (!m_db || !m_writable || m_in_memory) {
@@ -239,21 +270,34 @@ bool sqlite_match_store::save(const stored_match& m) {
     m_in_memory = true;
     return true;
   }
-  if (!write(stamped, true)) return false;
+  if (!write(stamped, true, with)) return false;
   m_kept = std::move(stamped);
   return true;
 }
 
-void sqlite_match_store::clear() {
+bool sqlite_match_store::clear(const setting_rows& with) {
   append_trace(R"({"cleared":true})");
-  m_kept.reset();
   if (!m_db || !m_writable || m_in_memory) {
+    m_kept.reset();
     m_in_memory = true;
-    return;
+    return true;
   }
-  if (!exec("DELETE FROM saved_match"))
-    note(std::string("saved match: cannot clear the saved match (") + sqlite3_errmsg(m_db) + ")");
+  std::string error;
+  bool ok = exec("BEGIN IMMEDIATE");
+  if (!ok) error = sqlite3_errmsg(m_db);
+  if (ok) ok = write_settings(with, error);
+  if (ok) {
+    ok = exec("DELETE FROM saved_match") && exec("COMMIT");
+    if (!ok) error = sqlite3_errmsg(m_db);
+  }
+  if (!ok) {
+    roll_back();
+    note("saved match: cannot clear the saved match (" + error + ")");
+  } else {
+    m_kept.reset();
+  }
   checkpoint();
+  return ok;
 }
 
 void sqlite_match_store::checkpoint() {

@@ -37,9 +37,12 @@ class sqlite_match_store final : public match_store, private database_tenant {
   sqlite_match_store(const sqlite_match_store&) = delete;
   sqlite_match_store& operator=(const sqlite_match_store&) = delete;
 
+  using match_store::clear;
+  using match_store::save;
+
   std::optional<stored_match> load() override;
-  bool save(const stored_match& m) override;
-  void clear() override;
+  bool save(const stored_match& m, const setting_rows& with) override;
+  bool clear(const setting_rows& with) override;
   bool set_aside(std::string_view reason) override;
   std::int64_t now() const override;
 
@@ -57,9 +60,16 @@ class sqlite_match_store final : public match_store, private database_tenant {
   bool keep_foreign_aside_table();
   // The row kept, if any; `error`, when given, gets SQLite's message if it cannot be read.
   std::optional<stored_match> read_row(std::string* error);
-  bool write(const stored_match& m, bool traced);
+  // One save in one transaction, with the settings that go with it.
+  bool write(const stored_match& m, bool traced, const setting_rows& with);
   bool exec(const char* sql);
   void finalize_statements();
+  // Writes `rows` into the settings table inside the open transaction; on failure `error`
+  // has the statement's own message.
+  bool write_settings(const setting_rows& rows, std::string& error);
+  // Ends the transaction a failed statement left open. ROLLBACK replaces the connection's
+  // message, so callers take the failing statement's own before they call this.
+  void roll_back();
   void checkpoint();
   void note(const std::string& line) const;
   void write_trace(const stored_match& m) const;
@@ -73,6 +83,7 @@ class sqlite_match_store final : public match_store, private database_tenant {
   sqlite3_stmt* m_select = nullptr;
   sqlite3_stmt* m_replace = nullptr;
   sqlite3_stmt* m_move = nullptr;
+  sqlite3_stmt* m_setting = nullptr;
   bool m_writable = false;
   // The match as this run knows it: what was last read, saved or cleared. It goes with the
   // connection to a fresh file.

@@ -170,6 +170,12 @@ void sqlite_settings_store::set_int(std::string_view key, std::int32_t value) {
   save_pending();
 }
 
+void sqlite_settings_store::adopt(std::string_view key, std::int32_t value) {
+  m_cache.insert_or_assign(std::string(key), value);
+  // The file holds this value already: a retry of the key would only write it again.
+  if (const auto it = m_pending.find(key); it != m_pending.end()) m_pending.erase(it);
+}
+
 void sqlite_settings_store::start() {
   if (const auto odd = unusable_entry(m_file)) {
     note("settings: " + *odd + "; it is left alone and settings are kept in memory for this run");

@@ -51,6 +51,7 @@ class sqlite_settings_store final : public settings_store {
 
   std::int32_t get_int(std::string_view key, std::int32_t default_value) override;
   void set_int(std::string_view key, std::int32_t value) override;
+  void adopt(std::string_view key, std::int32_t value) override;
 
   // Whether a database file stands behind the values in memory. It is false when trouble at
   // open (or a damaged file that could not be replaced) left the store in memory only.

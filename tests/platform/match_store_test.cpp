@@ -159,19 +159,70 @@ TEST_F(match_store_dir, a_foreign_table_of_our_name_is_kept_and_replaced) {
   EXPECT_EQ(matches->load()->state, sample.state);
 }
 
-TEST_F(match_store_dir, a_row_with_a_version_that_is_not_a_number_reads_as_unknown) {
+TEST_F(match_store_dir, a_stored_version_is_read_whole_or_as_unknown) {
+  struct version_case {
+    const char* stored;
+    std::int64_t read;
+  };
+  // A number too large for 32 bits is not cut down to one this game reads.
+  const version_case cases[] = {{"1", 1},
+                                {"4294967297", 4294967297},
+                                {"-4294967295", -4294967295},
+                                {"9223372036854775807", 9223372036854775807},
+                                {"'one'", -1},
+                                {"1.5", -1}};
   open();
-  matches->save(sample);
-  matches.reset();
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(file().c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(
-      sqlite3_exec(db, "UPDATE saved_match SET format_version = 'one'", nullptr, nullptr, nullptr),
-      SQLITE_OK);
-  sqlite3_close(db);
-  matches = sqlite_match_store::open(*settings, nullptr);
-  ASSERT_TRUE(matches->load().has_value());
-  EXPECT_EQ(matches->load()->format_version, -1);
+  ASSERT_TRUE(matches->save(sample));
+  for (const version_case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    run_sql(file(), std::string("UPDATE saved_match SET format_version = ") + c.stored);
+    const auto back = matches->load();
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->format_version, c.read);
+  }
+}
+
+TEST_F(match_store_dir, a_save_and_its_settings_go_into_the_file_together_or_not_at_all) {
+  open();
+  settings->set_int("dice_bot_6", 4);
+  ASSERT_TRUE(matches->save(sample, {{"dice_bot_6", 5}, {"dice_human_picked", 1}}));
+  EXPECT_EQ(query(file(), "SELECT key, value FROM settings WHERE key LIKE 'dice_%' ORDER BY key"),
+            (std::vector<std::string>{"dice_bot_6|5", "dice_human_picked|1"}));
+
+  // Something refuses the settings row: the match written with it is not kept either, and the
+  // line says what refused, not what the ROLLBACK after it said.
+  run_sql(file(),
+          "CREATE TRIGGER no_counts BEFORE UPDATE ON settings "
+          "BEGIN SELECT RAISE(ABORT, 'counts are frozen'); END");
+  auto later = sample;
+  later.state = R"({"turn":3})";
+  EXPECT_FALSE(matches->save(later, {{"dice_bot_6", 6}}));
+  EXPECT_EQ(matches->load()->state, sample.state);
+  EXPECT_EQ(query(file(), "SELECT value FROM settings WHERE key = 'dice_bot_6'"),
+            std::vector<std::string>{"5"});
+  // The clear that ends a match is refused with its counts the same way.
+  EXPECT_FALSE(matches->clear({{"dice_bot_6", 6}}));
+  EXPECT_TRUE(matches->load().has_value());
+  ASSERT_EQ(log.size(), 2u);
+  for (const std::string& line : log) {
+    EXPECT_NE(line.find("(counts are frozen)"), std::string::npos) << line;
+    EXPECT_EQ(line.find("not an error"), std::string::npos) << line;
+  }
+  // Without counts to write the clear goes through.
+  EXPECT_TRUE(matches->clear());
+  EXPECT_FALSE(matches->load().has_value());
+}
+
+TEST_F(match_store_dir, a_failed_save_is_logged_with_the_failing_statements_own_message) {
+  open();
+  run_sql(file(),
+          "CREATE TRIGGER no_saves BEFORE INSERT ON saved_match "
+          "BEGIN SELECT RAISE(ABORT, 'saves are refused here'); END");
+  EXPECT_FALSE(matches->save(sample));
+  EXPECT_FALSE(matches->load().has_value());
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].find("(saves are refused here); the previous save is kept"), std::string::npos)
+      << log[0];
 }
 
 TEST_F(match_store_dir, without_a_usable_file_the_match_is_kept_for_the_run) {
