@@ -40,7 +40,7 @@ struct data_folder {
   // What the keeper does at a resting point: encode, check, one transaction.
   bool keep(const ludo::saved_match& m) {
     bool reported = false;
-    return ludo::keep(*eng, m, reported);
+    return ludo::keep(*eng, m, reported, nullptr);
   }
   ~data_folder() {
     eng.reset();

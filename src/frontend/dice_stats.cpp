@@ -1,7 +1,6 @@
 #include "frontend/dice_stats.hpp"
 
 #include <algorithm>
-
 #include <limits>
 #include <vector>
 
@@ -15,16 +14,16 @@ namespace {
 const char* kind_name(seat_kind k) { return k == seat_kind::bot ? "bot" : "human"; }
 }  // namespace
 
-int roll_counts::total() const {
-  int n = 0;
+std::int64_t roll_counts::total() const {
+  std::int64_t n = 0;
   for (int f : faces) n += f;
   return n;
 }
 
 double roll_counts::share(int face) const {
-  const int n = total();
+  const std::int64_t n = total();
   if (n <= 0 || face < 1 || face > 6) return 0.0;
-  return static_cast<double>(faces[static_cast<std::size_t>(face - 1)]) / n;
+  return static_cast<double>(faces[static_cast<std::size_t>(face - 1)]) / static_cast<double>(n);
 }
 
 std::string dice_stats::key(seat_kind kind, int face) {
@@ -32,12 +31,18 @@ std::string dice_stats::key(seat_kind kind, int face) {
          (face == 0 ? std::string("picked") : std::to_string(face));
 }
 
-std::int32_t dice_stats::stored(const std::string& k) const {
-  const std::int32_t v = eng().settings().get_int(k, 0);
-  if (v >= 0) return v;
-  if (options::first_report(k, v))
-    eng().log("setting \"" + k + "\" is " + std::to_string(v) + ", not a count of rolls; using 0");
-  return 0;
+roll_counts dice_stats::stored_device(platform::engine& e, seat_kind kind) {
+  const auto stored = [&e](const std::string& k) -> int {
+    const std::int32_t v = e.settings().get_int(k, 0);
+    if (v >= 0) return v;
+    if (options::first_report(k, v))
+      e.log("setting \"" + k + "\" is " + std::to_string(v) + ", not a count of rolls; using 0");
+    return 0;
+  };
+  roll_counts r;
+  for (int f = 1; f <= 6; ++f) r.faces[static_cast<std::size_t>(f - 1)] = stored(key(kind, f));
+  r.picked = stored(key(kind, 0));
+  return r;
 }
 
 void dice_stats::record(int seat, int face, seat_kind kind, bool picked) {
@@ -46,22 +51,41 @@ void dice_stats::record(int seat, int face, seat_kind kind, bool picked) {
   ++m.faces[static_cast<std::size_t>(face - 1)];
   if (picked) ++m.picked;
   m_kind[static_cast<std::size_t>(seat)] = kind;
+  auto& unsaved = m_unsaved[kind == seat_kind::bot ? 1 : 0];
+  ++unsaved[static_cast<std::size_t>(face - 1)];
+  if (picked) ++unsaved[6];
   ++m_version;
-
-  // A count that has reached the largest stored value stays there rather than wrapping.
-  const auto bump = [this](const std::string& k) {
-    const std::int32_t v = stored(k);
-    if (v < std::numeric_limits<std::int32_t>::max()) eng().settings().set_int(k, v + 1);
-  };
-  bump(key(kind, face));
-  if (picked) bump(key(kind, 0));
 }
 
 roll_counts dice_stats::device(seat_kind kind) const {
-  roll_counts r;
-  for (int f = 1; f <= 6; ++f) r.faces[static_cast<std::size_t>(f - 1)] = stored(key(kind, f));
-  r.picked = stored(key(kind, 0));
+  roll_counts r = stored_device(eng(), kind);
+  const auto& unsaved = m_unsaved[kind == seat_kind::bot ? 1 : 0];
+  // A count that has reached the largest stored value stays there rather than wrapping.
+  const auto add = [](int& count, std::int64_t more) {
+    count = static_cast<int>(
+        std::min<std::int64_t>(count + more, std::numeric_limits<std::int32_t>::max()));
+  };
+  for (std::size_t f = 0; f < 6; ++f) add(r.faces[f], unsaved[f]);
+  add(r.picked, unsaved[6]);
   return r;
+}
+
+platform::setting_rows dice_stats::unsaved_device_counts() const {
+  platform::setting_rows rows;
+  for (const seat_kind kind : {seat_kind::human, seat_kind::bot}) {
+    const auto& unsaved = m_unsaved[kind == seat_kind::bot ? 1 : 0];
+    const roll_counts now = device(kind);
+    for (int f = 1; f <= 6; ++f)
+      if (unsaved[static_cast<std::size_t>(f - 1)] > 0)
+        rows.emplace_back(key(kind, f), now.faces[static_cast<std::size_t>(f - 1)]);
+    if (unsaved[6] > 0) rows.emplace_back(key(kind, 0), now.picked);
+  }
+  return rows;
+}
+
+void dice_stats::device_counts_saved(const platform::setting_rows& written) {
+  for (const auto& [k, v] : written) settings().adopt(k, v);
+  m_unsaved = {};
 }
 
 std::array<int, dice_stats::match_list_size> dice_stats::match_list() const {
@@ -77,7 +101,8 @@ std::array<int, dice_stats::match_list_size> dice_stats::match_list() const {
 void dice_stats::restore_match(const std::array<int, match_list_size>& list) {
   for (std::size_t s = 0; s < 4; ++s) {
     for (std::size_t f = 0; f < 6; ++f) m_match[s].faces[f] = std::max(list[8 * s + f], 0);
-    m_match[s].picked = std::clamp(list[8 * s + 6], 0, m_match[s].total());
+    m_match[s].picked =
+        static_cast<int>(std::min<std::int64_t>(std::max(list[8 * s + 6], 0), m_match[s].total()));
     m_kind[s] = list[8 * s + 7] == 1 ? seat_kind::bot : seat_kind::human;
   }
   ++m_version;

@@ -5,10 +5,7 @@
 #include <string>
 
 #include "platform/component.hpp"
-
-namespace platform {
-class settings_store;
-}
+#include "platform/match_store.hpp"
 
 namespace ludo {
 
@@ -18,7 +15,8 @@ struct roll_counts {
   std::array<int, 6> faces{};
   int picked = 0;
 
-  int total() const;
+  // Six counts near the largest a setting holds add up to more than an int holds.
+  std::int64_t total() const;
   int sixes() const { return faces[5]; }
   // The share of all rolls that showed `face` (1 to 6), in [0, 1]; 0 without rolls.
   double share(int face) const;
@@ -29,21 +27,28 @@ enum class seat_kind { human, bot };
 // The true rolls of the match being played, by seat, and of every match played on this
 // device, by seat kind. The device's figures live in the settings store under
 // "dice_<kind>_<face>" and "dice_<kind>_picked" (kind "human" or "bot", face 1 to 6), so they
-// survive the game; each roll adds to one or two of them, which costs the store one small
-// write each, not a frame.
+// survive the game. They are written with the match kept for Continue, in its transaction,
+// and not at the roll: a roll after the last resting point is played again by Continue, and
+// it must not count twice.
 class dice_stats : public platform::component {
  public:
   dice_stats() : component(true) {}
 
   // The stored key of a face's count (1 to 6) or, for face 0, of the picked rolls.
   static std::string key(seat_kind kind, int face);
+  // What the settings store holds for this kind; a stored count below 0 is logged once and
+  // read as 0. Everything that shows the device's figures reads them here.
+  static roll_counts stored_device(platform::engine& e, seat_kind kind);
   // Adds one roll of `face` (1 to 6) by `seat` (0 to 3); anything else is ignored.
   void record(int seat, int face, seat_kind kind, bool picked);
 
   const roll_counts& match(int seat) const { return m_match[static_cast<std::size_t>(seat & 3)]; }
-  // What the settings store holds for this kind; a stored count below 0 is logged and read
-  // as 0.
+  // The device's figures with this match's rolls that are not stored yet.
   roll_counts device(seat_kind kind) const;
+  // The device's counts that this match's unstored rolls change, as their new values, for
+  // the next save of the match; and, once that save is in the file, the word that they are.
+  platform::setting_rows unsaved_device_counts() const;
+  void device_counts_saved(const platform::setting_rows& written);
   // The kind that rolled last for each seat of this match.
   seat_kind kind_of(int seat) const { return m_kind[static_cast<std::size_t>(seat & 3)]; }
   // This match's counts as one list, eight numbers a seat: the rolls of faces 1 to 6, the
@@ -63,9 +68,9 @@ class dice_stats : public platform::component {
   void write_record(platform::record_writer& w) const override;
 
  private:
-  std::int32_t stored(const std::string& key) const;
-
   std::array<roll_counts, 4> m_match{};
+  // By seat kind (human, bot): rolls of faces 1 to 6 and picked ones not in the store yet.
+  std::array<std::array<std::int64_t, 7>, 2> m_unsaved{};
   std::array<seat_kind, 4> m_kind{seat_kind::human, seat_kind::human, seat_kind::human,
                                   seat_kind::human};
   std::uint64_t m_version = 0;

@@ -178,13 +178,8 @@ void options_panel::show_stats() {
   const std::array<seat_kind, 2> kinds = {seat_kind::human, seat_kind::bot};
   int human_picked = 0;
   for (std::size_t k = 0; k < kinds.size(); ++k) {
-    roll_counts c;
-    for (int f = 1; f <= 6; ++f) {
-      const std::int32_t v = settings().get_int(dice_stats::key(kinds[k], f), 0);
-      c.faces[static_cast<std::size_t>(f - 1)] = v > 0 ? v : 0;
-    }
-    const std::int32_t picked = settings().get_int(dice_stats::key(kinds[k], 0), 0);
-    c.picked = picked > 0 ? picked : 0;
+    const roll_counts c =
+        m_stats ? m_stats->device(kinds[k]) : dice_stats::stored_device(eng(), kinds[k]);
     if (kinds[k] == seat_kind::human) human_picked = c.picked;
     row_parts& r = device_rows[k];
     for (int f = 1; f <= 6; ++f)

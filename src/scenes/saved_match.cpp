@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "ads/rewarded_ad.hpp"
@@ -300,17 +301,23 @@ std::variant<saved_match, std::string> decode_saved_match(const platform::stored
   return "it is of a kind this game does not know (\"" + s.kind + "\")";
 }
 
-bool keep(platform::engine& e, const saved_match& m, bool& reported) {
+bool keep(platform::engine& e, const saved_match& m, bool& reported, dice_stats* stats) {
   const platform::stored_match stored = encode_saved_match(m);
   // A table no setup makes (a script can load a match with any settings) would only be set
-  // aside at the next start; it is not written at all.
+  // aside at the next start; it is not written at all. Its rolls reach the device's counts
+  // when it ends.
   const auto checked = decode_saved_match(stored);
   if (const auto* why = std::get_if<std::string>(&checked)) {
     if (!reported) e.log("saved match: this match is not kept for Continue, " + *why);
     reported = true;
     return true;
   }
-  return e.saved_matches().save(stored);
+  // A failed save leaves the counts unstored with the match: they go with the next one.
+  const platform::setting_rows counts =
+      stats ? stats->unsaved_device_counts() : platform::setting_rows{};
+  if (!e.saved_matches().save(stored, counts)) return false;
+  if (stats) stats->device_counts_saved(counts);
+  return true;
 }
 
 std::optional<saved_match> read_saved_match(platform::engine& e) {
@@ -335,8 +342,14 @@ std::string describe_saved_match(const saved_match& m, std::int64_t saved_at, st
     const int n = std::get<saved_match_3d>(m).Number_of_players;
     line = n == 1 ? std::string("3D, vs Computer") : "3D, " + std::to_string(n) + " players";
   }
-  // A clock set back since the save reads as just now rather than as a time to come.
-  const std::int64_t minutes = std::max<std::int64_t>(now - saved_at, 0) / 60;
+  // A clock set back since the save reads as just now rather than as a time to come. Any
+  // 64-bit time can stand in the file: the difference is taken without overflowing.
+  std::int64_t elapsed = 0;
+  if (saved_at < now)
+    elapsed = saved_at < 0 && now > std::numeric_limits<std::int64_t>::max() + saved_at
+                  ? std::numeric_limits<std::int64_t>::max()
+                  : now - saved_at;
+  const std::int64_t minutes = elapsed / 60;
   if (minutes < 1)
     line += ", just now";
   else if (minutes < 60)
@@ -380,14 +393,20 @@ void keeper_frame(platform::engine& e, Keeper& keeper, keeper_state<Saved>& st, 
         if (const auto* saved = std::get_if<Saved>(&*m)) keeper.restore(*saved);
     }
   }
+  dice_stats* stats = keeper.stats();
   if (over()) {
-    if (!st.cleared) store.clear();
+    // The match's last rolls reach the device's counts as its save goes: both or neither.
+    if (!st.cleared) {
+      const platform::setting_rows counts =
+          stats ? stats->unsaved_device_counts() : platform::setting_rows{};
+      if (store.clear(counts) && stats) stats->device_counts_saved(counts);
+    }
     st.cleared = true;
     return;
   }
   const auto now = keeper.capture();
   if (!now || now == st.last_written) return;
-  if (keep(e, *now, st.reported)) st.last_written = now;
+  if (keep(e, *now, st.reported, stats)) st.last_written = now;
 }
 
 }  // namespace

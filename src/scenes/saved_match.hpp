@@ -81,8 +81,9 @@ std::variant<saved_match, std::string> decode_saved_match(const platform::stored
 std::optional<saved_match> read_saved_match(platform::engine& e);
 
 // Writes the match to the store unless the rules could not have made it (one log line says
-// so, once: `reported`). True when there is nothing more to do for this state.
-bool keep(platform::engine& e, const saved_match& m, bool& reported);
+// so, once: `reported`), and with it the device's counts of the rolls `stats` has not stored
+// yet. True when there is nothing more to do for this state.
+bool keep(platform::engine& e, const saved_match& m, bool& reported, dice_stats* stats);
 
 // What the launcher says about a save, e.g. "2D, 3 players, 14 min ago".
 std::string describe_saved_match(const saved_match& m, std::int64_t saved_at, std::int64_t now);
@@ -115,6 +116,7 @@ class saved_match_keeper : public platform::component {
   std::optional<saved_match_2d> capture() const;
   // Puts a saved match into the records and redraws what shows them.
   void restore(const saved_match_2d& m);
+  dice_stats* stats() const { return m_stats; }
 
  private:
   keeper_state<saved_match_2d> m_frame;
@@ -139,6 +141,7 @@ class saved_match_keeper3d : public platform::component {
 
   std::optional<saved_match_3d> capture() const;
   void restore(const saved_match_3d& m);
+  dice_stats* stats() const { return m_stats; }
 
  private:
   keeper_state<saved_match_3d> m_frame;

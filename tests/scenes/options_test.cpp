@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "board/game_controller.hpp"
 #include "board/game_variables.hpp"
@@ -15,6 +18,7 @@
 #include "board3d/ui_controller.hpp"
 #include "frontend/dice_stats.hpp"
 #include "frontend/options_panel.hpp"
+#include "platform/record.hpp"
 #include "scenes/autoplay3d.hpp"
 #include "scenes/ludo_scene.hpp"
 #include "scenes/main_scene.hpp"
@@ -154,7 +158,59 @@ TEST(options_panel, stored_values_out_of_range_are_logged_once_and_read_as_the_d
   EXPECT_EQ(stats.device(seat_kind::bot).faces[2], 0);
   EXPECT_TRUE(t.logged("setting \"dice_bot_3\" is -4, not a count of rolls; using 0"));
   stats.record(2, 3, seat_kind::bot, false);
-  EXPECT_EQ(t.settings.get_int(dice_stats::key(seat_kind::bot, 3), 0), 1);
+  EXPECT_EQ(stats.unsaved_device_counts(), (platform::setting_rows{{"dice_bot_3", 1}}));
+}
+
+TEST(dice_stats, odd_stored_counts_show_the_same_on_the_panel_and_in_the_dump) {
+  constexpr std::int32_t most = std::numeric_limits<std::int32_t>::max();
+  struct counts_case {
+    const char* name;
+    std::vector<std::pair<const char*, std::int32_t>> stored;
+    // The human row's last cell: its rolls in all.
+    const char* rolls;
+    const char* logged;
+  };
+  const counts_case cases[] = {
+      {"every face at the largest count",
+       {{"dice_human_1", most},
+        {"dice_human_2", most},
+        {"dice_human_3", most},
+        {"dice_human_4", most},
+        {"dice_human_5", most},
+        {"dice_human_6", most}},
+       "12884901882",
+       nullptr},
+      {"a count below zero",
+       {{"dice_human_2", -7}, {"dice_human_5", 3}},
+       "3",
+       "setting \"dice_human_2\" is -7, not a count of rolls; using 0"},
+      {"picked below zero",
+       {{"dice_human_4", 2}, {"dice_human_picked", -1}},
+       "2",
+       "setting \"dice_human_picked\" is -1, not a count of rolls; using 0"},
+  };
+  for (const counts_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ludo_test::test_engine t;
+    t.settings.set_int("play_session", 1);
+    for (const auto& [key, value] : c.stored) t.settings.set_int(key, value);
+    // The launcher has no match: the panel reads the store alone.
+    t.start_scene("start", ludo::build_start_scene);
+    t.step(2);
+    t.tap("options_button");
+    t.tap("stats_button");
+    EXPECT_EQ(t.eng.find_object("stats_human_cell6")->get<platform::text_label>()->text, c.rolls);
+    if (c.logged) {
+      EXPECT_TRUE(t.logged(c.logged));
+    }
+    // A match's dump reads the counts the same way.
+    start_ludo(t);
+    t.step(1);
+    json dump;
+    platform::record_writer w(&dump);
+    t.eng.find<dice_stats>()->write_record(w);
+    EXPECT_EQ(dump["device"]["human"]["rolls"].dump(), c.rolls);
+  }
 }
 
 TEST(colour_marks, the_switch_shows_and_hides_every_mark_of_the_2d_match) {

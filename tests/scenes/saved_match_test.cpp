@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -324,6 +325,42 @@ TEST(saved_match_2d_live, a_finished_match_clears_the_save_and_home_keeps_it) {
   g.t.run_for(3.0f);
   EXPECT_TRUE(g.w->game_over);
   EXPECT_FALSE(g.t.eng.saved_matches().load().has_value());
+  // The winning roll reaches the device's counts as the save goes.
+  EXPECT_EQ(g.t.settings.get_int("dice_human_1", 0), 1);
+}
+
+TEST(saved_match_2d_live, the_device_counts_only_the_rolls_of_the_match_kept) {
+  match_2d g(table({true, false, true, false}, {false, false, true, false}), false);
+  auto* stats = g.t.eng.find<ludo::dice_stats>();
+  ASSERT_NE(stats, nullptr);
+  g.t.step(2);
+  ASSERT_TRUE(g.stored().has_value());
+  // A six, then the game closes while the human is still to pick the pawn it moves.
+  g.t.random.queue(6);
+  g.t.tap("dice0");
+  for (int i = 0; i < 120 && !g.gc->activate_player_click; ++i) g.t.step(1);
+  ASSERT_TRUE(g.gc->activate_player_click);
+  EXPECT_EQ(stats->match(0).total(), 1);
+  EXPECT_EQ(stats->device(ludo::seat_kind::human).sixes(), 1) << "the panel shows the roll";
+  EXPECT_EQ(g.t.settings.get_int("dice_human_6", 0), 0) << "the kept match has not rolled yet";
+
+  // Continue plays that roll again: counted once, as the match counts it.
+  g.t.eng.saved_matches().request_resume(true);
+  g.t.start_scene("Ludo", ludo::build_ludo_scene);
+  g.gc = g.t.eng.find<ludo::game_controller>();
+  stats = g.t.eng.find<ludo::dice_stats>();
+  g.t.step(3);
+  EXPECT_EQ(stats->match(0).total(), 0);
+  EXPECT_EQ(g.t.settings.get_int("dice_human_6", 0), 0);
+  g.t.random.queue(6);
+  g.t.tap("dice0");
+  for (int i = 0; i < 120 && !g.gc->activate_player_click; ++i) g.t.step(1);
+  g.t.tap("pawn0");
+  g.t.run_for(3.0f);
+  ASSERT_TRUE(g.stored().has_value());
+  EXPECT_EQ(g.stored()->player_pos[0], 1);
+  EXPECT_EQ(g.t.settings.get_int("dice_human_6", 0), 1);
+  EXPECT_EQ(stats->device(ludo::seat_kind::human).total(), stats->match(0).total());
 }
 
 // The 3D match.
@@ -495,6 +532,30 @@ TEST(continue_button, describes_each_kind_of_match) {
   EXPECT_EQ(ludo::describe_saved_match(three_seats(), 500, 100), "2D, 3 players, just now");
 }
 
+TEST(continue_button, any_stored_time_gives_an_age_without_overflowing) {
+  constexpr std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
+  constexpr std::int64_t highest = std::numeric_limits<std::int64_t>::max();
+  struct age_case {
+    std::int64_t saved_at;
+    std::int64_t now;
+    const char* age;
+  };
+  const age_case cases[] = {
+      {lowest, 1'700'000'000, "106751991167300 days ago"},
+      {lowest, highest, "106751991167300 days ago"},
+      {lowest, -1, "106751991167300 days ago"},
+      {-3 * 86400, 1, "3 days ago"},
+      {highest, lowest, "just now"},
+      {highest, 0, "just now"},
+      {0, highest, "106751991167300 days ago"},
+  };
+  for (const age_case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.saved_at) + " " + std::to_string(c.now));
+    EXPECT_EQ(ludo::describe_saved_match(three_seats(), c.saved_at, c.now),
+              std::string("2D, 3 players, ") + c.age);
+  }
+}
+
 TEST(continue_button, is_absent_without_a_save_and_new_matches_start_at_once) {
   launcher l;
   l.boot();
@@ -643,6 +704,9 @@ std::vector<bad_case> bad_cases() {
   auto later = good2;
   later.format_version = 2;
   out.push_back({"unknown_version", later});
+  // One more than 32 bits hold: version 1 in the low bits only.
+  later.format_version = 4294967297;
+  out.push_back({"version_beyond_32_bits", later});
   auto foreign = good2;
   foreign.kind = "chess";
   out.push_back({"foreign_kind", foreign});
