@@ -67,6 +67,12 @@ class reader {
     out = static_cast<int>(v);
   }
 
+  // A key that saves of the same format written before it was added do not have: missing,
+  // it leaves `out` as it is.
+  void get_if_present(const char* key, bool& out) {
+    if (ok() && m_j.contains(key)) get(key, out);
+  }
+
   void get(const char* key, bool& out) {
     if (!ok()) return;
     const auto it = m_j.find(key);
@@ -162,6 +168,8 @@ void check_2d(const saved_match_2d& m, reader& r) {
   if (!m.seated[0] || !m.seated[2] || (m.seated[3] && !m.seated[1]))
     r.fail("no setup seats this table");
   if (m.winner_index != ranked + 1) r.fail("the next rank does not follow the ranks given");
+  if (m.reward_panel_showing && m.ad_left >= 4)
+    r.fail("a rewarded roll is being picked with no reward used");
   if (playing < 2 || humans < 1) r.fail("the match is already over");
   if (!m.is_player_playing[static_cast<std::size_t>(m.turn)]) r.fail("the seat on turn is out");
 }
@@ -239,6 +247,7 @@ platform::stored_match encode_saved_match(const saved_match& m) {
          {"winner_list", list(a->winner_list)},
          {"winner_index", a->winner_index},
          {"ad_left", a->ad_left},
+         {"reward_panel_showing", a->reward_panel_showing},
          {"is_reward_user", a->is_reward_user},
          {"reward_value", a->reward_value},
          {"match_rolls", list(a->match_rolls)}};
@@ -277,6 +286,7 @@ std::variant<saved_match, std::string> decode_saved_match(const platform::stored
     r.get("winner_list", m.winner_list, 0, 4);
     r.get("winner_index", m.winner_index, 1, 5);
     r.get("ad_left", m.ad_left, 0, 4);
+    r.get_if_present("reward_panel_showing", m.reward_panel_showing);
     r.get("is_reward_user", m.is_reward_user);
     r.get("reward_value", m.reward_value, 0, 6);
     r.get("match_rolls", m.match_rolls, 0, max_rolls);
@@ -488,7 +498,10 @@ std::optional<saved_match_2d> saved_match_keeper::capture() const {
   m.is_player_playing = gv->is_player_playing;
   m.winner_list = w->winner_list;
   m.winner_index = w->winner_index;
-  if (m_rewards) m.ad_left = m_rewards->ad_left;
+  if (m_rewards) {
+    m.ad_left = m_rewards->ad_left;
+    m.reward_panel_showing = m_rewards->reward_panel_showing;
+  }
   m.is_reward_user = gc->is_reward_user;
   m.reward_value = gc->reward_value;
   if (m_stats) m.match_rolls = m_stats->match_list();
@@ -539,6 +552,12 @@ void saved_match_keeper::restore(const saved_match_2d& m) {
     if (ra->rewarded_left_txt) ra->rewarded_left_txt->text = std::to_string(m.ad_left);
     if (m.ad_left <= 0 && ra->rewarded_ad_btn_obj) ra->rewarded_ad_btn_obj->set_active(false);
     ra->check_to_show_ad_btn();
+    // A video paid for is never lost: the picker comes back as the game closed on it.
+    if (m.reward_panel_showing) {
+      ra->reward_panel_showing = true;
+      if (ra->reward_user_panel_congratulation)
+        ra->reward_user_panel_congratulation->set_active(true);
+    }
   }
   for (avatar_img* a : all_of<avatar_img>(eng().current_scene())) a->update_avatar();
   if (auto* rp = find<Remove_player>()) {

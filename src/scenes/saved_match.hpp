@@ -44,8 +44,10 @@ struct saved_match_2d {
   // winner: the ranks given so far.
   std::array<int, 4> winner_list{};
   int winner_index = 1;
-  // rewarded_ad and game_controller: the rewarded rolls left and a picked value not yet used.
+  // rewarded_ad and game_controller: the rewarded rolls left, a video paid for whose value is
+  // still to be picked (the picker is open), and a picked value not yet used.
   int ad_left = 4;
+  bool reward_panel_showing = false;
   bool is_reward_user = false;
   int reward_value = 0;
   // dice_stats: this match's rolls so far (see dice_stats::match_list).

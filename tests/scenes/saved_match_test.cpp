@@ -23,6 +23,7 @@
 #include "board3d/main_fixture.hpp"
 #include "frontend/dice_stats.hpp"
 #include "frontend/loading_game.hpp"
+#include "menus/menu_fixture.hpp"
 #include "menus/pause_menu.hpp"
 #include "platform/sqlite_match_store.hpp"
 #include "platform/sqlite_settings_store.hpp"
@@ -123,6 +124,14 @@ std::vector<case_2d> cases_2d() {
     // This match's rolls so far, a picked one among seat 0's, go on after the resume.
     m.match_rolls = {1, 0, 2, 0, 1, 3, 1, 0, 2, 2, 0, 1, 0, 1, 0, 1};
     out.push_back({"rewards_used", m});
+  }
+  {
+    // A video has paid out and the game closed before the value was picked.
+    auto m = table({true, true, true, false}, {false, true, true, false});
+    place(m, 0, {2, 0, 0, 0});
+    m.ad_left = 3;
+    m.reward_panel_showing = true;
+    out.push_back({"reward_being_picked", m});
   }
   return out;
 }
@@ -361,6 +370,38 @@ TEST(saved_match_2d_live, the_device_counts_only_the_rolls_of_the_match_kept) {
   EXPECT_EQ(g.stored()->player_pos[0], 1);
   EXPECT_EQ(g.t.settings.get_int("dice_human_6", 0), 1);
   EXPECT_EQ(stats->device(ludo::seat_kind::human).total(), stats->match(0).total());
+}
+
+TEST(saved_match_2d_live, a_video_paid_for_brings_its_picker_back_after_a_close) {
+  ludo_test::menu_match m;
+  const auto with_ads = [](platform::scene& s) {
+    ludo::add_ad_services(s);
+    ludo::build_ludo_scene(s);
+  };
+  platform::ad_event ready;
+  ready.notice = platform::ad_notice::rewarded_availability;
+  ready.available = true;
+  m.sdk.raise(ready);
+  m.t.step();
+  m.t.tap("reward_button");
+  m.notice(platform::ad_notice::rewarded_reward);
+  m.t.step(2);
+  ASSERT_TRUE(m.shown("reward_panel"));
+  ASSERT_EQ(m.reward().ad_left, 3);
+
+  // The game closes on the picker; Continue opens it again, with the video counted once.
+  m.t.eng.saved_matches().request_resume(true);
+  m.t.start_scene("Ludo", with_ads);
+  m.t.step(3);
+  EXPECT_TRUE(m.shown("reward_panel"));
+  EXPECT_TRUE(m.reward().reward_panel_showing);
+  EXPECT_EQ(m.reward().ad_left, 3);
+  EXPECT_EQ(m.text("rewards_left_text"), "3");
+  m.t.tap("reward_value_button5");
+  EXPECT_FALSE(m.shown("reward_panel"));
+  m.t.random.queue(1);
+  m.t.tap("dice0");
+  EXPECT_EQ(m.gv().dice_Value, 5);
 }
 
 // The 3D match.
@@ -722,6 +763,8 @@ std::vector<bad_case> bad_cases() {
   out.push_back({"more_picked_rolls_than_rolls",
                  edit(good2, "\"match_rolls\":[0,0,0,0,0,0,0", "\"match_rolls\":[0,0,0,0,0,0,1")});
   out.push_back({"missing_field", edit(good2, "\"winner_index\":1,", "")});
+  out.push_back({"reward_picked_with_none_used",
+                 edit(good2, "\"reward_panel_showing\":false", "\"reward_panel_showing\":true")});
   out.push_back(
       {"three_d_seat_out_on_the_board", edit(good3, "0,150,150,150,150]", "0,150,150,150,9]")});
   out.push_back({"three_d_players_out_of_range",
