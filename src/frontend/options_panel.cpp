@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 
 #include "frontend/bot_level.hpp"
@@ -31,6 +32,19 @@ std::string percent(double share) {
     std::snprintf(buf, sizeof buf, "100%%");
   else
     std::snprintf(buf, sizeof buf, "%.1f%%", share * 100.0);
+  return buf;
+}
+
+// Five characters at most, as the rolls column holds no more: 12345 reads "12.3k", and the
+// largest a device can count (six faces at the largest stored count) "12.9B".
+std::string roll_count(std::int64_t n) {
+  if (n < 10000) return std::to_string(n);
+  const char* units[] = {"k", "M", "B"};
+  double v = static_cast<double>(n);
+  std::size_t u = 0;
+  for (v /= 1000.0; v >= 999.5 && u + 1 < std::size(units); ++u) v /= 1000.0;
+  char buf[16];
+  std::snprintf(buf, sizeof buf, v < 99.95 ? "%.1f%s" : "%.0f%s", v, units[u]);
   return buf;
 }
 
@@ -163,7 +177,7 @@ void options_panel::show_stats() {
     for (int f = 0; f < 6; ++f)
       set_text(r.cells[static_cast<std::size_t>(f)],
                std::to_string(c->faces[static_cast<std::size_t>(f)]));
-    set_text(r.cells[6], std::to_string(c->total()));
+    set_text(r.cells[6], roll_count(c->total()));
   }
   if (!m_stats)
     set_text(match_note, "No match is being played.");
@@ -184,7 +198,7 @@ void options_panel::show_stats() {
     row_parts& r = device_rows[k];
     for (int f = 1; f <= 6; ++f)
       set_text(r.cells[static_cast<std::size_t>(f - 1)], c.total() > 0 ? percent(c.share(f)) : "-");
-    set_text(r.cells[6], std::to_string(c.total()));
+    set_text(r.cells[6], roll_count(c.total()));
   }
   set_text(device_note, human_picked > 0
                             ? "Human rolls include " + picked_phrase(human_picked) + "."

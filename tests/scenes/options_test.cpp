@@ -166,7 +166,8 @@ TEST(dice_stats, odd_stored_counts_show_the_same_on_the_panel_and_in_the_dump) {
   struct counts_case {
     const char* name;
     std::vector<std::pair<const char*, std::int32_t>> stored;
-    // The human row's last cell: its rolls in all.
+    // The human row's last cell, its rolls in all, as the panel shows it and in the dump.
+    const char* shown;
     const char* rolls;
     const char* logged;
   };
@@ -178,14 +179,18 @@ TEST(dice_stats, odd_stored_counts_show_the_same_on_the_panel_and_in_the_dump) {
         {"dice_human_4", most},
         {"dice_human_5", most},
         {"dice_human_6", most}},
+       "12.9B",
        "12884901882",
        nullptr},
+      {"more rolls than the column holds", {{"dice_human_3", 12345}}, "12.3k", "12345", nullptr},
       {"a count below zero",
        {{"dice_human_2", -7}, {"dice_human_5", 3}},
+       "3",
        "3",
        "setting \"dice_human_2\" is -7, not a count of rolls; using 0"},
       {"picked below zero",
        {{"dice_human_4", 2}, {"dice_human_picked", -1}},
+       "2",
        "2",
        "setting \"dice_human_picked\" is -1, not a count of rolls; using 0"},
   };
@@ -199,7 +204,7 @@ TEST(dice_stats, odd_stored_counts_show_the_same_on_the_panel_and_in_the_dump) {
     t.step(2);
     t.tap("options_button");
     t.tap("stats_button");
-    EXPECT_EQ(t.eng.find_object("stats_human_cell6")->get<platform::text_label>()->text, c.rolls);
+    EXPECT_EQ(t.eng.find_object("stats_human_cell6")->get<platform::text_label>()->text, c.shown);
     if (c.logged) {
       EXPECT_TRUE(t.logged(c.logged));
     }
