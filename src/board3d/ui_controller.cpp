@@ -20,6 +20,8 @@ void set_shown(platform::object* o, bool shown) {
 }
 }  // namespace
 
+void ui_controller::awake() { eng().set_time_scale(1.0f); }
+
 void ui_controller::start() {
   assert(player_variable_object);
   script = player_variable_object->get<player_variables>();
@@ -64,12 +66,15 @@ void ui_controller::update() {
   // Once there is a winner the back key no longer opens the menu over the presentation.
   if (back && !backButtonClicked && script->winner == 0) open_menu();
   if (!backButtonClicked) return;
-  if (t > guard_floor) t -= delta_time();
+  if (t > guard_floor) t -= eng().unscaled_delta_time();
   // The guard keeps the press that opened the menu from also closing it.
   if (t < 0.0f && back) close_menu();
 }
 
+// While the menu is open the match holds still, as under the 2D pause menu: the bot's wait,
+// the tumbling die and the walks all run on game time.
 void ui_controller::open_menu() {
+  eng().set_time_scale(0.0f);
   show_menu_objects(true);
   backButtonClicked = true;
   set_shown(menu_open_obj, false);
@@ -77,6 +82,7 @@ void ui_controller::open_menu() {
 }
 
 void ui_controller::close_menu() {
+  eng().set_time_scale(1.0f);
   show_menu_objects(false);
   backButtonClicked = false;
   t = back_key_guard;
@@ -86,6 +92,7 @@ void ui_controller::close_menu() {
 }
 
 void ui_controller::cancel_button_clicked() {
+  eng().set_time_scale(1.0f);
   show_menu_objects(false);
   backButtonClicked = false;
   t = back_key_guard;
@@ -132,7 +139,7 @@ void ui_controller::load_scene(const std::string& scene_name) { start_load(scene
 
 void ui_controller::show_menu_objects(bool shown) {
   for (platform::object* o :
-       {restart_back_button, home_back_button, cancel_button, image, text_image})
+       {menu_cover, restart_back_button, home_back_button, cancel_button, image, text_image})
     set_shown(o, shown);
 }
 
@@ -158,6 +165,7 @@ void ui_controller::write_record(platform::record_writer& w) const {
   record_refs::ref(w, "cancel_button", cancel_button);
   record_refs::ref(w, "image", image);
   record_refs::ref(w, "text_image", text_image);
+  record_refs::ref(w, "menu_cover", menu_cover);
   record_refs::ref(w, "interstitial_ad_script", interstitial_ad_script);
   record_refs::sound(w, "click_audio", click_audio);
   record_refs::ref(w, "script", script);

@@ -35,12 +35,16 @@ class ui_controller : public platform::component {
   platform::object* cancel_button = nullptr;
   platform::object* image = nullptr;
   platform::object* text_image = nullptr;
+  // Set with the scene: a cover over the whole screen under the open menu, so that no tap
+  // reaches the board while the match holds still.
+  platform::object* menu_cover = nullptr;
   interstitial_ad* interstitial_ad_script = nullptr;
   platform::audio_source* click_audio = nullptr;
   player_variables* script = nullptr;
   // The end-of-match buttons have been shown.
   bool ui_is_showing = false;
-  // Back-key guard, in seconds of game time, counted down only while the menu is open.
+  // Back-key guard, in seconds of real time (the match's own clock stands still while the
+  // menu is open), counted down only while the menu is open.
   float t = 0.5f;
   // The menu is open.
   bool backButtonClicked = false;
@@ -66,6 +70,8 @@ class ui_controller : public platform::component {
   // Leaves for a scene at once: no interstitial and no "please wait".
   void load_scene(const std::string& scene_name);
 
+  // A match restarted from the open menu, where time stood still, runs again.
+  void awake() override;
   void start() override;
   void update() override;
   // Its clock or countdown moves on in every frame it runs.

@@ -330,6 +330,8 @@ object& build_loading_screen(platform::scene& s, object& canvas, platform::progr
 void build_menu(platform::scene& s, object& canvas, ui_controller& ui_c) {
   // The menu's buttons stand just under the banner strip, clear of the board's dice.
   const glm::vec2 corner{650.0f, 1110.0f};
+  // Made first, so that the close button and the card stand over it.
+  object& cover = hidden(ui::cover(s, "menu_cover", &canvas, 0.45f));
   auto& open = ui::button(s, "menu_open_button", &canvas, "btn_pause", corner, {96, 96});
   auto& close = ui::button(s, "menu_close_button", &canvas, "btn_close", corner, {96, 96});
   hidden(close.game_object());
@@ -372,6 +374,7 @@ void build_menu(platform::scene& s, object& canvas, ui_controller& ui_c) {
   ui_c.cancel_button = &cancel.game_object();
   ui_c.image = &panel;
   ui_c.text_image = &caption;
+  ui_c.menu_cover = &cover;
   ui_c.click_audio = &ui::sound(s, "click_audio", &canvas, art3d::sound_click);
 
   open.on_click([&ui_c] { ui_c.open_menu(); });

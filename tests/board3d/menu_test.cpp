@@ -2,6 +2,7 @@
 // and without an interstitial.
 #include <gtest/gtest.h>
 
+#include <glm/glm.hpp>
 #include <string>
 
 #include "ads/interstitial_ad.hpp"
@@ -98,6 +99,57 @@ TEST(menu, a_winner_blocks_the_back_key_but_an_open_menu_still_closes) {
     EXPECT_FALSE(open.shown("menu_close_button"));
     EXPECT_TRUE(open.shown("home_button"));
   }
+}
+
+// While the menu is open the match holds still, as under the 2D pause menu, whatever it is
+// doing: the bot waiting to roll, a die tumbling, a character on its way.
+TEST(menu, while_it_is_open_the_match_holds_still) {
+  main_match bot(1);
+  bot.pv->turn = 2;
+  bot.t.step();
+  bot.tap_ui("menu_open_button");
+  bot.t.run_for(3.0f);
+  EXPECT_FALSE(bot.dc->clicked_on_dice) << "the bot rolled under the open menu";
+  EXPECT_EQ(bot.pv->dice_clicked, 0);
+  bot.tap_ui("menu_close_button");
+  EXPECT_TRUE(bot.run_until([&] { return bot.dc->clicked_on_dice; }, 90));
+
+  main_match tumble(2);
+  tumble.roll(3);
+  tumble.t.back_key();
+  tumble.t.run_for(2.0f);
+  EXPECT_TRUE(tumble.dc->clicked_on_dice) << "the die stopped under the open menu";
+  EXPECT_EQ(tumble.pv->movestracer, 0);
+  tumble.tap_ui("cancel_button");
+  EXPECT_TRUE(tumble.run_until([&] { return !tumble.dc->clicked_on_dice; }, 90));
+  EXPECT_EQ(tumble.pv->dice_value, 3);
+
+  main_match walk(2);
+  walk.put(0, 10);
+  walk.roll(5);
+  ASSERT_TRUE(walk.run_until([&] { return walk.character(0).isWalking; }));
+  walk.t.step(3);
+  walk.tap_ui("menu_open_button");
+  const glm::vec3 at = walk.obj("arthur1").world_position();
+  walk.t.run_for(2.0f);
+  EXPECT_LT(glm::distance(walk.obj("arthur1").world_position(), at), 0.01f);
+  EXPECT_TRUE(walk.character(0).isWalking);
+  walk.tap_ui("menu_close_button");
+  EXPECT_TRUE(walk.run_until([&] { return !walk.character(0).isWalking; }, 600));
+}
+
+TEST(menu, no_tap_reaches_the_board_under_it) {
+  main_match m(2);
+  ASSERT_TRUE(m.run_until([&] { return m.can_roll(); }));
+  m.tap_ui("menu_open_button");
+  m.tap_world("dice1");
+  EXPECT_FALSE(m.dc->clicked_on_dice) << "a tap under the open menu rolled the die";
+  // The back key still closes the menu after its guard, however still the match stands.
+  m.t.run_for(0.6f);
+  m.t.back_key();
+  EXPECT_FALSE(menu_shown(m));
+  m.tap_world("dice1");
+  EXPECT_TRUE(m.dc->clicked_on_dice);
 }
 
 void notice(main_match& m, platform::ad_notice n) {
