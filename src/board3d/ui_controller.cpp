@@ -6,6 +6,7 @@
 #include "board3d/player_variables.hpp"
 #include "board3d/record_refs.hpp"
 #include "frontend/async_load.hpp"
+#include "frontend/restart_question.hpp"
 #include "frontend/scene_names.hpp"
 #include "platform/engine.hpp"
 
@@ -62,6 +63,8 @@ void ui_controller::update() {
     ui_is_showing = true;
   }
 
+  // The question over the menu takes the back key for itself.
+  if (question && question->is_showing) return;
   const bool back = input().back_pressed;
   // Once there is a winner the back key no longer opens the menu over the presentation.
   if (back && !backButtonClicked && script->winner == 0) open_menu();
@@ -107,6 +110,15 @@ void ui_controller::home_button_clicked() {
 void ui_controller::restart_button_clicked() {
   play_click();
   load_scene_fn(scene_main);
+}
+
+void ui_controller::restart_menu_button_clicked() {
+  // After the match, or with a leave already under way, there is nothing left to lose.
+  if (script->winner != 0 || ad_running || !question) {
+    restart_button_clicked();
+    return;
+  }
+  question->ask([this] { restart_button_clicked(); });
 }
 
 void ui_controller::load_scene_fn(const std::string& scene_name) {

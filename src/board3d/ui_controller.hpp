@@ -10,6 +10,7 @@ namespace ludo {
 
 class interstitial_ad;
 class player_variables;
+class restart_question;
 
 // The menu of the 3D match. During play a button or the back key opens a small menu with
 // home (the launcher), restart (this match again) and cancel; once there is a winner, plain
@@ -38,6 +39,8 @@ class ui_controller : public platform::component {
   // Set with the scene: a cover over the whole screen under the open menu, so that no tap
   // reaches the board while the match holds still.
   platform::object* menu_cover = nullptr;
+  // Set with the scene: the question before a restart throws the match away.
+  restart_question* question = nullptr;
   interstitial_ad* interstitial_ad_script = nullptr;
   platform::audio_source* click_audio = nullptr;
   player_variables* script = nullptr;
@@ -65,6 +68,8 @@ class ui_controller : public platform::component {
   void cancel_button_clicked();
   void home_button_clicked();
   void restart_button_clicked();
+  // The open menu's restart: while the match is under way it asks first.
+  void restart_menu_button_clicked();
   // Leaves for a scene, with the interstitial first when one is loaded.
   void load_scene_fn(const std::string& scene_name);
   // Leaves for a scene at once: no interstitial and no "please wait".

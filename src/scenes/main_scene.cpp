@@ -27,6 +27,7 @@
 #include "platform/particles.hpp"
 #include "platform/physics.hpp"
 #include "scenes/art3d/art3d.hpp"
+#include "scenes/match_prompts.hpp"
 #include "scenes/options_ui.hpp"
 #include "scenes/saved_match.hpp"
 #include "scenes/ui_kit.hpp"
@@ -382,8 +383,8 @@ void build_menu(platform::scene& s, object& canvas, ui_controller& ui_c) {
   cancel.on_click([&ui_c] { ui_c.cancel_button_clicked(); });
   for (platform::button* b : {&home_back, &home})
     b->on_click([&ui_c] { ui_c.home_button_clicked(); });
-  for (platform::button* b : {&restart_back, &restart})
-    b->on_click([&ui_c] { ui_c.restart_button_clicked(); });
+  restart_back.on_click([&ui_c] { ui_c.restart_menu_button_clicked(); });
+  restart.on_click([&ui_c] { ui_c.restart_button_clicked(); });
 }
 
 canvas_parts build_canvas(platform::scene& s, const world_parts& w) {
@@ -406,6 +407,7 @@ canvas_parts build_canvas(platform::scene& s, const world_parts& w) {
   ui_c.loadingScreen = &loading;
   ui_c.slider = slider;
   build_menu(s, canvas, ui_c);
+  ui_c.question = &build_restart_question(s, &canvas);
   return c;
 }
 

@@ -172,13 +172,21 @@ struct leave_case {
 
 class leave : public ::testing::TestWithParam<leave_case> {};
 
+// Presses a way out of the open menu; a restart is confirmed, since the match is under way.
+void press(main_match& m, const char* button) {
+  m.tap_ui(button);
+  if (std::string(button) != "restart_back_button") return;
+  EXPECT_TRUE(m.shown("restart_question_panel"));
+  m.tap_ui("restart_confirm_button");
+}
+
 TEST_P(leave, without_an_interstitial_loads_at_once) {
   const leave_case& c = GetParam();
   main_match m(2);
   m.t.step(5);
   const std::size_t switches = m.t.scenes.size();
   m.tap_ui("menu_open_button");
-  m.tap_ui(c.button);
+  press(m, c.button);
   EXPECT_TRUE(m.shown("please_wait"));
   EXPECT_TRUE(m.shown("loading_screen"));
   EXPECT_EQ(m.ui->Scene_to_load, c.scene);
@@ -195,7 +203,7 @@ TEST_P(leave, with_an_interstitial_waits_for_it_to_close) {
   make_interstitial_ready(m);
   const std::size_t switches = m.t.scenes.size();
   m.tap_ui("menu_open_button");
-  m.tap_ui(c.button);
+  press(m, c.button);
   EXPECT_EQ(m.sdk.count("show_interstitial"), 1);
   EXPECT_TRUE(m.ui->ad_running);
   EXPECT_TRUE(m.shown("please_wait"));
@@ -273,7 +281,7 @@ TEST_P(ad_wait, the_scene_changes_only_once_the_ad_is_gone) {
   if (c.earlier_close) ludo::interstitial_ad::singleton->ad_closed = true;
   const std::size_t switches = m.t.scenes.size();
   m.tap_ui("menu_open_button");
-  m.tap_ui("restart_back_button");
+  press(m, "restart_back_button");
   ASSERT_TRUE(m.ui->ad_running);
   if (c.opens) notice(m, platform::ad_notice::interstitial_opened);
   m.t.run_for(c.held);
@@ -307,9 +315,36 @@ TEST(leave, an_interstitial_no_longer_ready_does_not_hold_the_player) {
   m.sdk.interstitial_available = false;
   const std::size_t switches = m.t.scenes.size();
   m.tap_ui("menu_open_button");
-  m.tap_ui("restart_back_button");
+  press(m, "restart_back_button");
   ASSERT_TRUE(m.run_until([&] { return m.t.scenes.size() > switches; }, 10));
   EXPECT_EQ(m.t.scenes.back(), "main");
+}
+
+TEST(menu, restart_asks_first_while_the_match_is_under_way) {
+  main_match m(2);
+  m.t.step(5);
+  const std::size_t switches = m.t.scenes.size();
+  m.tap_ui("menu_open_button");
+  m.tap_ui("restart_back_button");
+  ASSERT_TRUE(m.shown("restart_question_panel"));
+  EXPECT_FALSE(m.shown("please_wait"));
+  // The back key closes only the question; the menu stays open and the match still holds.
+  m.t.run_for(0.6f);
+  m.t.back_key();
+  EXPECT_FALSE(m.shown("restart_question_panel"));
+  EXPECT_TRUE(menu_shown(m));
+  EXPECT_EQ(m.t.eng.time_scale(), 0.0f);
+  m.tap_ui("restart_back_button");
+  m.tap_ui("restart_keep_playing_button");
+  EXPECT_FALSE(m.shown("restart_question_panel"));
+  EXPECT_TRUE(menu_shown(m));
+  m.t.step(5);
+  EXPECT_EQ(m.t.scenes.size(), switches);
+  // Home needs no question: the match is kept for Continue.
+  m.tap_ui("home_back_button");
+  EXPECT_FALSE(m.shown("restart_question_panel"));
+  ASSERT_TRUE(m.run_until([&] { return m.t.scenes.size() > switches; }, 10));
+  EXPECT_EQ(m.t.scenes.back(), "start");
 }
 
 }  // namespace
