@@ -140,6 +140,7 @@ void dice_click::diceisClicked(int i) {
 }
 
 void dice_click::record_roll() {
+  ++m_rolls;
   const player_variables& pv = *script;
   dice_stats* stats = find<dice_stats>();
   if (!stats) return;

@@ -17,8 +17,10 @@
 #include "board3d/show_win.hpp"
 #include "board3d/test.hpp"
 #include "board3d/turn_indicator.hpp"
+#include "board3d/turn_outcome.hpp"
 #include "board3d/ui_controller.hpp"
 #include "board3d/winner_d.hpp"
+#include "frontend/outcome_caption.hpp"
 #include "platform/animator.hpp"
 #include "platform/camera.hpp"
 #include "platform/engine.hpp"
@@ -294,6 +296,7 @@ struct canvas_parts {
   std::vector<object*> faces;
   object* faces_group = nullptr;
   platform::text_label* turn_caption = nullptr;
+  outcome_caption* outcome = nullptr;
 };
 
 // The faces sit beside their dice, on the outer side: towards the middle the faces of the
@@ -396,6 +399,14 @@ canvas_parts build_canvas(platform::scene& s, const world_parts& w) {
   object& caption = ui::label(s, "turn_caption", &canvas, "", {300, 1110}, {460, 64}, 40);
   caption.get<platform::text_label>()->outline = 3.0f;
   c.turn_caption = caption.get<platform::text_label>();
+  // What a roll came to, just under whose turn it is, in gold so that it reads apart.
+  object& outcome = ui::label(s, "outcome_caption_text", &canvas, "", {300, 1052}, {460, 52}, 32,
+                              {1.0f, 0.84f, 0.3f, 1.0f});
+  outcome.get<platform::text_label>()->outline = 3.0f;
+  auto& oc = s.create("outcome_caption", &canvas).add<outcome_caption>();
+  oc.shown_obj = &outcome;
+  oc.text = outcome.get<platform::text_label>();
+  c.outcome = &oc;
 
   // Made early and brought over everything by `test` when the scene starts.
   platform::progress_bar* slider = nullptr;
@@ -449,6 +460,10 @@ void wire_match(platform::scene& s, const world_parts& w, const canvas_parts& c)
   ti.yard_glow = w.yard_glows;
   ti.caption = c.turn_caption;
   ti.faces_group = c.faces_group;
+
+  auto& to = match.add<turn_outcome>();
+  to.player_variable_object = &match;
+  to.caption = c.outcome;
 }
 
 }  // namespace
