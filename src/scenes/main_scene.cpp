@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board3d/Berserk_movement.hpp"
@@ -19,6 +20,7 @@
 #include "board3d/turn_indicator.hpp"
 #include "board3d/turn_outcome.hpp"
 #include "board3d/ui_controller.hpp"
+#include "board3d/winner_caption.hpp"
 #include "board3d/winner_d.hpp"
 #include "frontend/outcome_caption.hpp"
 #include "platform/animator.hpp"
@@ -272,6 +274,18 @@ void build_winner_stage(platform::scene& s, world_parts& w) {
       hidden(placed(s, "firework_object", nullptr, spot + glm::vec3(0.0f, 10.0f, 4.0f)));
   auto& emitter = fireworks.add<platform::particle_emitter>();
   emitter.spawn_extent = {4.5f, 2.5f, 1.0f};
+  // Sparks add their light to what is behind them, so on the gold rays warm colours only
+  // wash out to orange: these are the colours the night-blue drapes and the gold leave room
+  // for. Smaller and faster sparks, fewer to a burst, so that a burst opens into a ring of
+  // points instead of piling up into one white disc at its heart.
+  emitter.palette = {{1.0f, 0.2f, 0.75f, 1.0f},
+                     {0.2f, 0.95f, 1.0f, 1.0f},
+                     {0.55f, 1.0f, 0.25f, 1.0f},
+                     {0.75f, 0.45f, 1.0f, 1.0f}};
+  emitter.particles_per_burst = 56;
+  emitter.speed_min = 5.0f;
+  emitter.speed_max = 8.0f;
+  emitter.size = 0.2f;
   w.fireworks = &fireworks;
 
   for (int seat = 0; seat < 4; ++seat) {
@@ -320,6 +334,31 @@ std::vector<object*> build_faces(platform::scene& s, object& canvas, const world
   return faces;
 }
 
+// The winner's name over the stage and the finishing order so far between the ways out.
+void build_winner_result(platform::scene& s, object& canvas, const world_parts& w) {
+  object& result = ui::group(s, "winner_result", &canvas);
+  auto& said = s.create("winner_caption", &canvas).add<winner_caption>();
+  said.player_variable_object = w.match;
+  said.result_obj = &result;
+  object& title = ui::label(s, "winner_title", &result, "", {360, 745}, {680, 72}, 56);
+  title.get<platform::text_label>()->outline = 4.0f;
+  said.title = title.get<platform::text_label>();
+  // Between the ways out; the rows are placed when the order is known.
+  object& card =
+      ui::picture(s, "winner_order_card", &result, "message_box", {360, 150}, {360, 196});
+  said.order_card = &card;
+  for (int i = 0; i < 4; ++i) {
+    object& name =
+        ui::label(s, numbered("winner_order_name", i + 1), &card, "", {-42, 0}, {236, 38}, 27);
+    name.get<platform::text_label>()->align = platform::text_align::left;
+    object& count = ui::label(s, numbered("winner_order_home", i + 1), &card, "", {110, 0},
+                              {100, 38}, 24, {1.0f, 0.84f, 0.3f, 1.0f});
+    count.get<platform::text_label>()->align = platform::text_align::right;
+    said.row_names.push_back(name.get<platform::text_label>());
+    said.row_counts.push_back(count.get<platform::text_label>());
+  }
+}
+
 object& build_loading_screen(platform::scene& s, object& canvas, platform::progress_bar*& slider) {
   // It takes every tap while the next scene loads.
   object& loading = hidden(ui::group(s, "loading_screen", &canvas));
@@ -359,8 +398,13 @@ void build_menu(platform::scene& s, object& canvas, ui_controller& ui_c) {
     hidden(*o);
 
   // After the match: plain ways out under the winner.
-  auto& home = ui::button(s, "home_button", &canvas, "winner_home", {150, 150}, {120, 120});
-  auto& restart = ui::button(s, "restart_button", &canvas, "winner_replay", {570, 150}, {120, 120});
+  auto& home = ui::button(s, "home_button", &canvas, "winner_home", {100, 150}, {120, 120});
+  auto& restart = ui::button(s, "restart_button", &canvas, "winner_replay", {620, 150}, {120, 120});
+  for (auto [b, words] : {std::pair{&home, "Home"}, std::pair{&restart, "Restart"}}) {
+    object& under = ui::label(s, b->game_object().name() + "_caption", &b->game_object(), words,
+                              {0, -84}, {200, 40}, 30);
+    under.get<platform::text_label>()->outline = 3.0f;
+  }
   hidden(home.game_object());
   hidden(restart.game_object());
 
@@ -407,6 +451,8 @@ canvas_parts build_canvas(platform::scene& s, const world_parts& w) {
   oc.shown_obj = &outcome;
   oc.text = outcome.get<platform::text_label>();
   c.outcome = &oc;
+
+  build_winner_result(s, canvas, w);
 
   // Made early and brought over everything by `test` when the scene starts.
   platform::progress_bar* slider = nullptr;
