@@ -347,4 +347,19 @@ TEST(menu, restart_asks_first_while_the_match_is_under_way) {
   EXPECT_EQ(m.t.scenes.back(), "start");
 }
 
+// An ad the pacing holds back leaves the way out as if none were loaded: the scene loads at
+// once, behind "please wait", with nothing to wait for.
+TEST(leave, an_ad_held_back_by_the_pacing_does_not_hold_the_player) {
+  main_match m(2);
+  m.t.step(5);
+  make_interstitial_ready(m);
+  ludo::interstitial_ad::singleton->pacing = ludo::interstitial_ad::default_pacing;
+  const std::size_t switches = m.t.scenes.size();
+  m.tap_ui("menu_open_button");
+  m.tap_ui("home_back_button");
+  EXPECT_EQ(m.sdk.count("show_interstitial"), 0) << "the first leave of a session shows no ad";
+  ASSERT_TRUE(m.run_until([&] { return m.t.scenes.size() > switches; }, 10));
+  EXPECT_EQ(m.t.scenes.back(), "start");
+}
+
 }  // namespace
