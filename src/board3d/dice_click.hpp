@@ -70,10 +70,12 @@ class dice_click : public platform::component {
   void clear_marks();
   void set_face_shown(int seat, bool shown);
   void set_rolling(bool on);
-  // Adds the roll just made to the dice statistics.
-  void record_roll();
+  // Adds the roll just made to the dice statistics; `forced` for a six the counter gave.
+  void record_roll(bool forced);
 
   int m_rolls = 0;
+  // The last value drawn by the counter was its forced six.
+  bool m_forced = false;
 };
 
 }  // namespace ludo

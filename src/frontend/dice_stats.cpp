@@ -1,7 +1,6 @@
 #include "frontend/dice_stats.hpp"
 
 #include <algorithm>
-
 #include <limits>
 #include <vector>
 
@@ -32,6 +31,10 @@ std::string dice_stats::key(seat_kind kind, int face) {
          (face == 0 ? std::string("picked") : std::to_string(face));
 }
 
+std::string dice_stats::forced_key(seat_kind kind) {
+  return std::string("dice_") + kind_name(kind) + "_forced";
+}
+
 std::int32_t dice_stats::stored(const std::string& k) const {
   const std::int32_t v = eng().settings().get_int(k, 0);
   if (v >= 0) return v;
@@ -40,11 +43,13 @@ std::int32_t dice_stats::stored(const std::string& k) const {
   return 0;
 }
 
-void dice_stats::record(int seat, int face, seat_kind kind, bool picked) {
+void dice_stats::record(int seat, int face, seat_kind kind, bool picked, bool forced) {
   if (seat < 0 || seat > 3 || face < 1 || face > 6) return;
+  forced = forced && face == 6;
   roll_counts& m = m_match[static_cast<std::size_t>(seat)];
   ++m.faces[static_cast<std::size_t>(face - 1)];
   if (picked) ++m.picked;
+  if (forced) ++m.forced;
   m_kind[static_cast<std::size_t>(seat)] = kind;
   ++m_version;
 
@@ -55,12 +60,14 @@ void dice_stats::record(int seat, int face, seat_kind kind, bool picked) {
   };
   bump(key(kind, face));
   if (picked) bump(key(kind, 0));
+  if (forced) bump(forced_key(kind));
 }
 
 roll_counts dice_stats::device(seat_kind kind) const {
   roll_counts r;
   for (int f = 1; f <= 6; ++f) r.faces[static_cast<std::size_t>(f - 1)] = stored(key(kind, f));
   r.picked = stored(key(kind, 0));
+  r.forced = stored(forced_key(kind));
   return r;
 }
 
@@ -88,6 +95,7 @@ void dice_stats::write_record(platform::record_writer& w) const {
     c.field("faces", std::vector<int>(r.faces.begin(), r.faces.end()));
     c.field("sixes", r.sixes());
     c.field("picked", r.picked);
+    c.field("forced", r.forced);
     c.field("rolls", r.total());
   };
   platform::record_writer match = w.child("match");

@@ -13,10 +13,12 @@ class settings_store;
 namespace ludo {
 
 // How often each face came up, counting every roll that moved a pawn: the drawn ones and
-// the ones a player picked after watching a video (counted in `picked` as well).
+// the ones a player picked after watching a video (counted in `picked` as well), and the
+// sixes that the 3D dice forces after five rolls without one (counted in `forced` as well).
 struct roll_counts {
   std::array<int, 6> faces{};
   int picked = 0;
+  int forced = 0;
 
   int total() const;
   int sixes() const { return faces[5]; }
@@ -37,8 +39,11 @@ class dice_stats : public platform::component {
 
   // The stored key of a face's count (1 to 6) or, for face 0, of the picked rolls.
   static std::string key(seat_kind kind, int face);
-  // Adds one roll of `face` (1 to 6) by `seat` (0 to 3); anything else is ignored.
-  void record(int seat, int face, seat_kind kind, bool picked);
+  // The stored key of the forced sixes: "dice_<kind>_forced".
+  static std::string forced_key(seat_kind kind);
+  // Adds one roll of `face` (1 to 6) by `seat` (0 to 3); anything else is ignored. A forced
+  // roll is a six the dice's own rule gave.
+  void record(int seat, int face, seat_kind kind, bool picked, bool forced = false);
 
   const roll_counts& match(int seat) const { return m_match[static_cast<std::size_t>(seat & 3)]; }
   // What the settings store holds for this kind; a stored count below 0 is logged and read
