@@ -40,7 +40,7 @@ void IS_ad::RewardedVideoAdOpenedEvent() {}
 
 void IS_ad::RewardedVideoAdClickedEvent(const platform::ad_placement&) {}
 
-void IS_ad::RewardedVideoAdClosedEvent() {}
+void IS_ad::RewardedVideoAdClosedEvent() { ++m_videos_closed; }
 
 void IS_ad::RewardedVideoAvailabilityChangedEvent(bool available) {
   is_rewarded_ad_loaded = available;

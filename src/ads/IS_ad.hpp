@@ -19,6 +19,9 @@ class IS_ad : public platform::component {
   ~IS_ad() override;
 
   void show_rewarded_ad();
+  // How many videos have closed in this run, so that the interstitial service can tell a
+  // leave that comes right after one.
+  int videos_closed() const { return m_videos_closed; }
 
   void awake() override;
   void start() override;
@@ -35,6 +38,8 @@ class IS_ad : public platform::component {
   void RewardedVideoAdEndedEvent();
   void RewardedVideoAdRewardedEvent(const platform::ad_placement& placement);
   void RewardedVideoAdShowFailedEvent(const platform::ad_error& error);
+
+  int m_videos_closed = 0;
 };
 
 }  // namespace ludo

@@ -4,7 +4,10 @@
 #include <cmath>
 #include <string>
 
+#include "ads/IS_ad.hpp"
+#include "ads/ad_config.hpp"
 #include "ads/run_singleton.hpp"
+#include "frontend/scene_names.hpp"
 #include "platform/engine.hpp"
 
 namespace ludo {
@@ -17,6 +20,9 @@ constexpr int max_backoff_exponent = 6;
 }  // namespace
 
 interstitial_ad* interstitial_ad::singleton = nullptr;
+const interstitial_ad::pacing_rules interstitial_ad::default_pacing{interstitial_min_play_seconds,
+                                                                    true, true};
+const interstitial_ad::pacing_rules interstitial_ad::no_pacing{0.0f, false, false};
 
 interstitial_ad::~interstitial_ad() {
   if (singleton == this) singleton = nullptr;
@@ -39,6 +45,41 @@ void interstitial_ad::awake() {
 
 void interstitial_ad::start() { request_later(first_request_delay); }
 
+void interstitial_ad::update() { count_play(); }
+
+void interstitial_ad::count_play() {
+  // Only time in a match counts: an ad comes at the end of some play, not of the launcher.
+  // It is read off the run's clock, which also goes on over the idle frames that a headless
+  // run passes over.
+  const double now = eng().unscaled_time();
+  const std::string& scene = eng().current_scene().name();
+  if (m_clock_seen >= 0.0 && (scene == scene_ludo || scene == scene_main))
+    m_play_seconds += static_cast<float>(now - m_clock_seen);
+  m_clock_seen = now;
+}
+
+bool interstitial_ad::pacing_allows() {
+  count_play();
+  const bool first = !m_left_before;
+  // A player who has just sat through a video is not sent through a second ad.
+  const int videos = IS_ad::singleton ? IS_ad::singleton->videos_closed() : 0;
+  const bool after_video = videos != m_videos_seen;
+  m_left_before = true;
+  m_videos_seen = videos;
+  const std::string cap = std::to_string(static_cast<int>(pacing.min_play_seconds)) + " s";
+  std::string why;
+  if (first && pacing.skip_first_leave)
+    why = "first leave of the session; after it, at most one per " + cap + " of play";
+  else if (after_video && pacing.skip_after_video)
+    why = "right after a rewarded video";
+  else if (m_play_seconds < pacing.min_play_seconds)
+    why = std::to_string(static_cast<int>(m_play_seconds)) + " s of play since the last one, " +
+          cap + " needed";
+  if (why.empty()) return true;
+  log("quarlo-script: no interstitial: " + why);
+  return false;
+}
+
 void interstitial_ad::request_later(float seconds) {
   invoke("RequestInterstitial", seconds, [this] { RequestInterstitial(); });
 }
@@ -47,9 +88,10 @@ void interstitial_ad::RequestInterstitial() { eng().ads().load_interstitial(); }
 
 void interstitial_ad::show_ad() {
   platform::ad_sdk& sdk = eng().ads();
-  if (!sdk.is_interstitial_ready()) return;
+  if (!pacing_allows() || !sdk.is_interstitial_ready()) return;
   ad_loaded = false;
   ad_open = false;
+  m_play_seconds = 0.0f;
   sdk.show_interstitial();
 }
 

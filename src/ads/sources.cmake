@@ -1,5 +1,7 @@
 # The ad SDK stand-ins and the game's ad services.
 set(LUDO_AD_APP_KEY "b7e3c1d9a" CACHE STRING "The ad network's application key (9 characters)")
+set(LUDO_INTERSTITIAL_MIN_PLAY_SECONDS "180" CACHE STRING
+  "Seconds of play in matches between two interstitials")
 set(LUDO_HOUSE_AD_FILL_DELAY "1.5" CACHE STRING "House ad network: seconds from a load request to its result")
 set(LUDO_HOUSE_AD_FAILURE_RATE "0.2" CACHE STRING "House ad network: share of loads that fail (0 to 1)")
 set(LUDO_HOUSE_AD_VIDEO_SECONDS "5" CACHE STRING "House ad network: length of a rewarded video in seconds")
@@ -22,6 +24,7 @@ target_link_libraries(ludo_ads PUBLIC ludo_platform)
 target_link_libraries(ludo_ads PUBLIC ludo_board)
 target_compile_definitions(ludo_ads PUBLIC
   LUDO_AD_APP_KEY="${LUDO_AD_APP_KEY}"
+  LUDO_INTERSTITIAL_MIN_PLAY_SECONDS=${LUDO_INTERSTITIAL_MIN_PLAY_SECONDS}
   LUDO_HOUSE_AD_FILL_DELAY=${LUDO_HOUSE_AD_FILL_DELAY}
   LUDO_HOUSE_AD_FAILURE_RATE=${LUDO_HOUSE_AD_FAILURE_RATE}
   LUDO_HOUSE_AD_VIDEO_SECONDS=${LUDO_HOUSE_AD_VIDEO_SECONDS})

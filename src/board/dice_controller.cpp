@@ -7,6 +7,7 @@
 #include "board/game_variables.hpp"
 #include "board/path.hpp"
 #include "frontend/options.hpp"
+#include "frontend/outcome_caption.hpp"
 #include "platform/engine.hpp"
 
 namespace ludo {
@@ -16,6 +17,7 @@ void dice_controller::start() {
   gc_script = find<game_controller>();
   path_script = find<path>();
   assert(gv_script && gc_script && path_script);
+  m_caption = find<outcome_caption>();
   // The first offer of the match comes without a wait.
   update_arrow();
   update_dice();
@@ -29,9 +31,16 @@ void dice_controller::update() {
     path_script->players_in_single_cube();
     gc_script->player_kill_checked = false;
     gc_script->killed_player_reach_home = false;
+    announce(roll_outcome::captured);
     start_sequence(no_move_delay());
   }
   if (gc_script->no_player_to_move || gc_script->cycleCompleted) {
+    // The finishing check has already taken the extra roll from a seat that just finished,
+    // so its last pawn home passes without a word: its rank badge says it.
+    const int mover = gv_script->clicked_player;
+    const bool home = gc_script->cycleCompleted && mover >= 0 && mover < 16 &&
+                      gv_script->player_pos[static_cast<std::size_t>(mover)] == 57;
+    announce(outcome_of(gc_script->cycleCompleted, false, home, gc_script->roll_dice_again));
     update_cube_have_player();
     path_script->player_to_show_correct();
     path_script->players_in_single_cube();
@@ -39,6 +48,10 @@ void dice_controller::update() {
     gc_script->cycleCompleted = false;
     start_sequence(no_move_delay());
   }
+}
+
+void dice_controller::announce(roll_outcome o) {
+  if (m_caption) m_caption->show(o);
 }
 
 int dice_controller::execution_order() const { return match_order::hand_over; }

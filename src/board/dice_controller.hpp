@@ -9,6 +9,8 @@ namespace ludo {
 class game_variables;
 class game_controller;
 class path;
+class outcome_caption;
+enum class roll_outcome;
 
 // Gives the dice to the seat on turn and runs the hand-over at the end of every turn:
 // refreshes occupancy, drawing order and stacking, waits 1 s, passes the turn unless the
@@ -36,6 +38,9 @@ class dice_controller : public platform::component {
   void update_cube_have_player();
 
  private:
+  // Tells the player what the turn came to, when the scene has a caption for it.
+  void announce(roll_outcome o);
+  outcome_caption* m_caption = nullptr;
   platform::sequence no_move_delay();
   bool any_seat_playing() const;
 };

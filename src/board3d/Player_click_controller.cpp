@@ -63,6 +63,7 @@ void Player_click_controller::select_for_seat(int m, int first, bool by_bot) {
     pv.change_turn = 1;
     pv.movestracer = 0;
     pv.dice_clicked = 0;
+    ++m_given_up;
     return;
   }
   // A lone movable pawn needs no choice, not even from a human.

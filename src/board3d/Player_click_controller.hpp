@@ -30,6 +30,8 @@ class Player_click_controller : public platform::component {
   // Marks the pawns of the seat on turn that may move with `dice_value`: out of the yard
   // only with a six, on the route by exactly the roll and never past home. Never unmarks.
   void ShowPlayerCanMove();
+  // Counts the rolls given up because no pawn could move.
+  int rolls_given_up() const { return m_given_up; }
 
   // How the bot reckons a capture for its pawn: the cube it aims at with the roll, and
   // whether a lone pawn of seat 0 stands there off the safe cubes. Also what the autoplayer
@@ -50,6 +52,8 @@ class Player_click_controller : public platform::component {
   // The selection of one seat: counter entry `m`, pawns `first` to `first` + 3.
   void select_for_seat(int m, int first, bool by_bot);
   void choose(int m, int pawn);
+
+  int m_given_up = 0;
 };
 
 }  // namespace ludo

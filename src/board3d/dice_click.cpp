@@ -98,7 +98,7 @@ void dice_click::update() {
       clicked_on_dice = false;
       set_rolling(false);
       pv.dice_value = get_dice_value();
-      record_roll();
+      record_roll(m_forced);
       pv.movestracer = pv.dice_value;
       pv.dice_clicked = 1;
       animation_time = roll_seconds;
@@ -134,17 +134,19 @@ void dice_click::diceisClicked(int i) {
   player_variables& pv = *script;
   if (pv.winner != 0 || i != pv.turn || pv.dice_clicked != 0 || pv.movestracer != 0) return;
   pv.dice_value = random().range(1, 7);
-  record_roll();
+  record_roll(false);
   pv.movestracer = pv.dice_value;
   pv.dice_clicked = 1;
 }
 
-void dice_click::record_roll() {
+void dice_click::record_roll(bool forced) {
+  ++m_rolls;
   const player_variables& pv = *script;
   dice_stats* stats = find<dice_stats>();
   if (!stats) return;
   const bool computer = pv.turn == board3d_layout::bot_seat && pv.Number_of_players == 1;
-  stats->record(pv.turn, pv.dice_value, computer ? seat_kind::bot : seat_kind::human, false);
+  stats->record(pv.turn, pv.dice_value, computer ? seat_kind::bot : seat_kind::human, false,
+                forced);
 }
 
 void dice_click::show_dice() {
@@ -160,7 +162,8 @@ int dice_click::get_dice_value() {
   // forced, so a seat never waits more than five rolls for one.
   if (k == 0) k = random().range(3, 7);
   --k;
-  if (k == 1) return 6;
+  m_forced = k == 1;
+  if (m_forced) return 6;
   const int r = random().range(1, 7);
   if (r == 6) k = 0;
   return r;

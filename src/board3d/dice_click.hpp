@@ -51,6 +51,9 @@ class dice_click : public platform::component {
   // A roll without animation, sound, face or six counter, for a control of the scene: only
   // for the seat on turn, and only while no roll is under way or being played.
   void diceisClicked(int i);
+  // Counts every roll made, so that a watcher sees each one even when it is given up within
+  // the frame that made it.
+  int rolls_made() const { return m_rolls; }
 
   void start() override;
   void update() override;
@@ -67,8 +70,12 @@ class dice_click : public platform::component {
   void clear_marks();
   void set_face_shown(int seat, bool shown);
   void set_rolling(bool on);
-  // Adds the roll just made to the dice statistics.
-  void record_roll();
+  // Adds the roll just made to the dice statistics; `forced` for a six the counter gave.
+  void record_roll(bool forced);
+
+  int m_rolls = 0;
+  // The last value drawn by the counter was its forced six.
+  bool m_forced = false;
 };
 
 }  // namespace ludo

@@ -13,7 +13,9 @@ add_library(ludo_board3d STATIC
   ${CMAKE_CURRENT_LIST_DIR}/show_win.cpp
   ${CMAKE_CURRENT_LIST_DIR}/test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/turn_indicator.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/turn_outcome.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui_controller.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/winner_caption.cpp
   ${CMAKE_CURRENT_LIST_DIR}/winner_d.cpp
   ${CMAKE_CURRENT_LIST_DIR}/world_tap.cpp
 )

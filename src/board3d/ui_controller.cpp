@@ -6,6 +6,7 @@
 #include "board3d/player_variables.hpp"
 #include "board3d/record_refs.hpp"
 #include "frontend/async_load.hpp"
+#include "frontend/restart_question.hpp"
 #include "frontend/scene_names.hpp"
 #include "platform/engine.hpp"
 
@@ -19,6 +20,8 @@ void set_shown(platform::object* o, bool shown) {
   if (o) o->set_active(shown);
 }
 }  // namespace
+
+void ui_controller::awake() { eng().set_time_scale(1.0f); }
 
 void ui_controller::start() {
   assert(player_variable_object);
@@ -60,16 +63,21 @@ void ui_controller::update() {
     ui_is_showing = true;
   }
 
+  // The question over the menu takes the back key for itself.
+  if (question && question->is_showing) return;
   const bool back = input().back_pressed;
   // Once there is a winner the back key no longer opens the menu over the presentation.
   if (back && !backButtonClicked && script->winner == 0) open_menu();
   if (!backButtonClicked) return;
-  if (t > guard_floor) t -= delta_time();
+  if (t > guard_floor) t -= eng().unscaled_delta_time();
   // The guard keeps the press that opened the menu from also closing it.
   if (t < 0.0f && back) close_menu();
 }
 
+// While the menu is open the match holds still, as under the 2D pause menu: the bot's wait,
+// the tumbling die and the walks all run on game time.
 void ui_controller::open_menu() {
+  eng().set_time_scale(0.0f);
   show_menu_objects(true);
   backButtonClicked = true;
   set_shown(menu_open_obj, false);
@@ -77,6 +85,7 @@ void ui_controller::open_menu() {
 }
 
 void ui_controller::close_menu() {
+  eng().set_time_scale(1.0f);
   show_menu_objects(false);
   backButtonClicked = false;
   t = back_key_guard;
@@ -86,6 +95,7 @@ void ui_controller::close_menu() {
 }
 
 void ui_controller::cancel_button_clicked() {
+  eng().set_time_scale(1.0f);
   show_menu_objects(false);
   backButtonClicked = false;
   t = back_key_guard;
@@ -100,6 +110,15 @@ void ui_controller::home_button_clicked() {
 void ui_controller::restart_button_clicked() {
   play_click();
   load_scene_fn(scene_main);
+}
+
+void ui_controller::restart_menu_button_clicked() {
+  // After the match, or with a leave already under way, there is nothing left to lose.
+  if (script->winner != 0 || ad_running || !question) {
+    restart_button_clicked();
+    return;
+  }
+  question->ask([this] { restart_button_clicked(); });
 }
 
 void ui_controller::load_scene_fn(const std::string& scene_name) {
@@ -132,7 +151,7 @@ void ui_controller::load_scene(const std::string& scene_name) { start_load(scene
 
 void ui_controller::show_menu_objects(bool shown) {
   for (platform::object* o :
-       {restart_back_button, home_back_button, cancel_button, image, text_image})
+       {menu_cover, restart_back_button, home_back_button, cancel_button, image, text_image})
     set_shown(o, shown);
 }
 
@@ -158,6 +177,7 @@ void ui_controller::write_record(platform::record_writer& w) const {
   record_refs::ref(w, "cancel_button", cancel_button);
   record_refs::ref(w, "image", image);
   record_refs::ref(w, "text_image", text_image);
+  record_refs::ref(w, "menu_cover", menu_cover);
   record_refs::ref(w, "interstitial_ad_script", interstitial_ad_script);
   record_refs::sound(w, "click_audio", click_audio);
   record_refs::ref(w, "script", script);

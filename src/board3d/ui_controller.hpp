@@ -10,6 +10,7 @@ namespace ludo {
 
 class interstitial_ad;
 class player_variables;
+class restart_question;
 
 // The menu of the 3D match. During play a button or the back key opens a small menu with
 // home (the launcher), restart (this match again) and cancel; once there is a winner, plain
@@ -35,12 +36,18 @@ class ui_controller : public platform::component {
   platform::object* cancel_button = nullptr;
   platform::object* image = nullptr;
   platform::object* text_image = nullptr;
+  // Set with the scene: a cover over the whole screen under the open menu, so that no tap
+  // reaches the board while the match holds still.
+  platform::object* menu_cover = nullptr;
+  // Set with the scene: the question before a restart throws the match away.
+  restart_question* question = nullptr;
   interstitial_ad* interstitial_ad_script = nullptr;
   platform::audio_source* click_audio = nullptr;
   player_variables* script = nullptr;
   // The end-of-match buttons have been shown.
   bool ui_is_showing = false;
-  // Back-key guard, in seconds of game time, counted down only while the menu is open.
+  // Back-key guard, in seconds of real time (the match's own clock stands still while the
+  // menu is open), counted down only while the menu is open.
   float t = 0.5f;
   // The menu is open.
   bool backButtonClicked = false;
@@ -61,11 +68,15 @@ class ui_controller : public platform::component {
   void cancel_button_clicked();
   void home_button_clicked();
   void restart_button_clicked();
+  // The open menu's restart: while the match is under way it asks first.
+  void restart_menu_button_clicked();
   // Leaves for a scene, with the interstitial first when one is loaded.
   void load_scene_fn(const std::string& scene_name);
   // Leaves for a scene at once: no interstitial and no "please wait".
   void load_scene(const std::string& scene_name);
 
+  // A match restarted from the open menu, where time stood still, runs again.
+  void awake() override;
   void start() override;
   void update() override;
   // Its clock or countdown moves on in every frame it runs.

@@ -31,6 +31,10 @@ std::string dice_stats::key(seat_kind kind, int face) {
          (face == 0 ? std::string("picked") : std::to_string(face));
 }
 
+std::string dice_stats::forced_key(seat_kind kind) {
+  return std::string("dice_") + kind_name(kind) + "_forced";
+}
+
 roll_counts dice_stats::stored_device(platform::engine& e, seat_kind kind) {
   const auto stored = [&e](const std::string& k) -> int {
     const std::int32_t v = e.settings().get_int(k, 0);
@@ -42,18 +46,22 @@ roll_counts dice_stats::stored_device(platform::engine& e, seat_kind kind) {
   roll_counts r;
   for (int f = 1; f <= 6; ++f) r.faces[static_cast<std::size_t>(f - 1)] = stored(key(kind, f));
   r.picked = stored(key(kind, 0));
+  r.forced = stored(forced_key(kind));
   return r;
 }
 
-void dice_stats::record(int seat, int face, seat_kind kind, bool picked) {
+void dice_stats::record(int seat, int face, seat_kind kind, bool picked, bool forced) {
   if (seat < 0 || seat > 3 || face < 1 || face > 6) return;
+  forced = forced && face == 6;
   roll_counts& m = m_match[static_cast<std::size_t>(seat)];
   ++m.faces[static_cast<std::size_t>(face - 1)];
   if (picked) ++m.picked;
+  if (forced) ++m.forced;
   m_kind[static_cast<std::size_t>(seat)] = kind;
   auto& unsaved = m_unsaved[kind == seat_kind::bot ? 1 : 0];
   ++unsaved[static_cast<std::size_t>(face - 1)];
   if (picked) ++unsaved[6];
+  if (forced) ++unsaved[7];
   ++m_version;
 }
 
@@ -67,6 +75,7 @@ roll_counts dice_stats::device(seat_kind kind) const {
   };
   for (std::size_t f = 0; f < 6; ++f) add(r.faces[f], unsaved[f]);
   add(r.picked, unsaved[6]);
+  add(r.forced, unsaved[7]);
   return r;
 }
 
@@ -79,6 +88,7 @@ platform::setting_rows dice_stats::unsaved_device_counts() const {
       if (unsaved[static_cast<std::size_t>(f - 1)] > 0)
         rows.emplace_back(key(kind, f), now.faces[static_cast<std::size_t>(f - 1)]);
     if (unsaved[6] > 0) rows.emplace_back(key(kind, 0), now.picked);
+    if (unsaved[7] > 0) rows.emplace_back(forced_key(kind), now.forced);
   }
   return rows;
 }
@@ -113,6 +123,7 @@ void dice_stats::write_record(platform::record_writer& w) const {
     c.field("faces", std::vector<int>(r.faces.begin(), r.faces.end()));
     c.field("sixes", r.sixes());
     c.field("picked", r.picked);
+    c.field("forced", r.forced);
     c.field("rolls", r.total());
   };
   platform::record_writer match = w.child("match");

@@ -10,10 +10,12 @@
 namespace ludo {
 
 // How often each face came up, counting every roll that moved a pawn: the drawn ones and
-// the ones a player picked after watching a video (counted in `picked` as well).
+// the ones a player picked after watching a video (counted in `picked` as well), and the
+// sixes that the 3D dice forces after five rolls without one (counted in `forced` as well).
 struct roll_counts {
   std::array<int, 6> faces{};
   int picked = 0;
+  int forced = 0;
 
   // Six counts near the largest a setting holds add up to more than an int holds.
   std::int64_t total() const;
@@ -36,11 +38,14 @@ class dice_stats : public platform::component {
 
   // The stored key of a face's count (1 to 6) or, for face 0, of the picked rolls.
   static std::string key(seat_kind kind, int face);
+  // The stored key of the forced sixes: "dice_<kind>_forced".
+  static std::string forced_key(seat_kind kind);
   // What the settings store holds for this kind; a stored count below 0 is logged once and
   // read as 0. Everything that shows the device's figures reads them here.
   static roll_counts stored_device(platform::engine& e, seat_kind kind);
-  // Adds one roll of `face` (1 to 6) by `seat` (0 to 3); anything else is ignored.
-  void record(int seat, int face, seat_kind kind, bool picked);
+  // Adds one roll of `face` (1 to 6) by `seat` (0 to 3); anything else is ignored. A forced
+  // roll is a six the dice's own rule gave.
+  void record(int seat, int face, seat_kind kind, bool picked, bool forced = false);
 
   const roll_counts& match(int seat) const { return m_match[static_cast<std::size_t>(seat & 3)]; }
   // The device's figures with this match's rolls that are not stored yet.
@@ -69,8 +74,9 @@ class dice_stats : public platform::component {
 
  private:
   std::array<roll_counts, 4> m_match{};
-  // By seat kind (human, bot): rolls of faces 1 to 6 and picked ones not in the store yet.
-  std::array<std::array<std::int64_t, 7>, 2> m_unsaved{};
+  // By seat kind (human, bot): rolls of faces 1 to 6, the picked and the forced ones among
+  // them, not in the store yet.
+  std::array<std::array<std::int64_t, 8>, 2> m_unsaved{};
   std::array<seat_kind, 4> m_kind{seat_kind::human, seat_kind::human, seat_kind::human,
                                   seat_kind::human};
   std::uint64_t m_version = 0;

@@ -1,5 +1,6 @@
 #include "frontend/options_panel.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -155,6 +156,7 @@ void options_panel::show_stats() {
 
   int seats_shown = 0;
   int match_picked = 0;
+  int match_forced = 0;
   for (int s = 0; s < 4; ++s) {
     row_parts& r = match_rows[static_cast<std::size_t>(s)];
     const roll_counts* c = m_stats ? &m_stats->match(s) : nullptr;
@@ -169,6 +171,7 @@ void options_panel::show_stats() {
     }
     ++seats_shown;
     match_picked += c->picked;
+    match_forced += c->forced;
     const int colour = m_stats->seat_colour[static_cast<std::size_t>(s)] & 3;
     static const char* const pawns[] = {"pawn_red", "pawn_green", "pawn_yellow", "pawn_blue"};
     if (r.chip) r.chip->sprite = pawns[colour];
@@ -191,10 +194,12 @@ void options_panel::show_stats() {
   // The device's figures come from the settings store, with or without a match.
   const std::array<seat_kind, 2> kinds = {seat_kind::human, seat_kind::bot};
   int human_picked = 0;
+  int device_forced = 0;
   for (std::size_t k = 0; k < kinds.size(); ++k) {
     const roll_counts c =
         m_stats ? m_stats->device(kinds[k]) : dice_stats::stored_device(eng(), kinds[k]);
     if (kinds[k] == seat_kind::human) human_picked = c.picked;
+    device_forced += c.forced;
     row_parts& r = device_rows[k];
     for (int f = 1; f <= 6; ++f)
       set_text(r.cells[static_cast<std::size_t>(f - 1)], c.total() > 0 ? percent(c.share(f)) : "-");
@@ -203,6 +208,15 @@ void options_panel::show_stats() {
   set_text(device_note, human_picked > 0
                             ? "Human rolls include " + picked_phrase(human_picked) + "."
                             : "No roll here was picked after a video.");
+
+  // The 3D dice gives a six after five rolls without one, so its sixes run well above a
+  // fair die's; the line says so, and how many were given.
+  const int forced = in_3d_match ? match_forced : device_forced;
+  if (forced_note) {
+    forced_note->game_object().set_active(in_3d_match || forced > 0);
+    set_text(forced_note, "3D dice: a six comes at least every sixth roll; " +
+                              std::to_string(forced) + " forced");
+  }
 }
 
 void options_panel::write_record(platform::record_writer& w) const {

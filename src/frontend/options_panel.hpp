@@ -48,6 +48,11 @@ class options_panel : public platform::component {
   platform::text_label* match_note = nullptr;
   std::array<row_parts, 2> device_rows{};
   platform::text_label* device_note = nullptr;
+  // Set with the scene: the line on the 3D dice's forced sixes, and whether this is the 3D
+  // match (where it always shows, for this match's rolls; elsewhere only once the device's
+  // figures hold forced sixes).
+  platform::text_label* forced_note = nullptr;
+  bool in_3d_match = false;
 
   void open();
   void close();

@@ -14,6 +14,8 @@ add_library(ludo_frontend STATIC
   ${CMAKE_CURRENT_LIST_DIR}/move_speed.cpp
   ${CMAKE_CURRENT_LIST_DIR}/options.cpp
   ${CMAKE_CURRENT_LIST_DIR}/options_panel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/outcome_caption.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/restart_question.cpp
 )
 target_link_libraries(ludo_frontend PUBLIC ludo_platform)
 

@@ -2,6 +2,7 @@
 
 #include "ads/rewarded_ad.hpp"
 #include "board/execution_orders.hpp"
+#include "frontend/restart_question.hpp"
 #include "menus/Remove_player.hpp"
 #include "menus/change_player_to_bot.hpp"
 #include "menus/change_to_player.hpp"
@@ -14,6 +15,7 @@ void pause_menu::start() {
   remove_player_script = find<Remove_player>();
   change_player_to_bot_script = find<change_player_to_bot>();
   change_to_player_script = find<change_to_player>();
+  m_question = find<restart_question>();
 }
 
 int pause_menu::execution_order() const { return match_order::presentation; }
@@ -22,6 +24,7 @@ void pause_menu::update() {
   if (!input().back_pressed) return;
   // Over the result or the reward panel the back key has nothing to pause or close.
   if (is_winner_showing) return;
+  if (m_question && m_question->is_showing) return;
   if (rewarded_ad_script && rewarded_ad_script->reward_panel_showing) return;
   if (!is_paused) {
     pause_btn_clicked();

@@ -10,6 +10,7 @@ class Remove_player;
 class change_player_to_bot;
 class change_to_player;
 class rewarded_ad;
+class restart_question;
 
 // The pause menu of the 2D match: pausing freezes the match and opens the pause panel, from
 // which the seat sub-panels open; the back key pauses, closes the open sub-panel or resumes.
@@ -61,6 +62,8 @@ class pause_menu : public platform::component {
 
  private:
   void show_running();
+  // The question before a replay; while it shows, the back key is its own.
+  restart_question* m_question = nullptr;
 };
 
 }  // namespace ludo

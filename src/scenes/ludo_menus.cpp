@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ads/rewarded_ad.hpp"
+#include "frontend/restart_question.hpp"
 #include "menus/Remove_player.hpp"
 #include "menus/change_player_to_bot.hpp"
 #include "menus/change_player_to_bot_UI.hpp"
@@ -16,6 +17,7 @@
 #include "menus/quit_to_home.hpp"
 #include "menus/remove_player_ui.hpp"
 #include "menus/seat_level_caption.hpp"
+#include "scenes/match_prompts.hpp"
 #include "scenes/ui_kit.hpp"
 
 namespace ludo {
@@ -338,6 +340,13 @@ void build_ludo_menus(platform::scene& s, const ludo_menu_pieces& pieces) {
   pieces.resume_button->get<platform::button>()->on_click([pm] { pm->resume_menu_btn_clicked(); });
   pp.resume->on_click([pm] { pm->resume_btn_clicked(); });
 
+  // Drawing order: the result goes over the pause panel, and the resume button, which takes
+  // the pause button's place, over both; the question before a replay over those (the match
+  // cannot be resumed behind it), the reward panel and the message box over all.
+  pieces.winner_panel->bring_to_front();
+  pieces.resume_button->bring_to_front();
+  restart_question& question = build_restart_question(s, nullptr);
+
   auto& leave = s.create("quit_to_home").add<quit_to_home>();
   const auto winner_button = [&](const char* name) -> platform::button* {
     object* o = pieces.winner_panel->find_child(name);
@@ -345,13 +354,17 @@ void build_ludo_menus(platform::scene& s, const ludo_menu_pieces& pieces) {
   };
   for (platform::button* b : {pp.home, winner_button("winner_home_button")})
     if (b) b->on_click([&leave] { leave.quit_to_home_btn_clicked(); });
-  for (platform::button* b : {pp.replay, winner_button("winner_replay_button")})
-    if (b) b->on_click([&leave] { leave.replay_btn_clicked(); });
+  // A replay from the pause panel throws away a match under way, so it asks first; from the
+  // result there is nothing left to lose.
+  pp.replay->on_click([&leave, &question, pm] {
+    if (pm->is_winner_showing)
+      leave.replay_btn_clicked();
+    else
+      question.ask([&leave] { leave.replay_btn_clicked(); });
+  });
+  if (platform::button* b = winner_button("winner_replay_button"))
+    b->on_click([&leave] { leave.replay_btn_clicked(); });
 
-  // Drawing order: the result goes over the pause panel, and the resume button, which takes
-  // the pause button's place, over both; the reward panel and the message box over all.
-  pieces.winner_panel->bring_to_front();
-  pieces.resume_button->bring_to_front();
   build_reward_panel(s, ra);
   build_message_box(s, ra);
 }

@@ -15,6 +15,7 @@
 #include "board/set_player.hpp"
 #include "board/winner.hpp"
 #include "board/winner_UI.hpp"
+#include "frontend/outcome_caption.hpp"
 #include "menus/avatar_img.hpp"
 #include "menus/pause_menu.hpp"
 #include "platform/engine.hpp"
@@ -317,6 +318,15 @@ void build_ludo_scene(platform::scene& s) {
   const seat_pieces seats = build_seats(s, my_color);
   const pawn_pieces pawns = build_pawns(s);
   const std::vector<object*> badges = build_rank_badges(s);
+
+  // What a roll came to, for a moment over the middle of the board, where no pawn rests but
+  // at home; it takes no taps, so the pawns under it can still be chosen.
+  object& toast = ui::picture(s, "outcome_toast", nullptr, "message_box", board_centre, {470, 100});
+  object& toast_text = ui::label(s, "outcome_toast_text", &toast, "", {0, 0}, {450, 70}, 38);
+  toast_text.get<platform::text_label>()->outline = 3.0f;
+  auto& caption = s.create("outcome_caption").add<outcome_caption>();
+  caption.shown_obj = &toast;
+  caption.text = toast_text.get<platform::text_label>();
 
   auto& pause_btn = ui::button(s, "pause_button", nullptr, "btn_pause", {360, 1050}, {96, 96});
   auto& resume_btn = ui::button(s, "resume_button", nullptr, "btn_play", {360, 1050}, {96, 96});

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board3d/Berserk_movement.hpp"
@@ -17,8 +18,11 @@
 #include "board3d/show_win.hpp"
 #include "board3d/test.hpp"
 #include "board3d/turn_indicator.hpp"
+#include "board3d/turn_outcome.hpp"
 #include "board3d/ui_controller.hpp"
+#include "board3d/winner_caption.hpp"
 #include "board3d/winner_d.hpp"
+#include "frontend/outcome_caption.hpp"
 #include "platform/animator.hpp"
 #include "platform/camera.hpp"
 #include "platform/engine.hpp"
@@ -27,6 +31,7 @@
 #include "platform/particles.hpp"
 #include "platform/physics.hpp"
 #include "scenes/art3d/art3d.hpp"
+#include "scenes/match_prompts.hpp"
 #include "scenes/options_ui.hpp"
 #include "scenes/saved_match.hpp"
 #include "scenes/ui_kit.hpp"
@@ -269,6 +274,18 @@ void build_winner_stage(platform::scene& s, world_parts& w) {
       hidden(placed(s, "firework_object", nullptr, spot + glm::vec3(0.0f, 10.0f, 4.0f)));
   auto& emitter = fireworks.add<platform::particle_emitter>();
   emitter.spawn_extent = {4.5f, 2.5f, 1.0f};
+  // Sparks add their light to what is behind them, so on the gold rays warm colours only
+  // wash out to orange: these are the colours the night-blue drapes and the gold leave room
+  // for. Smaller and faster sparks, fewer to a burst, so that a burst opens into a ring of
+  // points instead of piling up into one white disc at its heart.
+  emitter.palette = {{1.0f, 0.2f, 0.75f, 1.0f},
+                     {0.2f, 0.95f, 1.0f, 1.0f},
+                     {0.55f, 1.0f, 0.25f, 1.0f},
+                     {0.75f, 0.45f, 1.0f, 1.0f}};
+  emitter.particles_per_burst = 56;
+  emitter.speed_min = 5.0f;
+  emitter.speed_max = 8.0f;
+  emitter.size = 0.2f;
   w.fireworks = &fireworks;
 
   for (int seat = 0; seat < 4; ++seat) {
@@ -293,6 +310,7 @@ struct canvas_parts {
   std::vector<object*> faces;
   object* faces_group = nullptr;
   platform::text_label* turn_caption = nullptr;
+  outcome_caption* outcome = nullptr;
 };
 
 // The faces sit beside their dice, on the outer side: towards the middle the faces of the
@@ -316,6 +334,31 @@ std::vector<object*> build_faces(platform::scene& s, object& canvas, const world
   return faces;
 }
 
+// The winner's name over the stage and the finishing order so far between the ways out.
+void build_winner_result(platform::scene& s, object& canvas, const world_parts& w) {
+  object& result = ui::group(s, "winner_result", &canvas);
+  auto& said = s.create("winner_caption", &canvas).add<winner_caption>();
+  said.player_variable_object = w.match;
+  said.result_obj = &result;
+  object& title = ui::label(s, "winner_title", &result, "", {360, 745}, {680, 72}, 56);
+  title.get<platform::text_label>()->outline = 4.0f;
+  said.title = title.get<platform::text_label>();
+  // Between the ways out; the rows are placed when the order is known.
+  object& card =
+      ui::picture(s, "winner_order_card", &result, "message_box", {360, 150}, {360, 196});
+  said.order_card = &card;
+  for (int i = 0; i < 4; ++i) {
+    object& name =
+        ui::label(s, numbered("winner_order_name", i + 1), &card, "", {-42, 0}, {236, 38}, 27);
+    name.get<platform::text_label>()->align = platform::text_align::left;
+    object& count = ui::label(s, numbered("winner_order_home", i + 1), &card, "", {110, 0},
+                              {100, 38}, 24, {1.0f, 0.84f, 0.3f, 1.0f});
+    count.get<platform::text_label>()->align = platform::text_align::right;
+    said.row_names.push_back(name.get<platform::text_label>());
+    said.row_counts.push_back(count.get<platform::text_label>());
+  }
+}
+
 object& build_loading_screen(platform::scene& s, object& canvas, platform::progress_bar*& slider) {
   // It takes every tap while the next scene loads.
   object& loading = hidden(ui::group(s, "loading_screen", &canvas));
@@ -330,6 +373,8 @@ object& build_loading_screen(platform::scene& s, object& canvas, platform::progr
 void build_menu(platform::scene& s, object& canvas, ui_controller& ui_c) {
   // The menu's buttons stand just under the banner strip, clear of the board's dice.
   const glm::vec2 corner{650.0f, 1110.0f};
+  // Made first, so that the close button and the card stand over it.
+  object& cover = hidden(ui::cover(s, "menu_cover", &canvas, 0.45f));
   auto& open = ui::button(s, "menu_open_button", &canvas, "btn_pause", corner, {96, 96});
   auto& close = ui::button(s, "menu_close_button", &canvas, "btn_close", corner, {96, 96});
   hidden(close.game_object());
@@ -353,8 +398,13 @@ void build_menu(platform::scene& s, object& canvas, ui_controller& ui_c) {
     hidden(*o);
 
   // After the match: plain ways out under the winner.
-  auto& home = ui::button(s, "home_button", &canvas, "winner_home", {150, 150}, {120, 120});
-  auto& restart = ui::button(s, "restart_button", &canvas, "winner_replay", {570, 150}, {120, 120});
+  auto& home = ui::button(s, "home_button", &canvas, "winner_home", {100, 150}, {120, 120});
+  auto& restart = ui::button(s, "restart_button", &canvas, "winner_replay", {620, 150}, {120, 120});
+  for (auto [b, words] : {std::pair{&home, "Home"}, std::pair{&restart, "Restart"}}) {
+    object& under = ui::label(s, b->game_object().name() + "_caption", &b->game_object(), words,
+                              {0, -84}, {200, 40}, 30);
+    under.get<platform::text_label>()->outline = 3.0f;
+  }
   hidden(home.game_object());
   hidden(restart.game_object());
 
@@ -372,6 +422,7 @@ void build_menu(platform::scene& s, object& canvas, ui_controller& ui_c) {
   ui_c.cancel_button = &cancel.game_object();
   ui_c.image = &panel;
   ui_c.text_image = &caption;
+  ui_c.menu_cover = &cover;
   ui_c.click_audio = &ui::sound(s, "click_audio", &canvas, art3d::sound_click);
 
   open.on_click([&ui_c] { ui_c.open_menu(); });
@@ -379,8 +430,8 @@ void build_menu(platform::scene& s, object& canvas, ui_controller& ui_c) {
   cancel.on_click([&ui_c] { ui_c.cancel_button_clicked(); });
   for (platform::button* b : {&home_back, &home})
     b->on_click([&ui_c] { ui_c.home_button_clicked(); });
-  for (platform::button* b : {&restart_back, &restart})
-    b->on_click([&ui_c] { ui_c.restart_button_clicked(); });
+  restart_back.on_click([&ui_c] { ui_c.restart_menu_button_clicked(); });
+  restart.on_click([&ui_c] { ui_c.restart_button_clicked(); });
 }
 
 canvas_parts build_canvas(platform::scene& s, const world_parts& w) {
@@ -392,6 +443,16 @@ canvas_parts build_canvas(platform::scene& s, const world_parts& w) {
   object& caption = ui::label(s, "turn_caption", &canvas, "", {300, 1110}, {460, 64}, 40);
   caption.get<platform::text_label>()->outline = 3.0f;
   c.turn_caption = caption.get<platform::text_label>();
+  // What a roll came to, just under whose turn it is, in gold so that it reads apart.
+  object& outcome = ui::label(s, "outcome_caption_text", &canvas, "", {300, 1052}, {460, 52}, 32,
+                              {1.0f, 0.84f, 0.3f, 1.0f});
+  outcome.get<platform::text_label>()->outline = 3.0f;
+  auto& oc = s.create("outcome_caption", &canvas).add<outcome_caption>();
+  oc.shown_obj = &outcome;
+  oc.text = outcome.get<platform::text_label>();
+  c.outcome = &oc;
+
+  build_winner_result(s, canvas, w);
 
   // Made early and brought over everything by `test` when the scene starts.
   platform::progress_bar* slider = nullptr;
@@ -403,6 +464,7 @@ canvas_parts build_canvas(platform::scene& s, const world_parts& w) {
   ui_c.loadingScreen = &loading;
   ui_c.slider = slider;
   build_menu(s, canvas, ui_c);
+  ui_c.question = &build_restart_question(s, &canvas);
   return c;
 }
 
@@ -444,6 +506,10 @@ void wire_match(platform::scene& s, const world_parts& w, const canvas_parts& c)
   ti.yard_glow = w.yard_glows;
   ti.caption = c.turn_caption;
   ti.faces_group = c.faces_group;
+
+  auto& to = match.add<turn_outcome>();
+  to.player_variable_object = &match;
+  to.caption = c.outcome;
 }
 
 }  // namespace

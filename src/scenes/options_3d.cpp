@@ -107,6 +107,11 @@ void add_main_options(platform::scene& s) {
   }
 
   options_panel& panel = build_options_panel(s);
+  panel.in_3d_match = true;
+  // The 3D match plays with characters, not pawns.
+  if (object* hint = s.find_object("fast_toggle_hint"))
+    if (auto* text = hint->get<platform::text_label>())
+      text->text = "Dice, characters, bots twice as fast";
   // A round button in the top corner of the menu card, shown and hidden with it.
   if (object* card = s.find_object("menu_image")) {
     auto& b = ui::button(s, "menu_options_button", card, "btn_options", {206, 222}, {80, 80});

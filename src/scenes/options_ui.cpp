@@ -131,6 +131,8 @@ void build_stats_panel(platform::scene& s, object& root, options_panel& panel) {
   for (int i = 0; i < 3; ++i)
     line(s, "stats_explain" + std::to_string(i), &card, notes[i],
          {0, -318.0f - 34.0f * static_cast<float>(i)}, {640, 32}, 22, soft_ink, false);
+  panel.forced_note =
+      &line(s, "stats_forced_note", &card, "", {0, -436}, {640, 32}, 22, ink, false);
   stats.set_active(false);
   panel.stats_panel = &stats;
 }

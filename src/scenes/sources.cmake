@@ -10,6 +10,7 @@ add_library(ludo_scenes STATIC
   ${CMAKE_CURRENT_LIST_DIR}/ludo_scene.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_menu_scene.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_scene.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/match_prompts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/saved_match.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scenes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/start_scene.cpp

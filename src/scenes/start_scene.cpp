@@ -203,16 +203,20 @@ void build_start_scene(platform::scene& s) {
   auto& consent_panel = panel_root(s, "consent_panel", "panel_consent", {620, 720}, card);
   title_text(s, "consent_title", card, "Your privacy", {0, 304});
   // A paragraph reads better in the regular weight; bold is kept for titles and buttons.
-  const char* lines[] = {
-      "We show ads to keep this game free.", "May our ad partners use data from",
-      "this device to pick ads for you?",    "",
-      "To change your answer later, use",    "the Ads button on the first screen."};
+  const char* lines[] = {"We show ads to keep this game free.", "May our ad partners use data from",
+                         "this device to pick ads for you?",    "",
+                         "To change your answer later, tap",    "Ads on the first screen."};
   for (int i = 0; i < 6; ++i) {
     if (!*lines[i]) continue;
     const std::string name = "consent_text" + std::to_string(i);
     body_text(s, name, card, lines[i], {0, 200.0f - 46.0f * i}, 29);
     s.find_object(name)->get<platform::text_label>()->bold = false;
   }
+  // The Ads button is hidden while this panel is up, so the panel shows what to look for:
+  // a small copy of it before its name.
+  platform::object* ads_line = s.find_object("consent_text5");
+  ads_line->local_position.x += 36.0f;
+  ui::picture(s, "consent_ads_icon", card, "btn_settings", {-164, 200.0f - 46.0f * 5}, {50, 50});
   auto& yes = ui::button(s, "consent_yes_button", card, "btn_green", {0, -150}, {380, 104},
                          "Yes, I agree", 38);
   yes.on_click([lg] { lg->yes_consent_btn_clicked(); });

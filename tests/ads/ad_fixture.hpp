@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ads/ad_services.hpp"
+#include "ads/interstitial_ad.hpp"
 #include "ads_sdk/scripted_ad_sdk.hpp"
 #include "support/test_engine.hpp"
 
@@ -15,6 +16,8 @@ struct ad_fixture {
   explicit ad_fixture(float frame_time = 1.0f / 60.0f) : t(frame_time) {
     t.eng.set_ads(sdk);
     t.start_scene("start", ludo::add_ad_services);
+    // Every leave may show an ad here; the pacing of ads has tests of its own.
+    ludo::interstitial_ad::singleton->pacing = ludo::interstitial_ad::no_pacing;
   }
 
   // Raises a notice and hands it over at once, as between two frames.

@@ -13,6 +13,8 @@ struct house_fixture {
   explicit house_fixture(float failure_rate) : sdk(options(failure_rate)) {
     t.eng.set_ads(sdk);
     t.start_scene("start", ludo::add_ad_services);
+    // The house network's own behaviour is under test here, not the pacing of ads.
+    ludo::interstitial_ad::singleton->pacing = ludo::interstitial_ad::no_pacing;
     sdk.on_rewarded_reward([this](const platform::ad_placement&) { ++rewards; });
   }
   static ludo::house_ad_options options(float failure_rate) {

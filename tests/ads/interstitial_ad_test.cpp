@@ -93,4 +93,57 @@ TEST(interstitial_ad, show_ad_shows_nothing_when_the_sdk_has_no_ad_ready) {
   EXPECT_EQ(f.sdk.count("show_interstitial"), 0);
 }
 
+// Leaving a match shows at most one full-screen ad per three minutes of play in matches,
+// none on the first leave of a session and none on the leave right after a rewarded video.
+TEST(interstitial_ad, leaves_show_ads_at_a_sane_rate) {
+  ludo_test::ad_fixture f(0.05f);
+  auto& ad = *ludo::interstitial_ad::singleton;
+  ad.pacing = ludo::interstitial_ad::default_pacing;
+  ASSERT_EQ(ad.pacing.min_play_seconds, 180.0f);
+  f.t.eng.register_scene("Ludo", [](platform::scene& s) { s.create("board"); });
+  f.t.eng.register_scene("start", [](platform::scene& s) { s.create("launcher"); });
+  const auto ready = [&] { f.notice(ad_notice::interstitial_ready); };
+  const auto shows = [&] { return f.sdk.count("show_interstitial"); };
+  const auto go_to = [&](const char* scene) {
+    f.t.eng.load_scene_async(scene);
+    f.t.step(3);
+  };
+
+  go_to("Ludo");
+  ready();
+  f.t.run_for(200.0f);
+  ad.show_ad();
+  EXPECT_EQ(shows(), 0);
+  EXPECT_TRUE(ad.ad_loaded) << "an ad held back stays ready for a later leave";
+  EXPECT_TRUE(f.logged_exactly(
+      "quarlo-script: no interstitial: first leave of the session; after it, at most one per "
+      "180 s of play"));
+
+  ad.show_ad();
+  EXPECT_EQ(shows(), 1) << "200 s of play had passed";
+  ready();
+  f.t.run_for(100.0f);
+  // Time on the launcher is not play.
+  go_to("start");
+  f.t.run_for(300.0f);
+  ad.show_ad();
+  EXPECT_EQ(shows(), 1);
+  EXPECT_TRUE(
+      f.t.logged("quarlo-script: no interstitial: 100 s of play since the last one, 180 s "
+                 "needed"));
+  go_to("Ludo");
+  f.t.run_for(81.0f);
+  ad.show_ad();
+  EXPECT_EQ(shows(), 2);
+
+  ready();
+  f.t.run_for(200.0f);
+  f.notice(ad_notice::rewarded_closed);
+  ad.show_ad();
+  EXPECT_EQ(shows(), 2);
+  EXPECT_TRUE(f.logged_exactly("quarlo-script: no interstitial: right after a rewarded video"));
+  ad.show_ad();
+  EXPECT_EQ(shows(), 3) << "the video only holds back the leave right after it";
+}
+
 }  // namespace

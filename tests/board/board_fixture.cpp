@@ -149,6 +149,11 @@ void board_fixture::build(platform::scene& s) {
   pc->player_obj.assign(pawns.begin(), pawns.end());
   for (int p = 0; p < 16; ++p) pawn_btns[p]->on_click([this, p] { pc->player_clicked(p); });
 
+  platform::object& said = make(s, "outcome_caption", nullptr, {0, 0});
+  caption = &said.add<ludo::outcome_caption>();
+  caption->shown_obj = &make(s, "outcome_toast", nullptr, {360, 590});
+  caption->text = &caption->shown_obj->add<platform::text_label>();
+
   dc = &movement.add<ludo::dice_controller>();
   dc->dice_obj = dice_objs;
   dc->arrow_obj = arrows;

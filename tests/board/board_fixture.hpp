@@ -14,6 +14,7 @@
 #include "board/set_player.hpp"
 #include "board/winner.hpp"
 #include "board/winner_UI.hpp"
+#include "frontend/outcome_caption.hpp"
 #include "menus/pause_menu.hpp"
 #include "support/test_engine.hpp"
 
@@ -76,6 +77,7 @@ class board_fixture {
   ludo::winner* win = nullptr;
   ludo::pause_menu* pm = nullptr;
   ludo::set_player* sp = nullptr;
+  ludo::outcome_caption* caption = nullptr;
   std::array<ludo::Dice*, 4> dice{};
   std::array<platform::object*, 16> pawns{};
   std::array<ludo::winner_UI*, 4> rows{};

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "board/board_fixture.hpp"
 
 namespace board_test {
@@ -151,6 +154,38 @@ TEST(dice, a_pending_reward_is_not_given_to_a_bot) {
   m.roll(2);
   EXPECT_EQ(m.gv->dice_Value, 6);
   EXPECT_FALSE(m.gc->is_reward_user);
+}
+
+// Every end of a turn that the board alone does not explain is said for a moment: a roll that
+// moved nothing, and each reason to roll again.
+TEST(turn_outcome, is_said_over_the_board) {
+  struct outcome_case {
+    const char* what;
+    std::vector<std::pair<int, int>> at;  // pawn, route step
+    int roll;
+    const char* said;
+  };
+  const outcome_case cases[] = {
+      {"all in the yard, no six", {}, 3, "No move"},
+      {"a six that cannot move", {{0, 54}, {1, 57}, {2, 57}, {3, 57}}, 6, "Six! Roll again"},
+      {"a six that moves", {{0, 10}, {1, 57}, {2, 57}, {3, 57}}, 6, "Six! Roll again"},
+      {"a capture", {{0, 13}, {4, 3}}, 3, "Captured! Roll again"},
+      {"a pawn home, the seat not done", {{0, 54}, {3, 57}}, 3, "Home! Roll again"},
+      {"a plain move", {{0, 10}}, 3, ""},
+      {"the seat's last pawn home", {{0, 54}, {1, 57}, {2, 57}, {3, 57}}, 3, ""},
+  };
+  for (const outcome_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    board_fixture m;
+    for (auto [pawn, step] : c.at) m.put(pawn, step);
+    m.roll(c.roll);
+    ASSERT_TRUE(m.run_until([&] { return m.gc->activate_dice_click; }));
+    EXPECT_STREQ(ludo::outcome_text(m.caption->shown()), c.said);
+    EXPECT_EQ(m.obj("outcome_toast").active_self(), *c.said != 0);
+    if (*c.said) {
+      EXPECT_EQ(m.caption->text->text, c.said);
+    }
+  }
 }
 
 }  // namespace

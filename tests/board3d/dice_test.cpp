@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "board3d/main_fixture.hpp"
+#include "frontend/dice_stats.hpp"
+#include "platform/ui.hpp"
 #include "scenes/art3d/art3d.hpp"
 
 namespace {
@@ -58,6 +60,20 @@ TEST(dice, the_counter_forces_a_six_and_a_natural_six_resets_it) {
   roll_with(m, {4, 1});  // so the next roll draws the counter afresh
   EXPECT_EQ(m.pv->dice_value, 1);
   EXPECT_EQ(counter(), 3);
+
+  // The statistics count the forced six apart from the natural one, and say so.
+  const ludo::dice_stats* stats = m.t.eng.find<ludo::dice_stats>();
+  ASSERT_NE(stats, nullptr);
+  EXPECT_EQ(stats->match(0).sixes(), 2);
+  EXPECT_EQ(stats->match(0).forced, 1);
+  EXPECT_EQ(stats->device(ludo::seat_kind::human).forced, 1);
+  EXPECT_EQ(m.t.settings.get_int("dice_human_forced", 0), 1);
+  m.tap_ui("menu_open_button");
+  m.tap_ui("menu_options_button");
+  m.tap_ui("stats_button");
+  EXPECT_TRUE(m.shown("stats_forced_note"));
+  EXPECT_EQ(m.obj("stats_forced_note").get<platform::text_label>()->text,
+            "3D dice: a six comes at least every sixth roll; 1 forced");
 }
 
 TEST(dice, the_face_shows_the_value_once_it_is_drawn) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ads/ad_services.hpp"
+#include "ads/interstitial_ad.hpp"
 #include "board3d/Player_movement.hpp"
 #include "board3d/board_layout.hpp"
 #include "platform/camera.hpp"
@@ -23,6 +24,8 @@ main_match::main_match(std::optional<int> players) {
     ludo::add_ad_services(s);
     ludo::build_main_scene(s);
   });
+  // Every leave may show an ad here; the pacing of ads has tests of its own.
+  ludo::interstitial_ad::singleton->pacing = ludo::interstitial_ad::no_pacing;
   pv = t.eng.find<ludo::player_variables>();
   dc = t.eng.find<ludo::dice_click>();
   pcc = t.eng.find<ludo::Player_click_controller>();

@@ -2,6 +2,7 @@
 // and without an interstitial.
 #include <gtest/gtest.h>
 
+#include <glm/glm.hpp>
 #include <string>
 
 #include "ads/interstitial_ad.hpp"
@@ -100,6 +101,57 @@ TEST(menu, a_winner_blocks_the_back_key_but_an_open_menu_still_closes) {
   }
 }
 
+// While the menu is open the match holds still, as under the 2D pause menu, whatever it is
+// doing: the bot waiting to roll, a die tumbling, a character on its way.
+TEST(menu, while_it_is_open_the_match_holds_still) {
+  main_match bot(1);
+  bot.pv->turn = 2;
+  bot.t.step();
+  bot.tap_ui("menu_open_button");
+  bot.t.run_for(3.0f);
+  EXPECT_FALSE(bot.dc->clicked_on_dice) << "the bot rolled under the open menu";
+  EXPECT_EQ(bot.pv->dice_clicked, 0);
+  bot.tap_ui("menu_close_button");
+  EXPECT_TRUE(bot.run_until([&] { return bot.dc->clicked_on_dice; }, 90));
+
+  main_match tumble(2);
+  tumble.roll(3);
+  tumble.t.back_key();
+  tumble.t.run_for(2.0f);
+  EXPECT_TRUE(tumble.dc->clicked_on_dice) << "the die stopped under the open menu";
+  EXPECT_EQ(tumble.pv->movestracer, 0);
+  tumble.tap_ui("cancel_button");
+  EXPECT_TRUE(tumble.run_until([&] { return !tumble.dc->clicked_on_dice; }, 90));
+  EXPECT_EQ(tumble.pv->dice_value, 3);
+
+  main_match walk(2);
+  walk.put(0, 10);
+  walk.roll(5);
+  ASSERT_TRUE(walk.run_until([&] { return walk.character(0).isWalking; }));
+  walk.t.step(3);
+  walk.tap_ui("menu_open_button");
+  const glm::vec3 at = walk.obj("arthur1").world_position();
+  walk.t.run_for(2.0f);
+  EXPECT_LT(glm::distance(walk.obj("arthur1").world_position(), at), 0.01f);
+  EXPECT_TRUE(walk.character(0).isWalking);
+  walk.tap_ui("menu_close_button");
+  EXPECT_TRUE(walk.run_until([&] { return !walk.character(0).isWalking; }, 600));
+}
+
+TEST(menu, no_tap_reaches_the_board_under_it) {
+  main_match m(2);
+  ASSERT_TRUE(m.run_until([&] { return m.can_roll(); }));
+  m.tap_ui("menu_open_button");
+  m.tap_world("dice1");
+  EXPECT_FALSE(m.dc->clicked_on_dice) << "a tap under the open menu rolled the die";
+  // The back key still closes the menu after its guard, however still the match stands.
+  m.t.run_for(0.6f);
+  m.t.back_key();
+  EXPECT_FALSE(menu_shown(m));
+  m.tap_world("dice1");
+  EXPECT_TRUE(m.dc->clicked_on_dice);
+}
+
 void notice(main_match& m, platform::ad_notice n) {
   platform::ad_event e;
   e.notice = n;
@@ -120,13 +172,21 @@ struct leave_case {
 
 class leave : public ::testing::TestWithParam<leave_case> {};
 
+// Presses a way out of the open menu; a restart is confirmed, since the match is under way.
+void press(main_match& m, const char* button) {
+  m.tap_ui(button);
+  if (std::string(button) != "restart_back_button") return;
+  EXPECT_TRUE(m.shown("restart_question_panel"));
+  m.tap_ui("restart_confirm_button");
+}
+
 TEST_P(leave, without_an_interstitial_loads_at_once) {
   const leave_case& c = GetParam();
   main_match m(2);
   m.t.step(5);
   const std::size_t switches = m.t.scenes.size();
   m.tap_ui("menu_open_button");
-  m.tap_ui(c.button);
+  press(m, c.button);
   EXPECT_TRUE(m.shown("please_wait"));
   EXPECT_TRUE(m.shown("loading_screen"));
   EXPECT_EQ(m.ui->Scene_to_load, c.scene);
@@ -143,7 +203,7 @@ TEST_P(leave, with_an_interstitial_waits_for_it_to_close) {
   make_interstitial_ready(m);
   const std::size_t switches = m.t.scenes.size();
   m.tap_ui("menu_open_button");
-  m.tap_ui(c.button);
+  press(m, c.button);
   EXPECT_EQ(m.sdk.count("show_interstitial"), 1);
   EXPECT_TRUE(m.ui->ad_running);
   EXPECT_TRUE(m.shown("please_wait"));
@@ -221,7 +281,7 @@ TEST_P(ad_wait, the_scene_changes_only_once_the_ad_is_gone) {
   if (c.earlier_close) ludo::interstitial_ad::singleton->ad_closed = true;
   const std::size_t switches = m.t.scenes.size();
   m.tap_ui("menu_open_button");
-  m.tap_ui("restart_back_button");
+  press(m, "restart_back_button");
   ASSERT_TRUE(m.ui->ad_running);
   if (c.opens) notice(m, platform::ad_notice::interstitial_opened);
   m.t.run_for(c.held);
@@ -255,9 +315,51 @@ TEST(leave, an_interstitial_no_longer_ready_does_not_hold_the_player) {
   m.sdk.interstitial_available = false;
   const std::size_t switches = m.t.scenes.size();
   m.tap_ui("menu_open_button");
-  m.tap_ui("restart_back_button");
+  press(m, "restart_back_button");
   ASSERT_TRUE(m.run_until([&] { return m.t.scenes.size() > switches; }, 10));
   EXPECT_EQ(m.t.scenes.back(), "main");
+}
+
+TEST(menu, restart_asks_first_while_the_match_is_under_way) {
+  main_match m(2);
+  m.t.step(5);
+  const std::size_t switches = m.t.scenes.size();
+  m.tap_ui("menu_open_button");
+  m.tap_ui("restart_back_button");
+  ASSERT_TRUE(m.shown("restart_question_panel"));
+  EXPECT_FALSE(m.shown("please_wait"));
+  // The back key closes only the question; the menu stays open and the match still holds.
+  m.t.run_for(0.6f);
+  m.t.back_key();
+  EXPECT_FALSE(m.shown("restart_question_panel"));
+  EXPECT_TRUE(menu_shown(m));
+  EXPECT_EQ(m.t.eng.time_scale(), 0.0f);
+  m.tap_ui("restart_back_button");
+  m.tap_ui("restart_keep_playing_button");
+  EXPECT_FALSE(m.shown("restart_question_panel"));
+  EXPECT_TRUE(menu_shown(m));
+  m.t.step(5);
+  EXPECT_EQ(m.t.scenes.size(), switches);
+  // Home needs no question: the match is kept for Continue.
+  m.tap_ui("home_back_button");
+  EXPECT_FALSE(m.shown("restart_question_panel"));
+  ASSERT_TRUE(m.run_until([&] { return m.t.scenes.size() > switches; }, 10));
+  EXPECT_EQ(m.t.scenes.back(), "start");
+}
+
+// An ad the pacing holds back leaves the way out as if none were loaded: the scene loads at
+// once, behind "please wait", with nothing to wait for.
+TEST(leave, an_ad_held_back_by_the_pacing_does_not_hold_the_player) {
+  main_match m(2);
+  m.t.step(5);
+  make_interstitial_ready(m);
+  ludo::interstitial_ad::singleton->pacing = ludo::interstitial_ad::default_pacing;
+  const std::size_t switches = m.t.scenes.size();
+  m.tap_ui("menu_open_button");
+  m.tap_ui("home_back_button");
+  EXPECT_EQ(m.sdk.count("show_interstitial"), 0) << "the first leave of a session shows no ad";
+  ASSERT_TRUE(m.run_until([&] { return m.t.scenes.size() > switches; }, 10));
+  EXPECT_EQ(m.t.scenes.back(), "start");
 }
 
 }  // namespace

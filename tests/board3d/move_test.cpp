@@ -8,6 +8,7 @@
 #include "board3d/Player_movement.hpp"
 #include "board3d/board_layout.hpp"
 #include "board3d/main_fixture.hpp"
+#include "frontend/outcome_caption.hpp"
 #include "scenes/art3d/art3d.hpp"
 
 namespace {
@@ -173,5 +174,39 @@ INSTANTIATE_TEST_SUITE_P(table, next_roll,
                                            next_roll_case{"home", 54, 3, 0, false, 1},
                                            // Cube 9 is safe and has its own arrival sound.
                                            next_roll_case{"onto cube 9", 6, 3, 0, true, 1}));
+
+// The caption under the turn says what each roll came to. In the 3D match a roll that moves
+// nothing passes the turn, six or not.
+TEST(outcome, each_roll_is_said_under_the_turn) {
+  struct outcome_case {
+    const char* what;
+    std::vector<std::pair<int, int>> at;  // pawn, route step
+    int roll;
+    const char* said;
+  };
+  const outcome_case cases[] = {
+      {"all in the yard, no six", {}, 3, "No move"},
+      {"a six that cannot move", {{0, 54}, {1, 57}, {2, 57}, {3, 57}}, 6, "No move"},
+      {"a six that moves", {{0, 10}, {1, 57}, {2, 57}, {3, 57}}, 6, "Six! Roll again"},
+      {"a capture", {{0, 10}, {8, 39}}, 3, "Captured! Roll again"},
+      {"a character home, the seat not done", {{0, 54}, {3, 57}}, 3, "Home! Roll again"},
+      {"a plain move", {{0, 10}}, 3, ""},
+  };
+  for (const outcome_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    main_match m(2);
+    m.t.step(10);
+    for (auto [pawn, step] : c.at) m.put(pawn, step);
+    const int rolls = m.dc->rolls_made();
+    m.roll(c.roll);
+    ASSERT_TRUE(m.run_until([&] { return m.dc->rolls_made() > rolls; }));
+    ASSERT_TRUE(m.run_until([&] { return m.pv->movestracer == 0; }));
+    m.t.step(2);
+    auto* caption = m.t.eng.find<ludo::outcome_caption>();
+    ASSERT_NE(caption, nullptr);
+    EXPECT_STREQ(ludo::outcome_text(caption->shown()), c.said);
+    EXPECT_EQ(m.shown("outcome_caption_text"), *c.said != 0);
+  }
+}
 
 }  // namespace

@@ -2,9 +2,14 @@
 // turns to the winner stage.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "board3d/main_fixture.hpp"
 #include "frontend/dice_stats.hpp"
 #include "platform/camera.hpp"
+#include "platform/ui.hpp"
 #include "scenes/art3d/art3d.hpp"
 
 namespace {
@@ -111,6 +116,73 @@ TEST(winner, no_seat_rolls_on_the_winner_stage) {
   EXPECT_FALSE(tapped.dc->clicked_on_dice);
   EXPECT_EQ(tapped.pv->dice_clicked, 0);
   EXPECT_EQ(tapped.t.eng.find<ludo::dice_stats>()->match_list(), before);
+}
+
+// The stage names the winner as the player knows them, and the order so far: the winner,
+// then the seats in play by how far their characters got.
+TEST(winner, the_stage_names_the_winner_and_the_order_so_far) {
+  struct named_case {
+    int players;
+    std::vector<std::pair<int, int>> at;  // pawn, route step
+    int winner;                           // seat + 1
+    const char* title;
+    std::vector<std::string> rows;
+  };
+  const named_case cases[] = {
+      {1,
+       {{0, 57}, {1, 57}, {2, 57}, {3, 57}, {8, 57}},
+       1,
+       "You win!",
+       {"1. You 4 home", "2. Computer 1 home"}},
+      {1,
+       {{8, 57}, {9, 57}, {10, 57}, {11, 57}, {0, 30}},
+       3,
+       "The computer wins",
+       {"1. Computer 4 home", "2. You 0 home"}},
+      {4,
+       {{0, 57}, {1, 57}, {2, 57}, {3, 57}, {4, 20}, {12, 57}, {13, 3}, {8, 22}},
+       1,
+       "Red wins!",
+       {"1. Red 4 home", "2. Blue 1 home", "3. Yellow 0 home", "4. Green 0 home"}},
+      // Equal progress: the lower seat goes first.
+      {3,
+       {{4, 57}, {5, 57}, {6, 57}, {7, 57}, {0, 10}, {8, 10}},
+       2,
+       "Green wins!",
+       {"1. Green 4 home", "2. Red 0 home", "3. Yellow 0 home"}},
+  };
+  for (const named_case& c : cases) {
+    SCOPED_TRACE(c.title);
+    main_match m(c.players);
+    // Long enough for the seats out of play to be parked.
+    m.t.run_for(0.5f);
+    EXPECT_FALSE(m.shown("winner_result"));
+    for (auto [pawn, step] : c.at) m.pv->player_position[static_cast<std::size_t>(pawn)] = step;
+    m.pv->winner = c.winner;
+    m.t.step(2);
+    EXPECT_TRUE(m.shown("winner_result"));
+    EXPECT_EQ(m.obj("winner_title").get<platform::text_label>()->text, c.title);
+    for (std::size_t i = 0; i < 4; ++i) {
+      const std::string n = std::to_string(i + 1);
+      if (i >= c.rows.size()) {
+        EXPECT_FALSE(m.shown("winner_order_name" + n));
+        continue;
+      }
+      EXPECT_EQ(m.obj("winner_order_name" + n).get<platform::text_label>()->text + " " +
+                    m.obj("winner_order_home" + n).get<platform::text_label>()->text,
+                c.rows[i]);
+    }
+  }
+}
+
+TEST(winner, the_ways_out_are_labelled) {
+  main_match m(2);
+  m.pv->winner = 1;
+  m.t.step(2);
+  EXPECT_EQ(m.obj("home_button_caption").get<platform::text_label>()->text, "Home");
+  EXPECT_EQ(m.obj("restart_button_caption").get<platform::text_label>()->text, "Restart");
+  EXPECT_TRUE(m.shown("home_button_caption"));
+  EXPECT_TRUE(m.shown("restart_button_caption"));
 }
 
 }  // namespace

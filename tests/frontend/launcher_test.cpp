@@ -298,7 +298,12 @@ TEST_F(launcher, the_consent_text_says_where_the_ads_button_is) {
   for (int i = 0; i < 6; ++i)
     if (const platform::object* o = t.eng.find_object("consent_text" + std::to_string(i)))
       words += o->get<platform::text_label>()->text + " ";
-  EXPECT_NE(words.find("the Ads button on the first screen"), std::string::npos) << words;
+  EXPECT_NE(words.find("tap Ads on the first screen"), std::string::npos) << words;
+  // The button itself is hidden under the panel, so a copy of its picture stands in the text.
+  EXPECT_FALSE(shown("consent_setting_button"));
+  ASSERT_TRUE(shown("consent_ads_icon"));
+  EXPECT_EQ(t.eng.find_object("consent_ads_icon")->get<platform::image>()->sprite,
+            t.eng.find_object("consent_setting_button")->get<platform::image>()->sprite);
 }
 
 // The pictures a frame draws, found as the window's renderer finds them.

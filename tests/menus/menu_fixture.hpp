@@ -5,6 +5,7 @@
 
 #include "ads/IS_ad.hpp"
 #include "ads/ad_services.hpp"
+#include "ads/interstitial_ad.hpp"
 #include "ads/rewarded_ad.hpp"
 #include "ads_sdk/scripted_ad_sdk.hpp"
 #include "board/game_controller.hpp"
@@ -35,6 +36,8 @@ struct menu_match {
       ludo::add_ad_services(s);
       ludo::build_ludo_scene(s);
     });
+    // Every leave may show an ad here; the pacing of ads has tests of its own.
+    ludo::interstitial_ad::singleton->pacing = ludo::interstitial_ad::no_pacing;
     t.step();
   }
 

@@ -136,6 +136,13 @@ TEST(pause_menu, home_and_replay_load_at_once_with_or_without_an_ad) {
     }
     m.t.scenes.clear();
     m.t.tap(c.button);
+    // A replay of the match under way asks first.
+    if (std::string(c.button) == "replay_button") {
+      EXPECT_TRUE(m.shown("restart_question_panel"));
+      EXPECT_EQ(m.sdk.count("show_interstitial"), 0);
+      m.t.tap("restart_confirm_button");
+    }
+    EXPECT_FALSE(m.shown("restart_question_panel"));
     EXPECT_EQ(m.sdk.count("show_interstitial"), c.ad_ready ? 1 : 0);
     // The load does not wait for the ad: nothing else has to happen for the switch.
     m.t.step(2);
@@ -153,11 +160,36 @@ TEST(pause_menu, replay_starts_from_the_stored_seats_with_every_flag_down) {
   m.t.tap("resume_button");
   m.t.tap("pause_button");
   m.t.tap("replay_button");
+  m.t.tap("restart_confirm_button");
   m.t.step(2);
   EXPECT_FALSE(m.gv().is_player_is_bot[1]);
   expect_paused(m, false);
   EXPECT_FALSE(m.pm().remove_player_panel_open || m.pm().is_change_to_bot_open ||
                m.pm().is_change_to_player_open || m.pm().is_winner_showing);
+}
+
+TEST(pause_menu, replay_asks_first_and_keep_playing_or_the_back_key_leaves_the_match_paused) {
+  for (const bool by_back_key : {false, true}) {
+    SCOPED_TRACE(by_back_key ? "back key" : "keep playing");
+    menu_match m;
+    m.t.tap("pause_button");
+    m.t.scenes.clear();
+    m.t.tap("replay_button");
+    ASSERT_TRUE(m.shown("restart_question_panel"));
+    EXPECT_EQ(m.text("restart_question_title") + " " + m.text("restart_question_text"),
+              "Restart? This match will be lost");
+    // The resume button stands under the question too.
+    m.t.tap("resume_button");
+    expect_paused(m, true);
+    if (by_back_key)
+      m.t.back_key();
+    else
+      m.t.tap("restart_keep_playing_button");
+    EXPECT_FALSE(m.shown("restart_question_panel"));
+    expect_paused(m, true);
+    m.t.step(3);
+    EXPECT_TRUE(m.t.scenes.empty());
+  }
 }
 
 }  // namespace

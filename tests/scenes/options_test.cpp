@@ -95,6 +95,9 @@ TEST(options_panel, the_back_key_closes_the_statistics_then_the_options_before_a
     t.tap("menu_open_button");
     t.tap("menu_options_button");
     EXPECT_TRUE(shown(t, "options_panel"));
+    // The 3D match plays with characters, not pawns.
+    EXPECT_EQ(t.eng.find_object("fast_toggle_hint")->get<platform::text_label>()->text,
+              "Dice, characters, bots twice as fast");
     t.run_for(1.0f);
     t.back_key();
     EXPECT_FALSE(shown(t, "options_panel"));

@@ -232,7 +232,8 @@ void make_sunburst(platform::scene& s, platform::object& root) {
     for (int i = 0; i < count; ++i) {
       const float a = 2 * pi * static_cast<float>(i) / count;
       const float w = pi / count * 0.55f;
-      glm::vec4 c = i % 2 == 0 ? colour("gold_light", 0.55f) : colour("gold", 0.4f);
+      // Strong gold between night-blue gaps: a firework reads over either.
+      glm::vec4 c = i % 2 == 0 ? colour("gold", 0.85f) : colour("gold_dark", 0.7f);
       const glm::vec3 p0(std::cos(a) * 0.6f, std::sin(a) * 0.6f, 0);
       const glm::vec3 p1(std::cos(a - w) * 16.0f, std::sin(a - w) * 16.0f, 0);
       const glm::vec3 p2(std::cos(a + w) * 16.0f, std::sin(a + w) * 16.0f, 0);
