@@ -1,5 +1,6 @@
 #include "board3d/Player_movement.hpp"
 
+#include <algorithm>
 #include <cassert>
 
 #include "board3d/board_layout.hpp"
@@ -33,6 +34,15 @@ glm::vec3 Player_movement::get_player_movement_coordinates(int tomove) const {
   if (!is_pawn(script->clicked_player)) return glm::vec3(0.0f);
   const int step = script->player_position[static_cast<std::size_t>(script->clicked_player)];
   return board3d_layout::cube_position(get_cube_number(script->turn, step + tomove));
+}
+
+std::vector<glm::vec3> Player_movement::route_squares(int seat, int from, int steps) {
+  std::vector<glm::vec3> way;
+  if (steps <= 0) return way;
+  if (from == 0) way.push_back(board3d_layout::yard_gate(seat));
+  for (int step = std::max(from, 0) + 1; step <= from + steps; ++step)
+    way.push_back(board3d_layout::cube_position(get_cube_number(seat, step)));
+  return way;
 }
 
 float Player_movement::player_rotation() const {

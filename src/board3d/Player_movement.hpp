@@ -1,6 +1,7 @@
 #pragma once
 
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "platform/component.hpp"
 
@@ -22,6 +23,11 @@ class Player_movement : public platform::component {
   // The square the selected pawn reaches after `tomove` more steps; (0, 0, 0) when that is
   // no square.
   glm::vec3 get_player_movement_coordinates(int tomove) const;
+  // The way of seat `seat`'s pawn from route step `from` over `steps` more steps, square by
+  // square along its own route: the points of the squares it passes, in order, ending on
+  // the square it reaches. Out of the yard (step 0) it crosses the yard to the square beside
+  // its start square, then steps onto the start square. Empty for no steps.
+  static std::vector<glm::vec3> route_squares(int seat, int from, int steps);
   // A facing for the selected pawn's current cube. Nothing in the match turns characters by
   // it; the agents face where they walk.
   float player_rotation() const;

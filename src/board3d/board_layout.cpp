@@ -1,6 +1,7 @@
 #include "board3d/board_layout.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ludo::board3d_layout {
 
@@ -60,6 +61,22 @@ bool is_safe_cube(int cube) {
 glm::vec3 cube_position(int cube) {
   if (cube < 1 || cube > cube_count) return glm::vec3(0.0f);
   return {cube_x[cube - 1], 0.0f, cube_z[cube - 1]};
+}
+
+glm::vec2 yard_sign(int seat) {
+  static constexpr std::array<glm::vec2, 4> signs{{{-1, -1}, {-1, 1}, {1, 1}, {1, -1}}};
+  return signs[static_cast<std::size_t>(seat & 3)];
+}
+
+glm::vec3 yard_gate(int seat) {
+  // Each start square lies one square off the board's centre line on one axis, next to its
+  // yard there: one square further out on that axis is in the yard.
+  glm::vec3 start = cube_position(1 + 13 * (seat & 3));
+  if (std::abs(start.x) < std::abs(start.z))
+    start.x *= 2.0f;
+  else
+    start.z *= 2.0f;
+  return start;
 }
 
 std::string character_name(int pawn) {

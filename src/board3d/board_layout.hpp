@@ -38,6 +38,14 @@ extern const std::array<yard_spot, 16> yard_spots;
 // The world point of cube c (1 to 76), height 0; (0, 0, 0) for any other number.
 glm::vec3 cube_position(int cube);
 
+// Seat s's yard: the corner of the board at the signs of yard_sign(s) in x and z, from 4.5
+// to the board's edge on both axes.
+glm::vec2 yard_sign(int seat);
+inline constexpr float yard_inner_edge = 4.5f;
+// The square of seat s's yard beside its start square: a character leaving the yard walks
+// over the yard to it, then steps onto the start square.
+glm::vec3 yard_gate(int seat);
+
 // The object name of pawn p's character: a tap selects a pawn by the name of the object its
 // ray hits, so the scene and the turn driver must agree on these.
 std::string character_name(int pawn);

@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <string>
+#include <vector>
 
 #include "board3d/Player_movement.hpp"
 #include "board3d/board_layout.hpp"
@@ -130,7 +131,16 @@ void move::act_when_selected() {
     isWalking = true;
     // Out of the yard is one step onto the start square; a capture stops one square short.
     const int steps = step == 0 ? 1 : pv.dice_value - (capture ? 1 : 0);
-    m_Agent->set_destination(Player_movement_script->get_player_movement_coordinates(steps));
+    const glm::vec3 destination = Player_movement_script->get_player_movement_coordinates(steps);
+    // The walk keeps to the pawn's own route, square by square, as a piece moves on a board:
+    // never across a rival's yard or home column, never cutting a corner of the cross.
+    std::vector<glm::vec3> way = Player_movement::route_squares(pv.turn, step, steps);
+    if (way.empty()) {
+      m_Agent->set_destination(destination);
+    } else {
+      way.back() = destination;
+      m_Agent->set_path(way);
+    }
     step += steps;
   }
 

@@ -35,11 +35,33 @@ constexpr float k_turn_min_speed = 0.1f;
 constexpr int k_max_path_polys = 256;
 constexpr int k_max_corners = 32;
 constexpr unsigned short k_walkable_flag = 1;
+// A corner of a walk along given corners counts as passed once the agent is this close.
+constexpr float k_corner_reached = 0.01f;
+// While it walks along given corners an agent may turn at once: the corners are its way, and
+// rounding them would take it off that way. Its own acceleration still sets how fast it gets
+// going.
+constexpr float k_corner_walk_acceleration = 1.0e4f;
+// Below this remaining length a walk along corners slows down, as the crowd slows an agent
+// coming to its destination, but not below this share of its speed.
+constexpr float k_corner_slow_down_radii = 2.0f;
+constexpr float k_corner_min_speed_share = 0.25f;
 
 glm::vec3 to_vec(const float* p) { return {p[0], p[1], p[2]}; }
 
 float horizontal_distance(const glm::vec3& a, const glm::vec3& b) {
   return glm::length(glm::vec2(a.x - b.x, a.z - b.z));
+}
+
+// Length of the way from `from` over the corners still to pass to the destination.
+float length_along_corners(const glm::vec3& from, const std::vector<glm::vec3>& corners,
+                           std::size_t next, const glm::vec3& destination) {
+  float length = 0.0f;
+  glm::vec3 at = from;
+  for (std::size_t i = next; i < corners.size(); ++i) {
+    length += horizontal_distance(at, corners[i]);
+    at = corners[i];
+  }
+  return length + horizontal_distance(at, destination);
 }
 
 // Keeps the first error Recast reports, so that a failed step can say why in its one line.
@@ -149,9 +171,12 @@ struct navigation_world::impl {
 
   // Distance left along the agent's corridor once the crowd has its path; before that (the
   // crowd plans a requested path during its next update) a fresh query from where it stands.
-  std::optional<float> remaining(int idx, const glm::vec3& destination) {
+  std::optional<float> remaining(int idx, const nav_agent& a) {
+    const glm::vec3& destination = a.m_destination;
     dtCrowdAgent* ag = crowd->getEditableAgent(idx);
     const glm::vec3 pos = to_vec(ag->npos);
+    if (!a.m_corners.empty())
+      return length_along_corners(pos, a.m_corners, a.m_next_corner, destination);
     if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && !ag->partial) {
       float corners[k_max_corners * 3];
       unsigned char flags[k_max_corners];
@@ -174,6 +199,26 @@ struct navigation_world::impl {
     const dtPolyRef to = nearest(destination, goal);
     if (!from || !to) return std::nullopt;
     return path_length(from, on_mesh, to, goal);
+  }
+
+  // Length of the way from `from` over the agent's corners to `goal`, each leg a path of the
+  // mesh; nothing when a leg cannot be walked.
+  std::optional<float> corner_path_length(const glm::vec3& from, const nav_agent& a,
+                                          const glm::vec3& goal) const {
+    float length = 0.0f;
+    glm::vec3 at = from;
+    for (std::size_t i = a.m_next_corner; i <= a.m_corners.size(); ++i) {
+      const glm::vec3 to = i < a.m_corners.size() ? a.m_corners[i] : goal;
+      glm::vec3 p(0.0f), q(0.0f);
+      const dtPolyRef p_ref = nearest(at, p);
+      const dtPolyRef q_ref = nearest(to, q);
+      if (!p_ref || !q_ref || horizontal_distance(q, to) > k_reach_tolerance) return std::nullopt;
+      const std::optional<float> leg = path_length(p_ref, p, q_ref, q);
+      if (!leg) return std::nullopt;
+      length += *leg;
+      at = to;
+    }
+    return length;
   }
 
   dtCrowdAgentParams params_of(nav_agent& a) const {
@@ -403,6 +448,7 @@ void navigation_world::join(nav_agent& a) {
 
 void navigation_world::leave(nav_agent& a) {
   a.m_walking = false;
+  a.m_corners.clear();
   a.m_velocity = glm::vec3(0.0f);
   if (a.m_crowd_index < 0) return;
   m_impl->crowd->removeAgent(a.m_crowd_index);
@@ -426,6 +472,49 @@ void navigation_world::set_destination(nav_agent& a, const glm::vec3& destinatio
   start_walk(a);
 }
 
+void navigation_world::set_path(nav_agent& a, const std::vector<glm::vec3>& corners) {
+  if (corners.empty()) return;
+  // Corners in a straight line with their neighbours change nothing of the way; without
+  // them the agent does not stop at each.
+  std::vector<glm::vec3> kept;
+  for (std::size_t i = 0; i + 1 < corners.size(); ++i) {
+    const glm::vec3& c = corners[i];
+    const glm::vec3& before = kept.empty() ? a.game_object().world_position() : kept.back();
+    const glm::vec3& after = corners[i + 1];
+    const glm::vec2 in(c.x - before.x, c.z - before.z);
+    const glm::vec2 out(after.x - c.x, after.z - c.z);
+    const bool straight_on = glm::length(in) > 1e-4f && glm::length(out) > 1e-4f &&
+                             std::abs(in.x * out.y - in.y * out.x) < 1e-4f &&
+                             glm::dot(in, out) > 0.0f;
+    if (glm::length(in) > 1e-4f && !straight_on) kept.push_back(c);
+  }
+  a.m_corners = std::move(kept);
+  a.m_next_corner = 0;
+  set_destination(a, corners.back());
+}
+
+void navigation_world::steer_along_corners(nav_agent& a, float delta) {
+  dtCrowd& crowd = *m_impl->crowd;
+  const glm::vec3 pos = to_vec(crowd.getAgent(a.m_crowd_index)->npos);
+  while (a.m_next_corner < a.m_corners.size() &&
+         horizontal_distance(pos, a.m_corners[a.m_next_corner]) < k_corner_reached)
+    ++a.m_next_corner;
+  const glm::vec3& target =
+      a.m_next_corner < a.m_corners.size() ? a.m_corners[a.m_next_corner] : a.m_destination;
+  const float left = length_along_corners(pos, a.m_corners, a.m_next_corner, a.m_destination);
+  float speed = std::min(a.speed, glm::length(a.m_velocity) + a.acceleration * delta);
+  const float slow_down = k_corner_slow_down_radii * a.radius;
+  if (left < slow_down)
+    speed = std::min(speed, a.speed * std::max(left / slow_down, k_corner_min_speed_share));
+  const glm::vec2 to(target.x - pos.x, target.z - pos.z);
+  const float d = glm::length(to);
+  glm::vec2 v(0.0f);
+  // Never past the corner: the agent lands on it and turns in the next frame.
+  if (d > 1e-5f) v = to / d * std::min(speed, d / delta);
+  const float vel[3] = {v.x, 0.0f, v.y};
+  crowd.requestMoveVelocity(a.m_crowd_index, vel);
+}
+
 void navigation_world::start_walk(nav_agent& a) {
   a.m_stuck_time = 0.0f;
   glm::vec3 goal(0.0f);
@@ -437,10 +526,13 @@ void navigation_world::start_walk(nav_agent& a) {
   a.m_destination = goal;
   dtCrowd& crowd = *m_impl->crowd;
   const dtCrowdAgent* ag = crowd.getAgent(a.m_crowd_index);
+  const bool along_corners = a.m_next_corner < a.m_corners.size();
   glm::vec3 from(0.0f);
   const dtPolyRef from_ref = m_impl->nearest(to_vec(ag->npos), from);
-  const std::optional<float> length =
-      from_ref ? m_impl->path_length(from_ref, from, goal_ref, goal) : std::nullopt;
+  std::optional<float> length;
+  if (from_ref)
+    length = along_corners ? m_impl->corner_path_length(from, a, goal)
+                           : m_impl->path_length(from_ref, from, goal_ref, goal);
   if (!length) {
     place_at_destination(a);
     return;
@@ -451,7 +543,16 @@ void navigation_world::start_walk(nav_agent& a) {
     arrive(a);
     return;
   }
-  const dtCrowdAgentParams params = m_impl->params_of(a);
+  dtCrowdAgentParams params = m_impl->params_of(a);
+  if (along_corners) {
+    // The world steers it from corner to corner every frame (steer_along_corners).
+    params.maxAcceleration = k_corner_walk_acceleration;
+    crowd.updateAgentParameters(a.m_crowd_index, &params);
+    const float still[3] = {0.0f, 0.0f, 0.0f};
+    if (!crowd.requestMoveVelocity(a.m_crowd_index, still)) place_at_destination(a);
+    return;
+  }
+  a.m_corners.clear();
   crowd.updateAgentParameters(a.m_crowd_index, &params);
   const float target[3] = {goal.x, goal.y, goal.z};
   if (!crowd.requestMoveTarget(a.m_crowd_index, goal_ref, target)) place_at_destination(a);
@@ -459,6 +560,7 @@ void navigation_world::start_walk(nav_agent& a) {
 
 void navigation_world::arrive(nav_agent& a) {
   a.m_walking = false;
+  a.m_corners.clear();
   a.m_remaining = 0.0f;
   if (a.m_crowd_index >= 0) m_impl->crowd->resetMoveTarget(a.m_crowd_index);
 }
@@ -469,6 +571,7 @@ void navigation_world::place_at_destination(nav_agent& a) {
                 a.game_object().name().c_str(), a.m_destination.x, a.m_destination.z);
   m_scene.eng().log(line);
   a.m_walking = false;
+  a.m_corners.clear();
   a.m_remaining = 0.0f;
   a.m_velocity = glm::vec3(0.0f);
   // The crowd has no teleport: the agent leaves and joins again at the destination, so that
@@ -499,6 +602,8 @@ float navigation_world::remaining_distance(const nav_agent& a) const {
 void navigation_world::update(float delta) {
   if (!m_impl->ready() || delta <= 0.0f) return;
   dtCrowd& crowd = *m_impl->crowd;
+  for (nav_agent* a : m_impl->agents)
+    if (a && a->m_walking && !a->m_corners.empty()) steer_along_corners(*a, delta);
   crowd.update(delta, nullptr);
   for (int idx = 0; idx < k_max_agents; ++idx) {
     nav_agent* a = m_impl->agents[idx];
@@ -517,8 +622,7 @@ void navigation_world::update(float delta) {
     }
 
     if (!a->m_walking) continue;
-    if (const std::optional<float> left = m_impl->remaining(idx, a->m_destination))
-      a->m_remaining = *left;
+    if (const std::optional<float> left = m_impl->remaining(idx, *a)) a->m_remaining = *left;
     if (a->m_remaining <= a->stopping_distance) {
       arrive(*a);
     } else if (a->m_remaining < a->m_best_remaining - k_progress_step) {
@@ -553,7 +657,14 @@ void nav_agent::set_enabled(bool on) {
     world()->leave(*this);
 }
 
-void nav_agent::set_destination(const glm::vec3& p) { world()->set_destination(*this, p); }
+void nav_agent::set_destination(const glm::vec3& p) {
+  m_corners.clear();
+  world()->set_destination(*this, p);
+}
+
+void nav_agent::set_path(const std::vector<glm::vec3>& corners) {
+  world()->set_path(*this, corners);
+}
 
 float nav_agent::remaining_distance() const {
   if (!m_walking) return 0.0f;

@@ -61,6 +61,7 @@ class navigation_world final : public scene_service {
   void join(nav_agent& a);
   void leave(nav_agent& a);
   void set_destination(nav_agent& a, const glm::vec3& destination);
+  void set_path(nav_agent& a, const std::vector<glm::vec3>& corners);
   float remaining_distance(const nav_agent& a) const;
 
   struct impl;
@@ -70,6 +71,8 @@ class navigation_world final : public scene_service {
   void start_walk(nav_agent& a);
   void place_at_destination(nav_agent& a);
   void arrive(nav_agent& a);
+  // Steers an agent that walks given corners straight at its next one, for this frame.
+  void steer_along_corners(nav_agent& a, float delta);
 
   scene& m_scene;
   std::unique_ptr<impl> m_impl;
@@ -104,6 +107,11 @@ class nav_agent : public component {
   bool is_enabled() const { return enabled; }
   // Snapped to the mesh. Without the agent switched on it is kept and used when it joins.
   void set_destination(const glm::vec3& p);
+  // A walk through `corners` in order, in straight lines from one to the next, ending at the
+  // last, which becomes the destination: for walks that must keep to a way of their own
+  // rather than the shortest one over the mesh. The remaining distance is the length left
+  // along the corners; arrival, placing and giving up are those of set_destination.
+  void set_path(const std::vector<glm::vec3>& corners);
   const glm::vec3& destination() const { return m_destination; }
   // A destination was given; it stays set after arrival.
   bool has_destination() const { return m_has_destination; }
@@ -127,6 +135,10 @@ class nav_agent : public component {
   bool m_walking = false;
   glm::vec3 m_destination{0.0f};
   bool m_has_destination = false;
+  // The corners still to pass on the way to m_destination (a walk of set_path), nearest
+  // first; empty for a walk of set_destination.
+  std::vector<glm::vec3> m_corners;
+  std::size_t m_next_corner = 0;
   glm::vec3 m_velocity{0.0f};
   float m_stuck_time = 0.0f;
   float m_best_remaining = 0.0f;

@@ -1,6 +1,7 @@
 // The selected character's walk, the capture frame by frame, and who rolls next.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -208,5 +209,88 @@ TEST(outcome, each_roll_is_said_under_the_turn) {
     EXPECT_EQ(m.shown("outcome_caption_text"), *c.said != 0);
   }
 }
+
+// A walk keeps to the mover's own route: every point of it lies on the squares it passes,
+// in their order (the yard first when it leaves the yard), never across a rival's yard or
+// home column and never over the corner of the cross between two squares.
+struct route_walk_case {
+  int seat;
+  int from_step;
+  int roll;
+};
+
+class route_walk : public ::testing::TestWithParam<route_walk_case> {};
+
+bool on_square(const glm::vec3& p, const glm::vec3& square) {
+  constexpr float half = ludo::board3d_layout::square_size / 2.0f + 0.02f;
+  return std::abs(p.x - square.x) <= half && std::abs(p.z - square.z) <= half;
+}
+
+bool in_yard(const glm::vec3& p, int seat) {
+  namespace layout = ludo::board3d_layout;
+  const glm::vec2 sign = layout::yard_sign(seat);
+  const auto within = [](float v) {
+    return v >= layout::yard_inner_edge - 0.02f && v <= layout::board_half_extent;
+  };
+  return within(p.x * sign.x) && within(p.z * sign.y);
+}
+
+TEST_P(route_walk, keeps_to_the_movers_own_squares_in_order) {
+  const route_walk_case c = GetParam();
+  const int pawn = 4 * c.seat;
+  main_match m(4);
+  m.t.step(10);
+  // The seat's other pawns are home, so the mover is its only movable pawn.
+  for (int q = pawn + 1; q < pawn + 4; ++q) m.put(q, ludo::board3d_layout::home_step);
+  m.put(pawn, c.from_step);
+  m.pv->turn = c.seat;
+  m.roll(c.roll);
+  const int to_step = c.from_step == 0 ? 1 : c.from_step + c.roll;
+  const std::string what = "seat " + std::to_string(c.seat) + " from step " +
+                           std::to_string(c.from_step) + " to " + std::to_string(to_step);
+
+  // The squares in walking order; index 0 is where it starts (its yard, or its square).
+  std::vector<glm::vec3> squares{ludo::board3d_layout::cube_position(
+      ludo::Player_movement::get_cube_number(c.seat, c.from_step))};
+  for (int step = c.from_step + 1; step <= to_step; ++step)
+    squares.push_back(
+        ludo::board3d_layout::cube_position(ludo::Player_movement::get_cube_number(c.seat, step)));
+  const auto on = [&](const glm::vec3& p, std::size_t k) {
+    return k == 0 && c.from_step == 0 ? in_yard(p, c.seat) : on_square(p, squares[k]);
+  };
+
+  ludo::move& mover = m.character(pawn);
+  ASSERT_TRUE(m.run_until([&] { return mover.running; })) << what;
+  std::size_t at = 0;
+  int frames = 0;
+  while (mover.m_Agent->remaining_distance() > 0.0f && frames++ < 600) {
+    m.t.step();
+    const glm::vec3 p = mover.game_object().world_position();
+    if (!on(p, at) && at + 1 < squares.size() && on(p, at + 1)) ++at;
+    ASSERT_TRUE(on(p, at)) << what << ": at (" << p.x << ", " << p.z << "), square " << at << " of "
+                           << squares.size() - 1;
+  }
+  EXPECT_EQ(at, squares.size() - 1) << what;
+  EXPECT_EQ(m.pv->player_position[static_cast<std::size_t>(pawn)], to_step) << what;
+  EXPECT_LT(distance_to_cube(m, pawn, ludo::Player_movement::get_cube_number(c.seat, to_step)),
+            0.5f)
+      << what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    table, route_walk,
+    ::testing::Values(
+        // Out of each yard.
+        route_walk_case{0, 0, 6}, route_walk_case{1, 0, 6}, route_walk_case{2, 0, 6},
+        route_walk_case{3, 0, 6},
+        // Round each corner of the cross: seat 0 over the inner corners (5 to 6, 18 to 19,
+        // 31 to 32, 44 to 45) and the outer ones (11 to 13, 24 to 26, 37 to 39), seat 1 over
+        // 50 to 52 and on to cube 1.
+        route_walk_case{0, 3, 4}, route_walk_case{0, 9, 5}, route_walk_case{0, 16, 4},
+        route_walk_case{0, 22, 5}, route_walk_case{0, 29, 4}, route_walk_case{0, 35, 5},
+        route_walk_case{0, 42, 4}, route_walk_case{1, 36, 5},
+        // Into each home column, past the rival start squares beside it; seat 2 on to home.
+        route_walk_case{0, 49, 5}, route_walk_case{1, 49, 5}, route_walk_case{2, 49, 5},
+        route_walk_case{3, 49, 5}, route_walk_case{2, 52, 5}));
 
 }  // namespace

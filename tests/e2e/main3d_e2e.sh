@@ -101,7 +101,8 @@ shot marked
 
 read -r ax ay <<<"$(screen arthur2)"
 e2e_click "$ax" "$ay"
-e2e_send "wait 2"
+# The walk crosses the yard to the square beside the start square, then steps onto it.
+e2e_send "wait 3"
 obj=$(e2e_object arthur2)
 read -r px pz <<<"$(printf '%s' "$obj" | sed -n 's/.*"position":\[\([^],]*\),[^],]*,\([^],]*\)\].*/\1 \2/p')"
 awk -v x="$px" -v z="$pz" 'BEGIN { exit !((x + 3) ^ 2 + (z + 18) ^ 2 < 1) }' ||
