@@ -89,9 +89,9 @@ constexpr float glow_lift = 0.03f;
 constexpr float marker_height = 3.4f;
 // Seen from the match camera high above the table, life-size characters would be hard to
 // tell apart; this size still stands within one square.
-constexpr float character_scale = 1.4f;
+constexpr float character_scale = 2.0f;
 // The dice are made a little larger for the same reason, and to be easy to tap.
-constexpr float dice_scale = 1.5f;
+constexpr float dice_scale = 2.6f;
 // The display characters of the winner stage wait here, far from every camera.
 const glm::vec3 display_waiting_spot{-50.0f, 0.0f, 0.0f};
 // The stage camera looks straight ahead from 8 units above the stage spot, so a character
@@ -328,7 +328,7 @@ std::vector<object*> build_faces(platform::scene& s, object& canvas, const world
     const glm::vec2 at = cam->project_to_canvas(die).value_or(glm::vec2(360.0f, 640.0f));
     const float side = die.x < 0.0f ? -1.0f : 1.0f;
     object& face = hidden(ui::picture(s, numbered("dice_face", seat + 1), group, "dice_1",
-                                      at + glm::vec2(side * 104.0f, 0.0f), {80, 80}));
+                                      at + glm::vec2(side * 130.0f, 0.0f), {80, 80}));
     faces.push_back(&face);
   }
   return faces;

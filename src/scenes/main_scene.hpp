@@ -17,8 +17,8 @@ namespace main_layout {
 
 // The match camera: above seat 0's side of the board, looking down at its centre, under
 // the banner strip at the top of the canvas.
-inline constexpr glm::vec3 camera_position{0.0f, 71.0f, -61.5f};
-inline constexpr float camera_pitch = 52.0f;
+inline constexpr glm::vec3 camera_position{0.0f, 71.0f, -42.5f};
+inline constexpr float camera_pitch = 60.0f;
 inline constexpr float camera_field_of_view = 55.0f;
 inline constexpr float banner_strip = 100.0f;
 

@@ -91,17 +91,17 @@ void add_main_options(platform::scene& s) {
     object* c = s.find_object(board3d_layout::character_name(p));
     if (!c) continue;
     // Under the character's feet, wider than them, so that it reads as the pawn's base.
-    cm.marks.push_back(&mark_object(s, c->name() + "_mark_shape", c, p / 4, 0.8f, {0, 0.04f, 0}));
+    cm.marks.push_back(&mark_object(s, c->name() + "_mark_shape", c, p / 4, 0.9f, {0, 0.04f, 0}));
     cm.follows.push_back(nullptr);
   }
   for (int seat = 0; seat < 4; ++seat) {
     object* die = s.find_object(board3d_layout::dice_name(seat));
     if (!die) continue;
-    // Beside the die on the table, towards the board, where the tumble never covers it.
+    // Under the die, as its base: wider than the die, so that the shape's points or rim show
+    // round it from the match camera whatever face is up.
     const glm::vec3 at = die->world_position();
-    const glm::vec3 towards_board{at.x < 0 ? 2.7f : -2.7f, 0.05f, 0.0f};
-    cm.marks.push_back(&mark_object(s, die->name() + "_mark_shape", nullptr, seat, 0.85f,
-                                    glm::vec3(at.x, 0.0f, at.z) + towards_board));
+    cm.marks.push_back(&mark_object(s, die->name() + "_mark_shape", nullptr, seat, 4.0f,
+                                    glm::vec3(at.x, 0.05f, at.z)));
     // Only the die of the seat on turn is out; its mark comes and goes with it.
     cm.follows.push_back(die);
   }
