@@ -42,7 +42,8 @@ class main_match {
 
   // Presses the pointer where the object's point `lift` units above its origin shows
   // through the main camera, and releases it in the next frame.
-  void tap_world(const std::string& name, float lift = 1.2f);
+  // The default is about the middle of a character's body and of a die, where a finger aims.
+  void tap_world(const std::string& name, float lift = 2.6f);
   // The same on a canvas control, at its centre.
   void tap_ui(const std::string& name) { t.tap(name); }
 
