@@ -54,6 +54,9 @@ struct material {
   bool transparent = false;
   // Light that the surface gives off itself, added after lighting (0 = none).
   float emission = 0.0f;
+  // A dark edge where the surface turns away from the eye, of this strength (0 = none), so
+  // that a figure keeps its outline on a ground of its own colour.
+  float rim = 0.0f;
 };
 
 // Draws a mesh with the object's world transform. Switched off through `enabled`, without

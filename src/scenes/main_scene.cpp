@@ -88,9 +88,11 @@ object& placed(platform::scene& s, const std::string& name, object* parent, glm:
 constexpr float glow_lift = 0.03f;
 constexpr float marker_height = 3.4f;
 // Seen from the match camera high above the table, life-size characters would be hard to
-// tell apart; this size still stands within one square.
+// tell apart: at this size a character stands about 60 px tall on a 720 x 1280 screen, its
+// body still within its square.
 constexpr float character_scale = 2.0f;
-// The dice are made a little larger for the same reason, and to be easy to tap.
+// The dice are made larger for the same reason: at least 90 px on screen wherever they
+// stand, with the rolled face readable on top, and easy to tap.
 constexpr float dice_scale = 2.6f;
 // The display characters of the winner stage wait here, far from every camera.
 const glm::vec3 display_waiting_spot{-50.0f, 0.0f, 0.0f};
@@ -137,6 +139,14 @@ void build_board(platform::scene& s) {
   art3d::register_walkable(s.service<platform::navigation_world>());
 }
 
+// A dark rim round every part of a board character, so that a yellow mage still reads on
+// the yellow yard and each figure stands out from the board under it.
+constexpr float character_rim = 0.85f;
+void outline_figure(object& o) {
+  if (auto* mesh = o.get<platform::mesh_display>()) mesh->mat.rim = character_rim;
+  for (object* child : o.children()) outline_figure(*child);
+}
+
 void build_characters(platform::scene& s, world_parts& w) {
   object& parent = s.create("characters");
   for (int p = 0; p < 16; ++p) {
@@ -147,6 +157,7 @@ void build_characters(platform::scene& s, world_parts& w) {
     root.local_rotation = {0.0f, spot.facing, 0.0f};
     root.local_scale = glm::vec3(character_scale);
     object& model = art3d::make_character(s, root, kind);
+    outline_figure(model);
 
     auto& agent = root.add<platform::nav_agent>();
     agent.speed = 6.0f;

@@ -56,6 +56,7 @@ uniform mat4 u_shadow_matrix;
 uniform float u_normal_offset;
 uniform vec4 u_tint;
 uniform float u_emission;
+uniform float u_rim;
 uniform bool u_lit;
 // Towards the light, normalised; the colour already carries the intensity.
 uniform vec3 u_light_dir;
@@ -90,6 +91,11 @@ void main() {
     s8 *= s8;
     float shine = s8 * s8 * s8 * 0.2;
     sun = u_light_color * (albedo.rgb * direct + shine * step(0.0001, direct));
+    // The rim darkens the edge of the silhouette, cubed so that it stays a thin line.
+    float edge = 1.0 - max(dot(n, normalize(u_eye - world.xyz)), 0.0);
+    float dark = 1.0 - u_rim * edge * edge * edge;
+    base *= dark;
+    sun *= dark;
   }
   v_base = vec4(base + albedo.rgb * u_emission, albedo.a);
   v_sun = sun;
@@ -403,6 +409,7 @@ bool world_renderer::build_programs() {
     lit.normal_offset = u("u_normal_offset");
     lit.tint = u("u_tint");
     lit.emission = u("u_emission");
+    lit.rim = u("u_rim");
     lit.lit = u("u_lit");
     lit.transparent = u("u_transparent");
     lit.light_dir = u("u_light_dir");
@@ -586,6 +593,7 @@ void world_renderer::gather(const object& o, const glm::mat4& parent, bool& ligh
                                d->mat.emission, d->mat.lit, d->mat.casts_shadow,
                                d->mat.transparent});
       m_frame.items.back().source = d;
+      m_frame.items.back().rim = d->mat.rim;
     } else if (const auto* p = dynamic_cast<const particle_emitter*>(c.get())) {
       for (const auto& q : p->particles()) {
         const glm::vec4 col = particle_emitter::color_of(q);
@@ -888,6 +896,7 @@ void world_renderer::draw_list(const std::vector<std::size_t>& order, bool trans
     gl::UniformMatrix3fv(p->normal_matrix, 1, GL_FALSE, glm::value_ptr(normal_matrix));
     gl::Uniform4f(p->tint, it.tint.r, it.tint.g, it.tint.b, it.tint.a);
     gl::Uniform1f(p->emission, it.emission);
+    gl::Uniform1f(p->rim, it.rim);
     gl::Uniform1i(p->lit, it.lit ? 1 : 0);
     if (it.texture && it.texture != bound_texture) {
       gl::BindTexture(GL_TEXTURE_2D, it.texture);

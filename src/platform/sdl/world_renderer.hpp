@@ -89,7 +89,7 @@ class world_renderer {
   struct program {
     GLuint id = 0;
     GLint model = -1, normal_matrix = -1, view_proj = -1, shadow_matrix = -1;
-    GLint normal_offset = -1, tint = -1, emission = -1, lit = -1;
+    GLint normal_offset = -1, tint = -1, emission = -1, rim = -1, lit = -1;
     GLint transparent = -1, light_dir = -1, light_color = -1;
     GLint sky = -1, ground = -1, eye = -1, shadow_texel = -1;
   };
@@ -115,6 +115,7 @@ class world_renderer {
     GLuint texture;
     float emission;
     bool lit, casts_shadow, transparent;
+    float rim = 0.0f;
     // Whether any of it lies in the camera's view, in the shadow map's box as a caster, and
     // in that box as a surface in view that takes the shadow.
     bool in_view = true, in_shadow = false, receives_shadow = false;
@@ -125,7 +126,7 @@ class world_renderer {
     bool still = false;
     bool operator==(const draw_item& o) const {
       return mesh == o.mesh && generation == o.generation && model == o.model && tint == o.tint &&
-             texture == o.texture && emission == o.emission && lit == o.lit &&
+             texture == o.texture && emission == o.emission && rim == o.rim && lit == o.lit &&
              casts_shadow == o.casts_shadow && transparent == o.transparent &&
              in_view == o.in_view && in_shadow == o.in_shadow &&
              receives_shadow == o.receives_shadow && source == o.source;
