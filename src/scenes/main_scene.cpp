@@ -22,6 +22,7 @@
 #include "board3d/ui_controller.hpp"
 #include "board3d/winner_caption.hpp"
 #include "board3d/winner_d.hpp"
+#include "frontend/options.hpp"
 #include "frontend/outcome_caption.hpp"
 #include "platform/animator.hpp"
 #include "platform/camera.hpp"
@@ -94,6 +95,8 @@ constexpr float character_scale = 2.0f;
 // The dice are made larger for the same reason: at least 90 px on screen wherever they
 // stand, with the rolled face readable on top, and easy to tap.
 constexpr float dice_scale = 2.6f;
+// The far row's dice are farther from the camera, and made larger again to show as large.
+constexpr float far_dice_scale = 3.3f;
 // The display characters of the winner stage wait here, far from every camera.
 const glm::vec3 display_waiting_spot{-50.0f, 0.0f, 0.0f};
 // The stage camera looks straight ahead from 8 units above the stage spot, so a character
@@ -237,10 +240,137 @@ class stage_pose : public platform::component {
   }
 };
 
+// A capture, seen: as the attacker strikes, the camera eases in on the two characters and
+// back again well within the capture's own wait, sparks fly from the victim and "Captured!"
+// shows over it; when the victim is put back, a puff of dust where it lay and another in its
+// yard. Nothing here touches the match state: the capture's timing stays the rules'.
+class capture_show : public platform::component {
+ public:
+  const player_variables* match = nullptr;
+  object* camera = nullptr;
+  std::array<object*, 16> characters{};
+  platform::particle_emitter* sparks = nullptr;
+  platform::particle_emitter* puff_left = nullptr;
+  platform::particle_emitter* puff_back = nullptr;
+  object* caption = nullptr;
+
+  void update() override {
+    using board3d_layout::no_pawn;
+    const player_variables& pv = *match;
+    // The winner stage has a camera of its own.
+    if (pv.winner != 0) return;
+    if (pv.killed && is_pawn(pv.killed_player) && !is_pawn(m_victim)) begin(pv);
+    if (is_pawn(m_victim)) {
+      m_time += delta_time() * options::speed_factor(eng());
+      const float in = glm::smoothstep(0.0f, ease_in_end, m_time);
+      const float out = 1.0f - glm::smoothstep(ease_out_start, ease_out_end, m_time);
+      camera->local_position = camera_position + in * out * m_close_in;
+      place_caption();
+      if (m_time >= caption_seconds) caption->set_active(false);
+      if (m_time >= ease_out_end) {
+        camera->local_position = camera_position;
+        m_victim = no_pawn;
+      }
+    }
+    // The victim is put back when the pending put-back names it no more.
+    if (is_pawn(m_fallen) && pv.reset_position != m_fallen) {
+      puff(*puff_left, m_fallen_at);
+      puff(*puff_back, at(m_fallen));
+      m_fallen = no_pawn;
+    }
+    if (is_pawn(pv.reset_position) && !is_pawn(m_fallen)) {
+      m_fallen = pv.reset_position;
+      m_fallen_at = at(m_fallen);
+    }
+  }
+
+ private:
+  static bool is_pawn(int p) { return p >= 0 && p < 16; }
+  glm::vec3 at(int pawn) const {
+    return characters[static_cast<std::size_t>(pawn)]->world_position();
+  }
+  static void puff(platform::particle_emitter& e, const glm::vec3& where) {
+    e.game_object().set_world_position(where + glm::vec3(0.0f, 0.6f, 0.0f));
+    e.burst();
+  }
+
+  void begin(const player_variables& pv) {
+    m_victim = pv.killed_player;
+    m_time = 0.0f;
+    const glm::vec3 victim = at(m_victim);
+    const glm::vec3 attacker = is_pawn(pv.clicked_player) ? at(pv.clicked_player) : victim;
+    // The camera keeps its angle and moves so that the pair stands where the board's centre
+    // stood, a part of the way closer.
+    const glm::vec3 focus = (victim + attacker) * 0.5f;
+    m_close_in = (focus - camera_look_at) + (camera_look_at - camera_position) * close_in_share;
+    sparks->game_object().set_world_position(victim + glm::vec3(0.0f, 2.2f, 0.0f));
+    sparks->burst();
+    caption->set_active(true);
+    place_caption();
+  }
+
+  // Over the victim's head as the camera moves.
+  void place_caption() {
+    const platform::camera* cam = camera->get<platform::camera>();
+    if (const auto spot = cam->project_to_canvas(at(m_victim) + glm::vec3(0.0f, 6.0f, 0.0f)))
+      caption->local_position = glm::vec3(*spot, 0.0f);
+  }
+
+  // Seconds of game time from the strike; the capture waits 1.8 s after the strike lands.
+  static constexpr float ease_in_end = 0.45f;
+  static constexpr float ease_out_start = 1.05f;
+  static constexpr float ease_out_end = 1.6f;
+  static constexpr float caption_seconds = 1.3f;
+  static constexpr float close_in_share = 0.3f;
+
+  int m_victim = board3d_layout::no_pawn;
+  float m_time = 0.0f;
+  glm::vec3 m_close_in{0.0f};
+  int m_fallen = board3d_layout::no_pawn;
+  glm::vec3 m_fallen_at{0.0f};
+};
+
+platform::particle_emitter& one_shot_emitter(platform::scene& s, const std::string& name,
+                                             std::vector<glm::vec4> colours, float speed,
+                                             float size) {
+  // Waiting far off the board, where its first burst at the start is never seen.
+  object& o = placed(s, name, nullptr, display_waiting_spot);
+  auto& e = o.add<platform::particle_emitter>();
+  e.burst_interval = 1.0e9f;
+  e.particles_per_burst = 40;
+  e.spawn_extent = {0.6f, 0.4f, 0.6f};
+  e.speed_min = speed * 0.5f;
+  e.speed_max = speed;
+  e.lifetime_min = 0.35f;
+  e.lifetime_max = 0.7f;
+  e.size = size;
+  e.palette = std::move(colours);
+  e.max_particles = 200;
+  return e;
+}
+
+void build_capture_show(platform::scene& s, const world_parts& w, object& canvas) {
+  auto& show = s.create("capture_show").add<capture_show>();
+  show.match = w.match->get<player_variables>();
+  show.camera = w.camera;
+  show.characters = w.characters;
+  show.sparks = &one_shot_emitter(
+      s, "capture_sparks", {{1.0f, 0.95f, 0.5f, 1.0f}, {1.0f, 0.55f, 0.15f, 1.0f}}, 9.0f, 0.35f);
+  show.puff_left =
+      &one_shot_emitter(s, "capture_puff_left", {{0.85f, 0.8f, 0.72f, 1.0f}}, 2.5f, 0.6f);
+  show.puff_back =
+      &one_shot_emitter(s, "capture_puff_back", {{0.85f, 0.8f, 0.72f, 1.0f}}, 2.5f, 0.6f);
+  for (auto* e : {show.sparks, show.puff_left, show.puff_back}) e->gravity = {0.0f, -2.0f, 0.0f};
+  object& caption =
+      hidden(ui::label(s, "capture_caption", &canvas, "Captured!", {360, 640}, {360, 70}, 48));
+  caption.get<platform::text_label>()->outline = 3.0f;
+  show.caption = &caption;
+}
+
 void build_dice(platform::scene& s, world_parts& w) {
   for (int seat = 0; seat < 4; ++seat) {
     object& die = placed(s, board3d_layout::dice_name(seat), nullptr, dice_position(seat));
-    die.local_scale = glm::vec3(dice_scale);
+    die.local_scale = glm::vec3(seat == 1 || seat == 2 ? far_dice_scale : dice_scale);
     art3d::make_die(s, die, seat);
     auto& tumble = die.add<platform::animator>(art3d::die_controller());
     tumble.enabled = false;
@@ -537,6 +667,7 @@ void build_main_scene(platform::scene& s) {
   build_winner_stage(s, w);
   const canvas_parts c = build_canvas(s, w);
   wire_match(s, w, c);
+  build_capture_show(s, w, *c.canvas);
   add_main_options(s);
   s.create("saved_match_keeper").add<saved_match_keeper3d>();
 }

@@ -19,6 +19,8 @@ namespace main_layout {
 // the banner strip at the top of the canvas.
 inline constexpr glm::vec3 camera_position{0.0f, 71.0f, -42.5f};
 inline constexpr float camera_pitch = 60.0f;
+// The point of the board at the middle of the match camera's picture.
+inline constexpr glm::vec3 camera_look_at{0.0f, 0.0f, -1.5f};
 inline constexpr float camera_field_of_view = 55.0f;
 inline constexpr float banner_strip = 100.0f;
 

@@ -12,6 +12,7 @@
 #include "platform/camera.hpp"
 #include "platform/mesh.hpp"
 #include "platform/navigation.hpp"
+#include "platform/particles.hpp"
 #include "platform/physics.hpp"
 
 namespace {
@@ -57,10 +58,26 @@ TEST(main_scene, the_camera_shows_the_whole_board_and_every_die_under_the_banner
   };
   for (float x : {-22.5f, 22.5f})
     for (float z : {-22.5f, 22.5f}) EXPECT_TRUE(inside({x, 0, z})) << x << " " << z;
+  // Edge to edge: the board's near edge spans nearly the whole width of the screen.
+  EXPECT_LT(cam->project_to_canvas({-22.5f, 0, -22.5f})->x, 30.0f);
+  EXPECT_GT(cam->project_to_canvas({22.5f, 0, -22.5f})->x, 690.0f);
   for (int seat = 0; seat < 4; ++seat) {
     const glm::vec3 die = m.obj("dice" + std::to_string(seat + 1)).world_position();
-    EXPECT_TRUE(inside(die)) << seat;
-    EXPECT_TRUE(inside(die + glm::vec3(0, 2, 0))) << seat;
+    // The die's box, every corner on screen, at least 90 px each way, and clear of the
+    // caption and the menu button at the top (below canvas y 1050).
+    const float half = m.obj("dice" + std::to_string(seat + 1)).local_scale.x;
+    glm::vec2 lo(1e9f), hi(-1e9f);
+    for (float x : {-half, half})
+      for (float y : {0.0f, 2.0f * half})
+        for (float z : {-half, half}) {
+          const glm::vec3 corner = die + glm::vec3(x, y, z);
+          ASSERT_TRUE(inside(corner)) << seat;
+          lo = glm::min(lo, *cam->project_to_canvas(corner));
+          hi = glm::max(hi, *cam->project_to_canvas(corner));
+        }
+    EXPECT_GE(hi.x - lo.x, 90.0f) << seat;
+    EXPECT_GE(hi.y - lo.y, 90.0f) << seat;
+    EXPECT_LT(hi.y, 1050.0f) << seat;
     // On the table, off the board.
     EXPECT_GT(std::abs(die.z), 22.5f) << seat;
   }
@@ -131,6 +148,40 @@ TEST(main_scene, a_marker_spins_over_a_character_that_may_move) {
   m.tap_world("arthur2");
   m.t.step(2);
   EXPECT_FALSE(marker.get<platform::mesh_display>()->enabled);
+}
+
+TEST(main_scene, a_capture_eases_the_camera_in_and_back_before_the_victim_goes_home) {
+  main_match m(2);
+  m.t.step(10);
+  m.put(0, 10);
+  m.put(8, 39);  // cube 13, three squares ahead of pawn 0
+  platform::object& cam = m.obj("main_camera");
+  const glm::vec3 home = cam.local_position;
+  m.roll(3);
+  ASSERT_TRUE(m.run_until([&] { return m.pv->killed; }));
+  EXPECT_TRUE(m.shown("capture_caption"));
+  // Halfway through the strike and fall the camera stands closer to the two characters.
+  m.t.run_for(0.7f);
+  const glm::vec3 victim = m.obj("Ekard1").world_position();
+  EXPECT_LT(glm::distance(cam.local_position, victim), glm::distance(home, victim) - 5.0f);
+  // Back where it was, and the caption gone, while the victim still waits to be put back.
+  m.t.run_for(1.0f);
+  EXPECT_EQ(cam.local_position, home);
+  EXPECT_FALSE(m.shown("capture_caption"));
+  EXPECT_EQ(m.pv->reset_position, 8);
+  ASSERT_TRUE(m.run_until([&] { return m.pv->reset_position == 20; }));
+  // A puff where the victim lay and one on its yard spot.
+  m.t.step();
+  const auto* left = m.obj("capture_puff_left").get<platform::particle_emitter>();
+  const auto* back = m.obj("capture_puff_back").get<platform::particle_emitter>();
+  const auto& spot = ludo::board3d_layout::yard_spots[8];
+  EXPECT_LT(glm::distance(back->game_object().world_position(), glm::vec3(spot.x, 0.6f, spot.z)),
+            0.1f);
+  EXPECT_LT(glm::distance(left->game_object().world_position(),
+                          ludo::board3d_layout::cube_position(13) + glm::vec3(0, 0.6f, 0)),
+            0.6f);
+  EXPECT_FALSE(left->particles().empty());
+  EXPECT_FALSE(back->particles().empty());
 }
 
 }  // namespace
