@@ -1,8 +1,8 @@
 // The game's entry point: reads the command line, picks the backend, opens the first scene
 // and runs the frame loop (or the automation script).
 #include <charconv>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -27,8 +27,8 @@
 #include "platform/headless/headless_backend.hpp"
 #include "platform/headless/script_runner.hpp"
 #include "platform/navigation.hpp"
-#include "platform/sdl/data_dir.hpp"
 #include "platform/sdl/asset_dir.hpp"
+#include "platform/sdl/data_dir.hpp"
 #include "platform/sdl/frame_pacer.hpp"
 #include "platform/sdl/gl_driver_warmup.hpp"
 #include "platform/sdl/picture_prefetch.hpp"
@@ -59,11 +59,15 @@ struct options {
   std::optional<std::string> bench_screenshot;
   // The ad network: "house" (the offline stand-in that draws its ads) or "scripted".
   std::string ads = "house";
+  // How the window draws: multisampling of the 3D world, and frames that draw only what
+  // changed over the picture the back buffer keeps; auto decides from the GL.
+  platform::sdl_backend::choice multisampling = platform::sdl_backend::choice::automatic;
+  platform::sdl_backend::choice kept_back_buffer = platform::sdl_backend::choice::automatic;
 };
 
 const char* usage =
     "usage: ludo [--headless] [--script FILE|-] [--seed N] [--fps N] [--data-dir DIR] [--ads "
-    "house|scripted]\n";
+    "house|scripted] [--multisampling auto|on|off] [--kept-back-buffer auto|off]\n";
 
 int no_window(const std::string& why) {
   std::cerr << "ludo: cannot open a window: " << why
@@ -111,6 +115,17 @@ std::optional<options> parse(int argc, char** argv, std::string& why) {
       if (!v || (std::string_view(v) != "house" && std::string_view(v) != "scripted"))
         return refuse(v, "house or scripted");
       o.ads = v;
+    } else if (a == "--multisampling" || a == "--kept-back-buffer") {
+      const char* v = value();
+      using choice = platform::sdl_backend::choice;
+      const std::string_view w = v ? v : "";
+      const bool both = a == "--multisampling";
+      const std::optional<choice> c = w == "auto"           ? std::optional(choice::automatic)
+                                      : w == "off"          ? std::optional(choice::off)
+                                      : (both && w == "on") ? std::optional(choice::on)
+                                                            : std::nullopt;
+      if (!c) return refuse(v, both ? "auto, on or off" : "auto or off");
+      (both ? o.multisampling : o.kept_back_buffer) = *c;
     } else if (a == "--bench-render") {
       const char* v = value();
       int n = 0;
@@ -315,6 +330,8 @@ int main(int argc, char** argv) {
     // start: its texts are drawn on worker threads meanwhile, and its first frame only
     // uploads them.
     window->read_texts_ahead(eng);
+    window->set_multisampling(opt->multisampling);
+    window->set_kept_back_buffer(opt->kept_back_buffer);
     std::string why;
     if (!window->open_window(why)) return no_window(why);
     gl_driver->release();
@@ -359,9 +376,10 @@ int main(int argc, char** argv) {
               << ",\"scene_p95_ms\":" << t.scene_p95_ms << ",\"bare_ms\":" << t.bare_ms
               << ",\"bare_p95_ms\":" << t.bare_p95_ms << ",\"meshes\":" << t.meshes
               << ",\"triangles\":" << t.triangles << ",\"shadow_triangles\":" << t.shadow_triangles
-              << ",\"shadow_redraws\":" << t.shadow_redraws << ",\"scene_cpu_ms\":" << t.scene_cpu_ms
-              << ",\"bare_cpu_ms\":" << t.bare_cpu_ms << ",\"still_frames\":" << t.still_frames << ",\"kept_rects\":" << t.kept_rects
-              << "}}" << std::endl;
+              << ",\"shadow_redraws\":" << t.shadow_redraws
+              << ",\"scene_cpu_ms\":" << t.scene_cpu_ms << ",\"bare_cpu_ms\":" << t.bare_cpu_ms
+              << ",\"still_frames\":" << t.still_frames << ",\"kept_rects\":" << t.kept_rects
+              << ",\"repaired_frames\":" << t.repaired_frames << "}}" << std::endl;
     if (opt->bench_screenshot)
       if (const auto error = window->screenshot(eng, *opt->bench_screenshot)) {
         std::cerr << "ludo: " << *error << "\n";

@@ -2,9 +2,12 @@
 # The 3D renderer in the real window: the probe's test view (boxes on a floor under a
 # directional light) must show the lit box in its own colour, a shadow on the floor that is
 # clearly darker than the sunlit floor, the camera's clear colour where nothing stands, the
-# canvas colour above the camera's viewport, and smooth (multisampled) edges; and frames
-# are drawn only when the world changed; the still world kept as a picture follows every
-# change under it, and every frame of a walk and of the fireworks is drawn.
+# canvas colour above the camera's viewport, and smooth (multisampled) edges where it is asked
+# to multisample; and frames are drawn only when the world changed; the still world kept as a
+# picture follows every change under it, and every frame of a walk and of the fireworks is
+# drawn. Without multisampling frames are drawn straight into the window, repairing only
+# what changed over the frame it holds: each such frame must equal the same frame drawn
+# whole, and with the back buffer's keeping turned off every frame is drawn whole.
 set -u
 if [ -z "${RENDER3D_UNDER_XVFB:-}" ]; then
   RENDER3D_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 720x1280x24" bash "$0" "$@"
@@ -21,8 +24,9 @@ fail() {
   exit 1
 }
 
-"$RENDER3D_PROBE" --view test --out "$work/test.png" >"$work/points" 2>"$work/stderr" ||
-  fail "the probe failed"
+# The multisampled path (phones and graphics cards), asked for by name on this machine.
+"$RENDER3D_PROBE" --view test --multisampling on --out "$work/test.png" >"$work/points" \
+  2>"$work/stderr" || fail "the probe failed"
 [ -s "$work/test.png" ] || fail "no screenshot"
 
 # "r g b" of a window pixel.
@@ -67,14 +71,15 @@ colours=$(/usr/bin/convert "$work/test.png" -crop "24x20+$((x - 12))+$((y - 10))
 [ "$colours" -ge 3 ] || fail "the box's edge shows only $colours colours: it is jagged"
 grep -q "multisampling" "$work/stderr" || fail "the probe did not say how its window samples"
 # A still world costs nothing: frames are presented only when something changed.
-"$RENDER3D_PROBE" --view test --redraw-check >"$work/redraw" 2>"$work/stderr" ||
+"$RENDER3D_PROBE" --view test --multisampling on --redraw-check >"$work/redraw" 2>"$work/stderr" ||
   fail "the window did not redraw exactly when the world changed: $(grep -v '"presented":\([0-9]*\),"expected":\1}' "$work/redraw" | tr '\n' ' ')"
 [ "$(grep -c '"redraw"' "$work/redraw")" -ge 7 ] || fail "the redraw check stopped early"
 
 # The still world kept as a picture (see render3d_probe --still-check): the red box moves
 # over it every frame; the ground changes colour under it; the box goes elsewhere.
 mkdir -p "$work/still"
-"$RENDER3D_PROBE" --view test --still-check "$work/still" >"$work/still.out" 2>"$work/stderr" ||
+"$RENDER3D_PROBE" --view test --multisampling on --still-check "$work/still" >"$work/still.out" \
+  2>"$work/stderr" ||
   fail "the still check failed"
 # "presented builds over_picture" of a step.
 step() {
@@ -159,6 +164,32 @@ read -r _ _ over_moved <<<"$(step box_moved)"
 read -r _ _ over_again <<<"$(step kept_again)"
 [ "$over_moved" -gt "$over_again" ] || fail "the box's move was not drawn over the kept picture"
 
+# One sample a pixel, as a software rasteriser gets by itself: the red box flies over the
+# turning blue box and behind the glass; every frame repaired over the one before matches
+# the same frame drawn whole, to the pixel.
+"$RENDER3D_PROBE" --view test --repair-check --out "$work/repair.png" >"$work/repair" \
+  2>"$work/stderr" || fail "frames repaired over the window's picture differ from whole ones: $(grep '"repair"' "$work/repair" | tr '\n' ' ')"
+grep -q "3D edges: one sample a pixel (a software rasteriser" "$work/stderr" ||
+  fail "the software rasteriser was not drawn with one sample a pixel"
+repaired=$(sed -n 's/.*"repaired_frames":\([0-9]*\).*/\1/p' "$work/repair")
+[ "${repaired:-0}" -ge 75 ] || fail "only ${repaired:-0} frames were repaired over the window's picture"
+[ "$(grep -c '"repair"' "$work/repair")" = 4 ] || fail "the repair check stopped early"
+# The glass drawn over the box behind it in the repaired frames: the box's dark red face
+# shows bluish through it.
+line=$(grep '"point":"red_behind_glass_front"' "$work/repair")
+x=$(sed 's/.*"x":\([0-9]*\).*/\1/' <<<"$line")
+y=$(sed 's/.*"y":\([0-9]*\).*/\1/' <<<"$line")
+read -r r g b <<<"$(/usr/bin/convert "$work/repair.png" -format \
+  "%[fx:int(255*p{$x,$y}.r)] %[fx:int(255*p{$x,$y}.g)] %[fx:int(255*p{$x,$y}.b)]\n" info:)"
+[ $((r + g + b)) -lt 330 ] && [ "$b" -ge "$r" ] ||
+  fail "behind the glass the box shows $r,$g,$b, not its face through the glass"
+# With the back buffer's keeping turned off, frames are drawn whole and still match.
+"$RENDER3D_PROBE" --view test --repair-check --kept-back-buffer off >"$work/repair_off" \
+  2>"$work/stderr" || fail "with the back buffer not kept the frames differ"
+grep -q "Every frame is drawn whole" "$work/stderr" || fail "the back buffer's keeping was not turned off"
+grep -q '"repaired_frames":0}' "$work/repair_off" ||
+  fail "frames were repaired over a back buffer not kept: $(grep repaired_frames "$work/repair_off")"
+
 # In the match: every frame of a walk and of the fireworks reaches the screen, the walk's
 # drawn over the kept picture of the board; and the picture moves between frame 20 and 40.
 if [ -n "${LUDO_BINARY:-}" ]; then
@@ -176,6 +207,35 @@ if [ -n "${LUDO_BINARY:-}" ]; then
     [ "$case" = winner ] || [ "$kept" -ge 30 ] || fail "$case: only $kept of 40 frames over the kept picture"
     changed=$(/usr/bin/compare -metric AE -fuzz 10% "$work/${case}20.png" "$work/${case}40.png" null: 2>&1 | sed 's/ .*//')
     [ "${changed%.*}" -gt 300 ] || fail "$case: frames 20 and 40 differ in only $changed pixels"
+    # The same frames drawn whole every time: the repaired ones left no trail anywhere.
+    repaired=$(sed 's/.*"repaired_frames":\([0-9]*\).*/\1/' <<<"$line")
+    [ "$repaired" -ge 30 ] || fail "$case: only $repaired of 40 frames repaired over the one before"
+    "$LUDO_BINARY" --data-dir "$work/data" --seed 1 --script "$work/players" --bench-render 40 \
+      --bench-scene main --bench-case "$case" --bench-screenshot "$work/${case}40_whole.png" \
+      --kept-back-buffer off >"$work/${case}40_whole.out" 2>"$work/stderr" ||
+      fail "the $case benchmark failed with frames drawn whole"
+    differ=$(/usr/bin/compare -metric AE "$work/${case}40.png" "$work/${case}40_whole.png" null: 2>&1 | sed 's/ .*//')
+    [ "$differ" = 0 ] || fail "$case: after 40 frames repaired, $differ pixels differ from frames drawn whole"
+  done
+fi
+
+# A capture (the attack, the fall, the walk home) and the turns round it, played by the
+# autoplayer with seed 4: every second of it, repaired over the frames before, matches the
+# same play drawn whole every frame.
+if [ -n "${LUDO_BINARY:-}" ]; then
+  for mode in auto off; do
+    {
+      printf 'set players 4\nload main\nwait 1\nautoplay 45\n'
+      for i in 1 2 3 4 5 6; do printf 'autoplay 1\nscreenshot %s\n' "$work/capture_${mode}_$i.png"; done
+    } >"$work/capture_$mode.txt"
+    "$LUDO_BINARY" --data-dir "$work/capture_data_$mode" --seed 4 --fps 15 \
+      --script "$work/capture_$mode.txt" --kept-back-buffer "$mode" >"$work/capture_$mode.out" \
+      2>"$work/stderr" || fail "the capture play ($mode) failed"
+  done
+  grep -q '"sound":"attack3d"' "$work/capture_auto.out" || fail "the play held no capture"
+  for i in 1 2 3 4 5 6; do
+    differ=$(/usr/bin/compare -metric AE "$work/capture_auto_$i.png" "$work/capture_off_$i.png" null: 2>&1 | sed 's/ .*//')
+    [ "$differ" = 0 ] || fail "capture, second $i: $differ pixels differ from the play drawn whole"
   done
 fi
 

@@ -4,7 +4,8 @@
 //
 //   render3d_probe --out FILE.png --view test|board|characters|dice|stage|all
 //                  [--frames N] [--param NAME]... [--time N] [--redraw-check]
-//                  [--still-check DIR]
+//                  [--still-check DIR] [--repair-check] [--multisampling auto|on|off]
+//                  [--kept-back-buffer auto|off]
 //
 // --frames runs N frames of 1/60 s first (animations advance); --param switches a boolean
 // parameter on in every character's animator (walk, attack, killed); --time draws N frames
@@ -14,6 +15,10 @@
 // picture while the red box moves over it, of the next frame after the ground changed
 // colour under it, of the next frame after the box went elsewhere and after it went in front
 // of the glass box, for the e2e test to check, and prints the renderer's counts at each step.
+// --repair-check (test view) moves the red box over the blue one while that one turns a
+// little now and then, then behind the glass box, and after each frame compares the window
+// with the same frame drawn whole, printing how many pixels differ. --multisampling and
+// --kept-back-buffer choose as the game's options do.
 // For the test view it also prints, one JSON line each, the window pixels where known
 // things show, so a test can check their colours.
 
@@ -54,7 +59,10 @@ struct options {
   int time_frames = 0;
   std::vector<std::string> params;
   bool redraw_check = false;
+  bool repair_check = false;
   std::string still_dir;
+  platform::sdl_backend::choice multisampling = platform::sdl_backend::choice::automatic;
+  platform::sdl_backend::choice kept_back_buffer = platform::sdl_backend::choice::automatic;
 };
 
 const std::vector<std::string_view> views{"test", "board", "characters", "dice", "stage", "all"};
@@ -75,6 +83,13 @@ std::optional<options> parse(int argc, char** argv) {
       o.view = argv[++i];
     } else if (a == "--redraw-check") {
       o.redraw_check = true;
+    } else if (a == "--repair-check") {
+      o.repair_check = true;
+    } else if ((a == "--multisampling" || a == "--kept-back-buffer") && has_value) {
+      using choice = platform::sdl_backend::choice;
+      const std::string_view v = argv[++i];
+      auto& c = a == "--multisampling" ? o.multisampling : o.kept_back_buffer;
+      c = v == "on" ? choice::on : v == "off" ? choice::off : choice::automatic;
     } else if (a == "--still-check" && has_value) {
       o.still_dir = argv[++i];
     } else if (a == "--param" && has_value) {
@@ -96,11 +111,13 @@ std::optional<options> parse(int argc, char** argv) {
               << " (test, board, characters, dice, stage or all)\n";
     return std::nullopt;
   }
-  if ((o.redraw_check || !o.still_dir.empty()) && o.view != "test") {
-    std::cerr << "render3d_probe: --redraw-check and --still-check work on the test view\n";
+  if ((o.redraw_check || o.repair_check || !o.still_dir.empty()) && o.view != "test") {
+    std::cerr << "render3d_probe: --redraw-check, --repair-check and --still-check work on the "
+                 "test view\n";
     return std::nullopt;
   }
-  if (o.out.empty() && o.time_frames == 0 && !o.redraw_check && o.still_dir.empty()) {
+  if (o.out.empty() && o.time_frames == 0 && !o.redraw_check && !o.repair_check &&
+      o.still_dir.empty()) {
     std::cerr << "usage: render3d_probe --out FILE.png --view "
                  "test|board|characters|dice|stage|all [--frames N] [--param NAME]... "
                  "[--time N]\n";
@@ -192,6 +209,8 @@ struct test_view {
   // Where the still check sets the red box last: right in front of the glass box, which
   // shows behind the middle of its top.
   static constexpr glm::vec3 red_box_before_glass{-1.0f, 2.0f, 1.0f};
+  // Where the repair check leaves it: behind the glass box, seen through it.
+  static constexpr glm::vec3 red_behind_glass{-1.0f, 2.0f, 10.5f};
 
   static void build(scene& s) {
     add_camera(s, {0.0f, 20.0f, -22.0f}, {40.0f, 0.0f, 0.0f}, 50.0f);
@@ -222,11 +241,13 @@ struct test_view {
     // Where the top's centre throws its shadow on the ground: deep inside the box's shadow.
     const glm::vec3 dir = glm::normalize(light_direction);
     const glm::vec3 shadow = top + dir * (top.y / -dir.y);
-    const glm::vec3 before_glass_top = red_box_before_glass + glm::vec3(0.0f, red_size * 0.5f, 0.0f);
+    const glm::vec3 before_glass_top =
+        red_box_before_glass + glm::vec3(0.0f, red_size * 0.5f, 0.0f);
     return {
         {"red_box_top", top},
         {"blue_box_top", blue_box + glm::vec3(0.0f, blue_size * 0.5f, 0.0f)},
         {"red_box_before_glass_top", before_glass_top},
+        {"red_behind_glass_front", red_behind_glass + glm::vec3(0.0f, 0.0f, -red_size * 0.5f)},
         {"before_glass_shadow", before_glass_top + dir * (before_glass_top.y / -dir.y)},
         {"shadowed_ground", shadow},
         {"sunlit_ground", {-6.0f, 0.0f, -7.0f}},
@@ -343,7 +364,8 @@ bool check_redraws(platform::engine& eng, platform::sdl_backend& window) {
 // The still world kept as a picture: the red box keeps moving a hair each frame, so that it
 // stays a mover while the rest goes still (too little for the shadow map to show, which is
 // then kept); then the ground changes colour under the kept picture, the box takes a step
-// the map does show, and later the box goes elsewhere. Each step's screenshot is the next frame drawn.
+// the map does show, and later the box goes elsewhere. Each step's screenshot is the next frame
+// drawn.
 bool check_still(platform::engine& eng, platform::sdl_backend& window, const std::string& dir) {
   object* box = eng.find_object("red_box");
   object* ground = eng.find_object("ground");
@@ -428,6 +450,49 @@ bool check_still(platform::engine& eng, platform::sdl_backend& window, const std
   return true;
 }
 
+// Frames drawn over the window's previous one match the same frames drawn whole: the red
+// box flies over the blue one, which turns a little every third frame, then passes behind
+// the glass box. Prints one line a step; returns whether every frame matched.
+bool check_repairs(platform::engine& eng, platform::sdl_backend& window) {
+  object* red = eng.find_object("red_box");
+  object* blue = eng.find_object("blue_box");
+  if (!red || !blue) return false;
+  const long long repaired_before = window.world().repaired_frames();
+  bool ok = true;
+  int frame = 0;
+  float turn = 0.5f;
+  const auto step = [&](const char* what, glm::vec3 from, glm::vec3 to, int frames) {
+    long long worst = 0;
+    for (int i = 0; i < frames; ++i, ++frame) {
+      red->local_position = glm::mix(from, to, static_cast<float>(i + 1) / frames);
+      if (frame % 3 == 0) {
+        blue->local_rotation.y += turn;
+        turn = -turn;
+      }
+      eng.frame(1.0f / 60.0f);
+      int w = 0, h = 0;
+      const std::vector<unsigned char> shown = window.frame_pixels(eng, false, w, h);
+      const std::vector<unsigned char> whole = window.frame_pixels(eng, true, w, h);
+      long long differing = 0;
+      for (std::size_t p = 0; p + 3 < shown.size(); p += 4)
+        differing +=
+            shown[p] != whole[p] || shown[p + 1] != whole[p + 1] || shown[p + 2] != whole[p + 2];
+      worst = std::max(worst, differing);
+    }
+    std::printf("{\"repair\":\"%s\",\"frames\":%d,\"most_differing\":%lld}\n", what, frames, worst);
+    ok = ok && worst == 0;
+  };
+  // The world goes still round the boxes first, so that it is kept as a picture.
+  const glm::vec3 start = red->local_position;
+  step("settle", start, start, 15);
+  step("over_blue", start, test_view::blue_box + glm::vec3(-2.0f, 4.0f, -2.0f), 24);
+  step("past_blue", test_view::blue_box + glm::vec3(-2.0f, 4.0f, -2.0f),
+       test_view::blue_box + glm::vec3(3.0f, 2.5f, -3.0f), 12);
+  step("behind_glass", {-9.0f, 2.0f, 10.5f}, test_view::red_behind_glass, 24);
+  std::printf("{\"repaired_frames\":%lld}\n", window.world().repaired_frames() - repaired_before);
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -436,7 +501,12 @@ int main(int argc, char** argv) {
   // The probe makes no sound; the dummy driver spares it the search for a sound card.
   if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 0);
   std::string why;
-  auto window = platform::sdl_backend::open(why);
+  auto window = platform::sdl_backend::start(why);
+  if (window) {
+    window->set_multisampling(opt->multisampling);
+    window->set_kept_back_buffer(opt->kept_back_buffer);
+    if (!window->open_window(why)) window.reset();
+  }
   if (!window) {
     std::cerr << "render3d_probe: cannot open a window: " << why << "\n";
     return 1;
@@ -453,6 +523,7 @@ int main(int argc, char** argv) {
     if (!check_redraws(eng, *window)) return 1;
   }
   if (!opt->still_dir.empty() && !check_still(eng, *window, opt->still_dir)) return 1;
+  if (opt->repair_check && !check_repairs(eng, *window)) return 1;
   if (opt->view == "test") {
     const platform::camera* cam = platform::camera::main_camera(eng);
     for (const auto& [name, world] : test_view::points()) {

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -11,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <numeric>
-#include <sys/resource.h>
 
 #include "platform/camera.hpp"
 #include "platform/engine.hpp"
@@ -131,8 +131,29 @@ bool sdl_backend::open_window(std::string& error) {
   };
   GLint samples = 0;
   gl::GetIntegerv(GL_SAMPLES, &samples);
-  log("Window open: " + gl_text(GL_VERSION) + " on " + gl_text(GL_RENDERER) + ", " +
+  const std::string renderer = gl_text(GL_RENDERER);
+  log("Window open: " + gl_text(GL_VERSION) + " on " + renderer + ", " +
       (samples > 1 ? std::to_string(samples) + "x multisampling" : "no multisampling"));
+  // A software rasteriser pays for every sample on the processor: there the 3D world goes
+  // without multisampling, and phones' cards, which resolve it for free, keep it.
+  const bool software = renderer.find("llvmpipe") != std::string::npos ||
+                        renderer.find("softpipe") != std::string::npos ||
+                        renderer.find("SwiftShader") != std::string::npos;
+  m_multisampling = m_multisampling_choice == choice::on ||
+                    (m_multisampling_choice == choice::automatic && !software);
+  log(std::string("3D edges: ") +
+      (m_multisampling ? "smoothed by 4x multisampling" : "one sample a pixel") +
+      (m_multisampling_choice != choice::automatic ? " (as --multisampling asks)"
+       : software ? " (a software rasteriser; --multisampling on forces it)"
+                  : " (--multisampling off turns it off)"));
+  // The check presents two frames, unsynchronised so that it costs no display refresh.
+  SDL_GL_SetSwapInterval(0);
+  m_back_buffer_kept = m_kept_choice != choice::off && check_back_buffer_kept();
+  log(m_back_buffer_kept ? "The back buffer keeps its picture across swaps: frames draw only "
+                           "what changed"
+      : m_kept_choice == choice::off
+          ? "Every frame is drawn whole (as --kept-back-buffer off asks)"
+          : "The back buffer loses its picture across swaps: every frame is drawn whole");
   // Vertical sync where the display has it; the frame cap does the pacing either way.
   SDL_GL_SetSwapInterval(1);
 
@@ -152,10 +173,30 @@ bool sdl_backend::open_window(std::string& error) {
   return true;
 }
 
+bool sdl_backend::check_back_buffer_kept() {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(m_window, &w, &h);
+  if (w <= 0 || h <= 0) return false;
+  gl::Disable(GL_SCISSOR_TEST);
+  gl::Viewport(0, 0, w, h);
+  // Two blacks a player cannot tell apart, as the window's first frames.
+  const auto clear_and_swap = [&](float blue) {
+    gl::ClearColor(0.0f, 0.0f, blue, 1.0f);
+    gl::Clear(GL_COLOR_BUFFER_BIT);
+    SDL_GL_SwapWindow(m_window);
+  };
+  clear_and_swap(0.0f);
+  clear_and_swap(3.0f / 255.0f);
+  unsigned char pixel[4] = {0, 0, 0, 0};
+  gl::PixelStorei(GL_PACK_ALIGNMENT, 1);
+  gl::ReadPixels(w / 2, h / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+  return pixel[0] == 0 && pixel[1] == 0 && pixel[2] == 3;
+}
+
 void sdl_backend::read_texts_ahead(const engine& e) {
   if (!TTF_WasInit()) return;
-  const letterbox box = letterbox::fit(
-      {static_cast<float>(m_planned_size.x), static_cast<float>(m_planned_size.y)});
+  const letterbox box =
+      letterbox::fit({static_cast<float>(m_planned_size.x), static_cast<float>(m_planned_size.y)});
   m_texts_ahead = std::make_unique<text_prefetch>(asset_dir(), ui_renderer::texts_to_draw(e, box));
 }
 
@@ -336,6 +377,7 @@ bool sdl_backend::draw(engine& e, bool only_if_changed) {
   if (!m_world && camera::main_camera(e)) {
     m_world = std::make_unique<world_renderer>(asset_dir(),
                                                [this](const std::string& line) { log(line); });
+    m_world->set_multisampling(m_multisampling);
     // Without the 3D shaders the 2D screens still work; a 3D scene then shows its UI alone.
     if (!m_world->ready()) log("The 3D world can't be drawn: its shaders couldn't be built");
   }
@@ -344,7 +386,15 @@ bool sdl_backend::draw(engine& e, bool only_if_changed) {
   const bool world_changed = m_world && m_world->prepare(e, box, h);
   const bool changed = ui_changed || world_changed || m_world_pass || m_needs_redraw;
   if (only_if_changed && !changed) return false;
+  // Over the frame the back buffer holds, only what changed is drawn again.
+  const bool holds = m_back_buffer_kept && m_holds_frame && !m_needs_redraw && !m_world_pass;
   m_needs_redraw = false;
+  m_holds_frame = true;
+  if (holds && m_world && m_world->has_world())
+    if (const auto rects = m_world->damage(m_ui->changed_rects(h))) {
+      draw_repair(*rects, box, h);
+      return true;
+    }
   // Without a 3D world the canvas is the UI's: it clears it, or covers it with opaque
   // pictures and leaves it uncleared. Where the canvas fills the window there are no bars
   // either, and nothing needs the depth buffer: the frame starts without a clear. A 3D
@@ -375,6 +425,31 @@ bool sdl_backend::draw(engine& e, bool only_if_changed) {
   return true;
 }
 
+void sdl_backend::draw_repair(const std::vector<glm::ivec4>& rects, const letterbox& box,
+                              int height) {
+  const int x = static_cast<int>(box.offset.x);
+  const int y = height - static_cast<int>(box.offset.y + box.extent.y);
+  const int w = static_cast<int>(box.extent.x), h = static_cast<int>(box.extent.y);
+  gl::Viewport(x, y, w, h);
+  gl::Enable(GL_SCISSOR_TEST);
+  // Where a rectangle reaches past the world's view (the strip above it), the canvas colour
+  // goes under the UI again.
+  const glm::ivec4 v = m_world->viewport();
+  gl::ClearColor(canvas_clear[0], canvas_clear[1], canvas_clear[2], 1.0f);
+  for (const glm::ivec4& r : rects) {
+    if (r.x >= v.x && r.y >= v.y && r.z <= v.x + v.z && r.w <= v.y + v.w) continue;
+    const int x0 = std::max(r.x, x), y0 = std::max(r.y, y);
+    const int x1 = std::min(r.z, x + w), y1 = std::min(r.w, y + h);
+    if (x1 <= x0 || y1 <= y0) continue;
+    gl::Scissor(x0, y0, x1 - x0, y1 - y0);
+    gl::Clear(GL_COLOR_BUFFER_BIT);
+  }
+  gl::Scissor(x, y, w, h);
+  m_world->submit(&rects);
+  m_ui->submit(true, {canvas_clear[0], canvas_clear[1], canvas_clear[2]}, &rects);
+  gl::Disable(GL_SCISSOR_TEST);
+}
+
 void sdl_backend::present() {
   SDL_GL_SwapWindow(m_window);
   ++m_presented;
@@ -399,16 +474,22 @@ void sdl_backend::render(engine& e) {
   if (draw(e, true)) present();
 }
 
-std::optional<std::string> sdl_backend::screenshot(engine& e, const std::string& file) {
+std::vector<unsigned char> sdl_backend::frame_pixels(engine& e, bool whole, int& w, int& h) {
+  if (whole) m_needs_redraw = true;
   draw(e, false);
-  int w = 0, h = 0;
   SDL_GL_GetDrawableSize(m_window, &w, &h);
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-  if (!s) return std::string("screenshot: ") + SDL_GetError();
-  std::vector<Uint8> rows(static_cast<std::size_t>(w) * h * 4);
+  std::vector<unsigned char> rows(static_cast<std::size_t>(w) * h * 4);
   gl::PixelStorei(GL_PACK_ALIGNMENT, 1);
   read_back(w, h, rows.data());
   present();
+  return rows;
+}
+
+std::optional<std::string> sdl_backend::screenshot(engine& e, const std::string& file) {
+  int w = 0, h = 0;
+  const std::vector<unsigned char> rows = frame_pixels(e, false, w, h);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!s) return std::string("screenshot: ") + SDL_GetError();
   // GL hands the rows bottom first; a picture file starts at the top.
   auto* out = static_cast<Uint8*>(s->pixels);
   for (int y = 0; y < h; ++y) {
@@ -474,10 +555,12 @@ double process_cpu_ms() {
 
 // Times each frame on its own, so that the slow ones show in the percentile. The two kinds
 // of frame take turns, so that both see the same load of the machine.
+// `after_first` and `after_second` run untimed after each frame of the kind.
 void time_frames(int frames, const std::function<void()>& first,
                  const std::function<void()>& second, double& first_mean, double& first_p95,
-                 double& second_mean, double& second_p95, double& first_cpu,
-                 double& second_cpu) {
+                 double& second_mean, double& second_p95, double& first_cpu, double& second_cpu,
+                 const std::function<void()>& after_first,
+                 const std::function<void()>& after_second) {
   const std::size_t n = static_cast<std::size_t>(std::max(frames, 1));
   std::vector<double> a(n), b(n);
   const double to_ms = 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency());
@@ -492,7 +575,9 @@ void time_frames(int frames, const std::function<void()>& first,
   };
   for (std::size_t i = 0; i < n; ++i) {
     a[i] = timed(first, cpu_a);
+    after_first();
     b[i] = timed(second, cpu_b);
+    after_second();
   }
   first_cpu = cpu_a / static_cast<double>(n);
   second_cpu = cpu_b / static_cast<double>(n);
@@ -544,22 +629,56 @@ sdl_backend::render_timing sdl_backend::time_loop(int frames,
     scene_frame();
     gl::Finish();
   };
+  // The bare frames clear the back buffer that the game's frames draw over: where it keeps
+  // its picture, the game's last frame is put back after each bare one, outside the timing,
+  // so that each game frame finds the window as the game's own loop leaves it.
+  GLuint kept_fbo = 0, kept_colour = 0;
+  if (m_back_buffer_kept) {
+    gl::GenFramebuffers(1, &kept_fbo);
+    gl::GenRenderbuffers(1, &kept_colour);
+    gl::BindRenderbuffer(GL_RENDERBUFFER, kept_colour);
+    gl::RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, t.width, t.height);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, kept_fbo);
+    gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, kept_colour);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+  const auto copy = [&](GLuint from, GLuint to) {
+    if (!kept_fbo) return;
+    gl::Disable(GL_SCISSOR_TEST);
+    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+    gl::BlitFramebuffer(0, 0, t.width, t.height, 0, 0, t.width, t.height, GL_COLOR_BUFFER_BIT,
+                        GL_NEAREST);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl::Finish();
+  };
+  const auto keep = [&] { copy(0, kept_fbo); };
+  const auto put_back = [&] { copy(kept_fbo, 0); };
   // A first round fills the caches and wakes the driver; the timed rounds follow.
+  keep();
   for (int i = 0; i < 10; ++i) {
     bare();
+    put_back();
     full();
+    keep();
   }
   const long long before = m_presented;
   const long long shadows_before = m_world ? m_world->shadow_redraws() : 0;
   const long long still_before = m_world ? m_world->still_layer_frames() : 0;
   const long long kept_before = m_world ? m_world->kept_mover_rects() : 0;
+  const long long repaired_before = m_world ? m_world->repaired_frames() : 0;
   time_frames(frames, bare, full, t.bare_ms, t.bare_p95_ms, t.scene_ms, t.scene_p95_ms,
-              t.bare_cpu_ms, t.scene_cpu_ms);
+              t.bare_cpu_ms, t.scene_cpu_ms, put_back, keep);
+  if (kept_fbo) {
+    gl::DeleteFramebuffers(1, &kept_fbo);
+    gl::DeleteRenderbuffers(1, &kept_colour);
+  }
   t.presented = static_cast<int>(m_presented - before);
   if (m_world) {
     t.shadow_redraws = static_cast<int>(m_world->shadow_redraws() - shadows_before);
     t.still_frames = static_cast<int>(m_world->still_layer_frames() - still_before);
     t.kept_rects = static_cast<int>(m_world->kept_mover_rects() - kept_before);
+    t.repaired_frames = static_cast<int>(m_world->repaired_frames() - repaired_before);
     t.meshes = m_world->drawn_meshes();
     t.triangles = m_world->drawn_triangles();
     t.shadow_triangles = m_world->shadow_triangles();

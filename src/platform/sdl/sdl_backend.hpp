@@ -56,7 +56,13 @@ class sdl_backend final : public backend {
     int still_frames = 0;
     // Of the movers' rectangles in the timed frames, how many were kept as drawn before.
     int kept_rects = 0;
+    // Of the timed scene frames, how many drew only the rectangles that changed over the
+    // frame the window held.
+    int repaired_frames = 0;
   };
+  // A choice of how the window draws, made before it opens: `automatic` decides from what
+  // the GL is and does.
+  enum class choice { automatic, on, off };
 
   // Opens the window (720 x 1280, or smaller to fit the screen). Returns nullptr and the
   // reason in `error` when there is no display or no usable GL.
@@ -71,6 +77,15 @@ class sdl_backend final : public backend {
   // that it does not wait for them: a process loads one library at a time.
   static void start_core();
   bool open_window(std::string& error);
+  // Multisampling of the 3D world: automatic turns it off on a software rasteriser, where
+  // every sample is drawn by the processor.
+  void set_multisampling(choice c) { m_multisampling_choice = c; }
+  // Frames that draw only what changed over the picture the window holds: automatic where
+  // a check at the start shows that the back buffer keeps its picture across a swap; off
+  // draws every frame whole, as a window that loses it needs.
+  void set_kept_back_buffer(choice c) { m_kept_choice = c; }
+  bool multisampling() const { return m_multisampling; }
+  bool back_buffer_kept() const { return m_back_buffer_kept; }
   // Has the texts the first frame of `e` will draw, as it stands, drawn on worker threads
   // while the window opens.
   void read_texts_ahead(const engine& e);
@@ -97,6 +112,9 @@ class sdl_backend final : public backend {
   // is drawn again in its current state and read back before it is presented, because
   // the contents of a presented buffer are gone.
   std::optional<std::string> screenshot(engine& e, const std::string& file);
+  // The frame on screen as RGBA rows, bottom first, drawn the same way (`whole`: all of it
+  // drawn again, as after the window lost its picture), then presented.
+  std::vector<unsigned char> frame_pixels(engine& e, bool whole, int& width, int& height);
   // Times `frames` frames of drawing the current scene against as many frames that only
   // clear and present, both at the window's size. Every frame is drawn, none skipped, the
   // 3D world's shadow map included; the UI comes from its layer as far as it stood still,
@@ -125,6 +143,12 @@ class sdl_backend final : public backend {
   // one of each in turn.
   render_timing time_loop(int frames, const std::function<void()>& scene_frame);
   void present();
+  // Clears the back buffer to one colour, presents it, clears it to another and presents
+  // that: whether it still holds the second afterwards.
+  bool check_back_buffer_kept();
+  // Draws into the rectangles given (window pixels, none overlapping) over the frame the
+  // back buffer holds: the world's repair, the UI over it.
+  void draw_repair(const std::vector<glm::ivec4>& rects, const letterbox& box, int height);
   // Reads the back buffer's pixels, rows bottom first, into `rgba` (w * h * 4 bytes).
   void read_back(int w, int h, unsigned char* rgba);
   void set_paused(engine& e, bool paused);
@@ -149,6 +173,12 @@ class sdl_backend final : public backend {
   bool m_paused = false;
   bool m_minimised = false;
   bool m_first_frame_reported = false;
+  choice m_multisampling_choice = choice::automatic;
+  choice m_kept_choice = choice::automatic;
+  bool m_multisampling = true;
+  bool m_back_buffer_kept = false;
+  // Whether the back buffer holds the last frame drawn (none before the first).
+  bool m_holds_frame = false;
   long long m_presented = 0;
   // A release that came in the same frame as its press waits for the next frame, so the
   // game sees the press first, as it would from a finger.

@@ -70,9 +70,7 @@ text_request label_text(const text_label& label, float scale) {
   return {label.text, px, label.bold, outline, label.align};
 }
 
-bool draws_text(const text_label* label) {
-  return label && label->enabled && !label->text.empty();
-}
+bool draws_text(const text_label* label) { return label && label->enabled && !label->text.empty(); }
 
 void collect_texts(const object& o, float scale, std::vector<text_request>& out) {
   if (!o.active_self()) return;
@@ -171,7 +169,37 @@ bool ui_renderer::prepare(engine& e, const letterbox& box) {
   return m_vertices != m_previous_vertices || m_batches != m_previous_batches;
 }
 
-void ui_renderer::submit(bool over_world, const glm::vec3& clear) {
+std::vector<glm::ivec4> ui_renderer::changed_rects(int drawable_height) const {
+  std::vector<glm::ivec4> out;
+  // Canvas units (y up from the canvas's bottom) to window pixels (y up from its bottom).
+  const float sx = m_box.extent.x / canvas_width, sy = m_box.extent.y / canvas_height;
+  const float bottom = static_cast<float>(drawable_height) - m_box.offset.y - m_box.extent.y;
+  const auto add = [&](const std::vector<vertex>& v, std::size_t quad) {
+    glm::vec2 lo(1e9f), hi(-1e9f);
+    for (std::size_t i = 6 * quad; i < 6 * quad + 6; ++i) {
+      lo = glm::min(lo, glm::vec2(v[i].x, v[i].y));
+      hi = glm::max(hi, glm::vec2(v[i].x, v[i].y));
+    }
+    // A pixel more each way for the edges' blends.
+    out.push_back({static_cast<int>(std::floor(m_box.offset.x + lo.x * sx)) - 1,
+                   static_cast<int>(std::floor(bottom + lo.y * sy)) - 1,
+                   static_cast<int>(std::ceil(m_box.offset.x + hi.x * sx)) + 1,
+                   static_cast<int>(std::ceil(bottom + hi.y * sy)) + 1});
+  };
+  const std::size_t now = m_kinds.size(), before = m_previous_kinds.size();
+  for (std::size_t q = 0; q < std::max(now, before); ++q) {
+    const bool same = q < now && q < before && m_kinds[q] == m_previous_kinds[q] &&
+                      std::equal(m_vertices.begin() + 6 * q, m_vertices.begin() + 6 * (q + 1),
+                                 m_previous_vertices.begin() + 6 * q);
+    if (same) continue;
+    if (q < now) add(m_vertices, q);
+    if (q < before) add(m_previous_vertices, q);
+  }
+  return out;
+}
+
+void ui_renderer::submit(bool over_world, const glm::vec3& clear,
+                         const std::vector<glm::ivec4>* within) {
   m_layer_used = false;
   if (!m_program || m_batches.empty()) {
     if (!over_world) {
@@ -243,7 +271,21 @@ void ui_renderer::submit(bool over_world, const glm::vec3& clear) {
     gl::ClearColor(clear.r, clear.g, clear.b, 1.0f);
     gl::Clear(GL_COLOR_BUFFER_BIT);
   }
-  draw_quads(from, quads);
+  if (within) {
+    GLint canvas[4];
+    gl::GetIntegerv(GL_SCISSOR_BOX, canvas);
+    for (const glm::ivec4& r : *within) {
+      const int x0 = std::max(r.x, canvas[0]), y0 = std::max(r.y, canvas[1]);
+      const int x1 = std::min(r.z, canvas[0] + canvas[2]),
+                y1 = std::min(r.w, canvas[1] + canvas[3]);
+      if (x1 <= x0 || y1 <= y0) continue;
+      gl::Scissor(x0, y0, x1 - x0, y1 - y0);
+      draw_quads(from, quads);
+    }
+    gl::Scissor(canvas[0], canvas[1], canvas[2], canvas[3]);
+  } else {
+    draw_quads(from, quads);
+  }
   gl::BindVertexArray(0);
 }
 

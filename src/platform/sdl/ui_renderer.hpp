@@ -48,7 +48,15 @@ class ui_renderer {
   // Draws the laid-out frame into the current viewport (the canvas rectangle of `box`).
   // `over_world` says that a 3D world is under the UI: the canvas is then not the UI's own,
   // so no layer is used. `clear` is the canvas colour under everything.
-  void submit(bool over_world, const glm::vec3& clear);
+  // With `within`, over a world, the quads are drawn only in those rectangles of the window
+  // (x0, y0, x1, y1 from its bottom left, none overlapping): what else the window holds is
+  // the previous frame's, still right.
+  void submit(bool over_world, const glm::vec3& clear,
+              const std::vector<glm::ivec4>* within = nullptr);
+  // The window rectangles (as above) where the laid-out frame differs from the previous
+  // one, for a window `drawable_height` pixels high: round every quad that changed, as it
+  // was and as it is.
+  std::vector<glm::ivec4> changed_rects(int drawable_height) const;
   // Pictures of the first screen, read while the window opened; what its first frame does
   // not draw is freed at the next.
   void read_ahead(std::unique_ptr<picture_prefetch> pictures) {

@@ -823,14 +823,15 @@ void world_renderer::draw_shadow_map(const glm::mat4& light_view_proj, bool stil
 }
 
 void world_renderer::draw_items(bool transparent, part which, const glm::mat4& view_proj,
-                                const glm::mat4& shadow_matrix, const glm::vec3& eye,
-                                bool shadowed) {
+                                const glm::mat4& shadow_matrix, const glm::vec3& eye, bool shadowed,
+                                const glm::ivec4* within) {
   std::vector<std::size_t> order;
   std::vector<float> depth(m_frame.items.size());
   for (std::size_t i = 0; i < m_frame.items.size(); ++i) {
     const draw_item& it = m_frame.items[i];
     if (it.transparent != transparent || !it.in_view) continue;
     if ((which == part::still && !it.still) || (which == part::moving && it.still)) continue;
+    if (within && !overlaps(item_rect(it, view_proj), *within)) continue;
     order.push_back(i);
     depth[i] = (m_frame.look.view * it.model[3]).z;
   }
@@ -946,67 +947,84 @@ void world_renderer::begin_view(GLuint target, bool clear) {
 }
 
 bool world_renderer::make_targets() {
-  if (m_no_multisampling) return false;
   const glm::ivec4& v = m_frame.look.viewport;
   const glm::ivec2 size{v.x + v.z, v.y + v.w};
-  if (m_ms_fbo && size == m_target_size) return true;
-  if (!m_ms_fbo) {
+  if (m_still_fbo && size == m_target_size) return true;
+  const bool multisampled = !m_no_multisampling;
+  if (!m_still_fbo) {
+    gl::GenFramebuffers(1, &m_still_fbo);
+    gl::GenTextures(1, &m_still_texture);
+    gl::GenTextures(1, &m_still_depth);
+    gl::GenFramebuffers(1, &m_shade_fbo);
+    gl::GenTextures(1, &m_shade_texture);
+  }
+  if (multisampled && !m_ms_fbo) {
     gl::GenFramebuffers(1, &m_ms_fbo);
     gl::GenRenderbuffers(1, &m_ms_colour);
     gl::GenRenderbuffers(1, &m_ms_depth);
     gl::GenFramebuffers(1, &m_mover_fbo);
     gl::GenTextures(1, &m_mover_texture);
-    gl::GenFramebuffers(1, &m_still_fbo);
-    gl::GenTextures(1, &m_still_texture);
-    gl::GenTextures(1, &m_still_depth);
     gl::GenTextures(1, &m_mover_depth);
-    gl::GenFramebuffers(1, &m_shade_fbo);
-    gl::GenTextures(1, &m_shade_texture);
   }
-  GLint most = 0;
-  gl::GetIntegerv(GL_MAX_SAMPLES, &most);
-  const GLsizei samples = std::min<GLint>(multisamples, most);
-  gl::BindRenderbuffer(GL_RENDERBUFFER, m_ms_colour);
-  gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, size.x, size.y);
-  gl::BindRenderbuffer(GL_RENDERBUFFER, m_ms_depth);
-  gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, size.x,
-                                     size.y);
-  gl::BindFramebuffer(GL_FRAMEBUFFER, m_ms_fbo);
-  gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_ms_colour);
-  gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_ms_depth);
-  bool complete =
-      samples > 1 && gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  for (const auto& [fbo, texture] :
-       {std::pair{m_mover_fbo, m_mover_texture}, std::pair{m_still_fbo, m_still_texture},
-        std::pair{m_shade_fbo, m_shade_texture}}) {
+  bool complete = true;
+  if (multisampled) {
+    GLint most = 0;
+    gl::GetIntegerv(GL_MAX_SAMPLES, &most);
+    const GLsizei samples = std::min<GLint>(multisamples, most);
+    gl::BindRenderbuffer(GL_RENDERBUFFER, m_ms_colour);
+    gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, size.x, size.y);
+    gl::BindRenderbuffer(GL_RENDERBUFFER, m_ms_depth);
+    gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, size.x,
+                                       size.y);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, m_ms_fbo);
+    gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_ms_colour);
+    gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_ms_depth);
+    complete = samples > 1 && gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  }
+  const auto make_texture = [&](GLuint texture, bool depth) {
     gl::ActiveTexture(GL_TEXTURE0);
     gl::BindTexture(GL_TEXTURE_2D, texture);
-    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                   nullptr);
+    if (depth)
+      gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size.x, size.y, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
+    else
+      gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     nullptr);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    gl::BindFramebuffer(GL_FRAMEBUFFER, fbo);
-    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-    if (fbo == m_still_fbo || fbo == m_mover_fbo) {
-      // The still world's depth, resolved with its colour: what the movers and everything
-      // transparent are drawn against, without drawing the still meshes again; and the
-      // movers' over it, for what is transparent round them.
-      const GLuint depth = fbo == m_still_fbo ? m_still_depth : m_mover_depth;
-      gl::BindTexture(GL_TEXTURE_2D, depth);
-      gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size.x, size.y, 0,
-                     GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-      gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-      gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-      gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth, 0);
+  };
+  // The still world's picture and its depth, what the movers and everything transparent are
+  // drawn against without drawing the still meshes again; and its shade. Multisampled, they
+  // are resolved into these, and the movers into a picture of their own with its depth, for
+  // what is transparent round them; with one sample they are drawn into them straight, the
+  // shade over the picture's own depth.
+  struct target {
+    GLuint fbo, colour, depth;
+  };
+  std::vector<target> targets{{m_still_fbo, m_still_texture, m_still_depth},
+                              {m_shade_fbo, m_shade_texture, multisampled ? 0u : m_still_depth}};
+  if (multisampled) targets.push_back({m_mover_fbo, m_mover_texture, m_mover_depth});
+  for (const target& t : targets) {
+    make_texture(t.colour, false);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.colour, 0);
+    if (t.depth) {
+      if (t.fbo != m_shade_fbo) make_texture(t.depth, true);
+      gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, t.depth, 0);
     }
     complete = complete && gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   }
   gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
   m_still_valid = false;
   if (!complete) {
-    m_log("The 3D world can't be drawn multisampled here; its edges will be rough");
     release_targets();
-    m_no_multisampling = true;
+    if (multisampled) {
+      m_log("The 3D world can't be drawn multisampled here; its edges will be rough");
+      m_no_multisampling = true;
+      return make_targets();
+    }
+    m_log("The 3D world's still picture can't be kept here; every frame is drawn in full");
+    m_still_broken = true;
     return false;
   }
   m_target_size = size;
@@ -1076,17 +1094,18 @@ void world_renderer::build_still_picture() {
     draw_shadow_map(m_light_view_proj, true);
   }
   m_kept_movers.clear();
-  begin_view(m_ms_fbo, true);
+  const bool multisampled = !m_no_multisampling;
+  begin_view(multisampled ? m_ms_fbo : m_still_fbo, true);
   const glm::mat4 view_proj = m_frame.look.projection * m_frame.look.view;
   const glm::mat4 shadow_matrix = l.shadows ? m_shadow_matrix : glm::mat4(1.0f);
   draw_items(false, part::still, view_proj, shadow_matrix, m_eye, l.shadows);
   const glm::ivec4& v = m_frame.look.viewport;
   const glm::ivec4 whole{v.x, v.y, v.x + v.z, v.y + v.w};
-  resolve(m_still_fbo, whole, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (multisampled) resolve(m_still_fbo, whole, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (shadowed) {
     // Then, in the same target over the same depth, what the surfaces that take shadows show
     // in full shadow; the rest stays clear, as taking none.
-    begin_view(m_ms_fbo, false);
+    begin_view(multisampled ? m_ms_fbo : m_shade_fbo, false);
     gl::ClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     gl::Clear(GL_COLOR_BUFFER_BIT);
     gl::DepthMask(GL_FALSE);
@@ -1099,7 +1118,7 @@ void world_renderer::build_still_picture() {
     draw_list(order, false, view_proj, shadow_matrix, m_eye, true);
     std::swap(m_lit, m_lit_shade);
     gl::DepthMask(GL_TRUE);
-    resolve(m_shade_fbo, whole);
+    if (multisampled) resolve(m_shade_fbo, whole);
     swap_maps();
   }
   ++m_still_builds;
@@ -1153,7 +1172,6 @@ glm::ivec4 world_renderer::screen_rect(const glm::mat4& view_proj, const glm::ve
           std::min(r.w, whole.w)};
 }
 
-
 world_renderer::shadow_rects world_renderer::mover_shadow_reach(const glm::mat4& view_proj) const {
   // The lowest of the still surfaces that take a shadow: a mover's shadow falls no further
   // down than that.
@@ -1182,8 +1200,8 @@ world_renderer::shadow_rects world_renderer::mover_shadow_reach(const glm::mat4&
 }
 
 void world_renderer::reshade_under_movers(const glm::mat4& view_proj,
-                                          const glm::mat4& shadow_matrix,
-                                          const shadow_rects& reach) {
+                                          const glm::mat4& shadow_matrix, const shadow_rects& reach,
+                                          const std::vector<glm::ivec4>* within) {
   // The still surfaces that take a shadow.
   struct receiver {
     std::size_t index;
@@ -1204,6 +1222,17 @@ void world_renderer::reshade_under_movers(const glm::mat4& view_proj,
   for (const auto& [source, r] : reach)
     if (r.z > r.x && r.w > r.y) rects.push_back(r);
   join_overlapping(rects);
+  if (within) {
+    // Each piece of a shadow's rectangle that lies in one of those: they overlap neither
+    // each other nor among themselves, so no pixel is shaded twice.
+    std::vector<glm::ivec4> pieces;
+    for (const glm::ivec4& r : rects)
+      for (const glm::ivec4& w : *within)
+        if (overlaps(r, w))
+          pieces.push_back(
+              {std::max(r.x, w.x), std::max(r.y, w.y), std::min(r.z, w.z), std::min(r.w, w.w)});
+    rects = std::move(pieces);
+  }
   const light_state& l = m_frame.look.light;
   const float texel = 1.0f / static_cast<float>(std::max(m_shadow_size, 1));
   const glm::ivec4& v = m_frame.look.viewport;
@@ -1368,8 +1397,8 @@ std::optional<glm::ivec4> world_renderer::moved_casters_region(
     moved.push_back(i);
   }
   // Past a quarter of the map, drawing it all costs about the same.
-  const long long area = static_cast<long long>(std::max(region.z - region.x, 0)) *
-                         std::max(region.w - region.y, 0);
+  const long long area =
+      static_cast<long long>(std::max(region.z - region.x, 0)) * std::max(region.w - region.y, 0);
   if (moved.empty() || area * 4 > static_cast<long long>(m_shadow_size) * m_shadow_size)
     return std::nullopt;
   // The map now holds these casters where they are; the others as they were drawn.
@@ -1385,24 +1414,26 @@ bool world_renderer::casters_close(const std::vector<draw_item>& now,
   return true;
 }
 
-void world_renderer::submit() {
+void world_renderer::submit(const std::vector<glm::ivec4>* repair) {
   m_drawn_meshes = 0;
   m_drawn_triangles = 0;
   if (!m_frame.has_camera) {
-    // A screen without a world keeps no pictures of one.
+    // A screen without a world keeps no pictures of one, and the window shows none.
     release_targets();
+    m_shown = {};
     return;
   }
   const light_state& l = m_frame.look.light;
   const glm::mat4 shadow_matrix = l.shadows ? m_shadow_matrix : glm::mat4(1.0f);
   const glm::mat4 view_proj = m_frame.look.projection * m_frame.look.view;
-  const bool smoothed = make_targets();
+  const bool kept_picture = make_targets();
+  const bool smoothed = kept_picture && !m_no_multisampling;
 
   // A still world that looks as it did in the previous frame is kept as a picture; while it
   // changes (the camera flying to the stage, a die coming to rest) frames are drawn in full.
   enum class way { full, build, over_picture } how = way::full;
   still_layer layer = current_still_layer();
-  if (smoothed && !m_still_broken && !layer.items.empty() && layer == m_still_last)
+  if (kept_picture && !m_still_broken && !layer.items.empty() && layer == m_still_last)
     how = m_still_valid && layer == m_still_kept ? way::over_picture : way::build;
   if (how == way::build) {
     build_still_picture();
@@ -1420,9 +1451,9 @@ void world_renderer::submit() {
     if (!m_shadow_valid || !(l == m_shadow_light) || !casters_close(casters, m_shadow_casters)) {
       // A character walking moves its own shadow only: the map is drawn again round where
       // it was and where it is, when that is a small part of it.
-      const std::optional<glm::ivec4> region =
-          m_shadow_valid && l == m_shadow_light ? moved_casters_region(casters, m_shadow_casters)
-                                                : std::nullopt;
+      const std::optional<glm::ivec4> region = m_shadow_valid && l == m_shadow_light
+                                                   ? moved_casters_region(casters, m_shadow_casters)
+                                                   : std::nullopt;
       if (region) {
         draw_shadow_map(m_light_view_proj, false, &*region);
         ++m_shadow_partial_redraws;
@@ -1435,6 +1466,20 @@ void world_renderer::submit() {
     }
   }
 
+  if (!smoothed && how != way::full) {
+    // With one sample a pixel everything goes straight into the window: the rectangles that
+    // changed, over what it holds from the frame before, or all of the view.
+    const glm::ivec4& v = m_frame.look.viewport;
+    const std::vector<glm::ivec4> whole{{v.x, v.y, v.x + v.z, v.y + v.w}};
+    const bool repairing = repair && how == way::over_picture && m_shown.picture == m_still_builds;
+    repair_rects(repairing ? *repair : whole, view_proj, shadow_matrix);
+    if (repairing) ++m_repaired_frames;
+    ++m_still_frames;
+    remember_shown(view_proj, true);
+    end_frame();
+    return;
+  }
+  remember_shown(view_proj, false);
   const bool transparent_seen =
       !m_particles.empty() ||
       std::any_of(m_frame.items.begin(), m_frame.items.end(),
@@ -1451,7 +1496,8 @@ void world_renderer::submit() {
     begin_view(0, false);
     restore_still_picture();
     ++m_still_frames;
-    if (l.shadows && m_frame.look.shadow_seen) reshade_under_movers(view_proj, shadow_matrix, reach);
+    if (l.shadows && m_frame.look.shadow_seen)
+      reshade_under_movers(view_proj, shadow_matrix, reach);
     for (const kept_movers& k : m_kept_movers) lay_over(m_mover_texture, k.rect, true);
     const glm::ivec4& v = m_frame.look.viewport;
     gl::Scissor(v.x, v.y, v.z, v.w);
@@ -1500,6 +1546,10 @@ void world_renderer::submit() {
     lay_over(m_mover_texture, whole, false);
   }
 
+  end_frame();
+}
+
+void world_renderer::end_frame() {
   // Back to what the UI expects: the window, the canvas rectangle, no depth, depth writes on
   // for the next frame's clear.
   gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -1510,6 +1560,117 @@ void world_renderer::submit() {
   const glm::ivec4& c = m_frame.canvas;
   gl::Viewport(c.x, c.y, c.z, c.w);
   gl::Scissor(c.x, c.y, c.z, c.w);
+}
+
+glm::ivec4 world_renderer::item_rect(const draw_item& it, const glm::mat4& view_proj) const {
+  glm::vec3 corners[8];
+  box_corners(it.model, it.mesh->centre, it.mesh->half_extent, 0.0f, corners);
+  return screen_rect(view_proj, corners, 8);
+}
+
+glm::ivec4 world_renderer::particles_rect(const glm::mat4& view_proj) const {
+  if (m_particles.empty()) return {0, 0, 0, 0};
+  std::vector<glm::vec3> sparks;
+  sparks.reserve(m_particles.size());
+  for (const particle_vertex& p : m_particles) sparks.emplace_back(p.x, p.y, p.z);
+  return screen_rect(view_proj, sparks.data(), static_cast<int>(sparks.size()));
+}
+
+void world_renderer::remember_shown(const glm::mat4& view_proj, bool from_picture) {
+  m_shown.picture = from_picture ? m_still_builds : -1;
+  m_shown.viewport = m_frame.look.viewport;
+  m_shown.movers.clear();
+  if (!from_picture) return;
+  for (const draw_item& it : m_frame.items)
+    if (!it.still)
+      m_shown.movers[it.source] = {it, it.in_view ? item_rect(it, view_proj) : glm::ivec4(0)};
+  m_shown.particles = particles_rect(view_proj);
+  const light_state& l = m_frame.look.light;
+  m_shown.shadows =
+      l.shadows && m_frame.look.shadow_seen ? mover_shadow_reach(view_proj) : shadow_rects{};
+}
+
+std::optional<std::vector<glm::ivec4>> world_renderer::damage(
+    const std::vector<glm::ivec4>& also) const {
+  // Only a frame drawn over the kept picture, as the one before it was, can be repaired.
+  if (!m_frame.has_camera || !m_no_multisampling || m_still_broken || !m_still_valid ||
+      m_shown.picture != m_still_builds || m_shown.viewport != m_frame.look.viewport)
+    return std::nullopt;
+  const still_layer layer = current_still_layer();
+  if (layer.items.empty() || !(layer == m_still_last) || !(layer == m_still_kept))
+    return std::nullopt;
+  const glm::mat4 view_proj = m_frame.look.projection * m_frame.look.view;
+  const light_state& l = m_frame.look.light;
+  const shadow_rects reach =
+      l.shadows && m_frame.look.shadow_seen ? mover_shadow_reach(view_proj) : shadow_rects{};
+  std::vector<glm::ivec4> rects = also;
+  // Where a mover that changed was and is, with its shadow then and now; one that stayed as
+  // it was is drawn again only where another's rectangle reaches it.
+  const auto add_shadow = [&](const shadow_rects& from, const void* source) {
+    if (const auto s = from.find(source); s != from.end()) rects.push_back(s->second);
+  };
+  std::unordered_map<const void*, bool> present;
+  for (const draw_item& it : m_frame.items) {
+    if (it.still) continue;
+    present[it.source] = true;
+    const auto was = m_shown.movers.find(it.source);
+    if (was != m_shown.movers.end() && was->second.item == it) continue;
+    if (it.in_view) rects.push_back(item_rect(it, view_proj));
+    add_shadow(reach, it.source);
+    if (was != m_shown.movers.end()) {
+      rects.push_back(was->second.rect);
+      add_shadow(m_shown.shadows, it.source);
+    }
+  }
+  for (const auto& [source, was] : m_shown.movers)
+    if (!present.count(source)) {
+      rects.push_back(was.rect);
+      add_shadow(m_shown.shadows, source);
+    }
+  rects.push_back(m_shown.particles);
+  rects.push_back(particles_rect(view_proj));
+  std::erase_if(rects, [](const glm::ivec4& r) { return r.z <= r.x || r.w <= r.y; });
+  join_overlapping(rects);
+  return rects;
+}
+
+void world_renderer::repair_rects(const std::vector<glm::ivec4>& wanted, const glm::mat4& view_proj,
+                                  const glm::mat4& shadow_matrix) {
+  const glm::ivec4& v = m_frame.look.viewport;
+  std::vector<glm::ivec4> rects;
+  for (const glm::ivec4& r : wanted) {
+    const glm::ivec4 c{std::max(r.x, v.x), std::max(r.y, v.y), std::min(r.z, v.x + v.z),
+                       std::min(r.w, v.y + v.w)};
+    if (c.z > c.x && c.w > c.y) rects.push_back(c);
+  }
+  begin_view(0, false);
+  // The still world back, its colours copied and its depth laid, so that what moves meets it
+  // as if it had been drawn again.
+  gl::BindFramebuffer(GL_READ_FRAMEBUFFER, m_still_fbo);
+  for (const glm::ivec4& r : rects) {
+    gl::Scissor(r.x, r.y, r.z - r.x, r.w - r.y);
+    gl::BlitFramebuffer(r.x, r.y, r.z, r.w, r.x, r.y, r.z, r.w, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
+  gl::BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  for (const glm::ivec4& r : rects) lay_depth(m_still_depth, r);
+  const light_state& l = m_frame.look.light;
+  if (l.shadows && m_frame.look.shadow_seen)
+    reshade_under_movers(view_proj, shadow_matrix, mover_shadow_reach(view_proj), &rects);
+  for (const glm::ivec4& r : rects) {
+    gl::Scissor(r.x, r.y, r.z - r.x, r.w - r.y);
+    draw_items(false, part::moving, view_proj, shadow_matrix, m_eye, l.shadows, &r);
+  }
+  const glm::ivec4 sparks = particles_rect(view_proj);
+  gl::DepthMask(GL_FALSE);
+  for (const glm::ivec4& r : rects) {
+    gl::Scissor(r.x, r.y, r.z - r.x, r.w - r.y);
+    gl::Enable(GL_BLEND);
+    gl::BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    draw_items(true, part::all, view_proj, shadow_matrix, m_eye, l.shadows, &r);
+    if (overlaps(sparks, r)) draw_particles(view_proj);
+  }
+  gl::DepthMask(GL_TRUE);
+  gl::Disable(GL_BLEND);
 }
 
 }  // namespace platform

@@ -36,9 +36,15 @@ struct mesh_data;
 // put; each frame then copies that picture, lays the movers' shadows on it from those, and
 // draws over it only what moves.
 //
-// Edges are smoothed by multisampling, but only where it is drawn: the kept picture is made
-// multisampled once, and each frame only the rectangles round the movers are drawn
-// multisampled and laid over the window, which itself has one sample a pixel.
+// Where multisampling is cheap (phones), edges are smoothed by it, but only where it is
+// drawn: the kept picture is made multisampled once, and each frame only the rectangles
+// round the movers are drawn multisampled and laid over the window, which itself has one
+// sample a pixel.
+//
+// Without multisampling (a software rasteriser, where every sample is paid for), everything
+// is drawn straight into the window. Where its back buffer keeps the previous frame across
+// the swap, a frame only repairs the rectangles where movers were and are: their still
+// world copied back from the kept picture, colour and depth, and the movers drawn there.
 class world_renderer {
  public:
   using log_fn = std::function<void(const std::string&)>;
@@ -53,6 +59,8 @@ class world_renderer {
   // Gathers the frame of the current scene for a drawable of this height with the canvas
   // at `box`. Returns whether the picture differs from the previous frame's.
   bool prepare(engine& e, const letterbox& box, int drawable_height);
+  // The gathered frame's viewport in the window (x, y from the bottom left, width, height).
+  glm::ivec4 viewport() const { return m_frame.look.viewport; }
   // Whether the gathered frame has a camera, i.e. whether submit draws anything.
   bool has_world() const { return m_frame.has_camera; }
   // Whether the world's picture fills the whole canvas: every pixel of it is then drawn,
@@ -60,9 +68,16 @@ class world_renderer {
   bool fills_canvas() const {
     return m_frame.has_camera && m_frame.look.viewport == m_frame.canvas;
   }
-  // Draws the gathered frame into the camera's viewport inside the canvas; leaves the
-  // viewport and scissor on the canvas rectangle, as the UI expects them.
-  void submit();
+  // Whether edges are smoothed by multisampling; chosen once, before the first frame.
+  void set_multisampling(bool on) { m_no_multisampling = !on; }
+  // For a window whose back buffer still holds the previous frame drawn: the rectangles of
+  // the window (x0, y0, x1, y1, none overlapping) this frame must draw again, those in
+  // `also` (the UI's changes) among them; nullopt when the whole view must be drawn.
+  std::optional<std::vector<glm::ivec4>> damage(const std::vector<glm::ivec4>& also) const;
+  // Draws the gathered frame into the camera's viewport inside the canvas: all of it, or,
+  // with `repair` (what damage gave), only those rectangles over what the window holds.
+  // Leaves the viewport and scissor on the canvas rectangle, as the UI expects them.
+  void submit(const std::vector<glm::ivec4>* repair = nullptr);
   // The next frame is drawn in full, the shadow map included, whatever it shows, and the
   // picture of the still world is made again.
   void invalidate();
@@ -82,6 +97,8 @@ class world_renderer {
   // How many of the movers' rectangles were shown as drawn in an earlier frame.
   long long kept_mover_rects() const { return m_kept_rects; }
   std::size_t drawn_particles() const { return m_particles.size(); }
+  // How many frames repaired rectangles of the window rather than drawing the whole view.
+  long long repaired_frames() const { return m_repaired_frames; }
 
  private:
   // Screen rectangles (x0, y0, x1, y1) by the display they belong to.
@@ -234,13 +251,17 @@ class world_renderer {
   // rectangle (x0, y0, x1, y1) of the bound target.
   void lay_depth(GLuint texture, const glm::ivec4& rect);
   // Lays the movers' shadows on the kept picture where those can fall.
+  // `within`, when given, keeps it to those window rectangles (none overlapping).
   void reshade_under_movers(const glm::mat4& view_proj, const glm::mat4& shadow_matrix,
-                            const shadow_rects& reach);
+                            const shadow_rects& reach,
+                            const std::vector<glm::ivec4>* within = nullptr);
   // The screen rectangle where each mover that casts a shadow (by its display) can darken
   // the still world: its box swept along the light down to the lowest surface taking it.
   shadow_rects mover_shadow_reach(const glm::mat4& view_proj) const;
+  // `within`, when given, keeps to the meshes whose window rectangle overlaps it.
   void draw_items(bool transparent, part which, const glm::mat4& view_proj,
-                  const glm::mat4& shadow_matrix, const glm::vec3& eye, bool shadowed);
+                  const glm::mat4& shadow_matrix, const glm::vec3& eye, bool shadowed,
+                  const glm::ivec4* within = nullptr);
   void draw_list(const std::vector<std::size_t>& order, bool transparent,
                  const glm::mat4& view_proj, const glm::mat4& shadow_matrix, const glm::vec3& eye,
                  bool shadowed);
@@ -248,6 +269,19 @@ class world_renderer {
   // some lie behind the camera; empty (x1 <= x0) when wholly off the viewport.
   glm::ivec4 screen_rect(const glm::mat4& view_proj, const glm::vec3* points, int count) const;
   void draw_particles(const glm::mat4& view_proj);
+  // The window rectangle round a mesh display's box, empty when it is off the viewport.
+  glm::ivec4 item_rect(const draw_item& it, const glm::mat4& view_proj) const;
+  // The window rectangle round the live particles (empty without any).
+  glm::ivec4 particles_rect(const glm::mat4& view_proj) const;
+  // Draws the frame into those rectangles of the window over what it holds: the still
+  // world copied back from the kept picture, then what moves, as a whole frame would.
+  void repair_rects(const std::vector<glm::ivec4>& rects, const glm::mat4& view_proj,
+                    const glm::mat4& shadow_matrix);
+  // Notes what the window now shows, for the next frame's damage; `from_picture` says it
+  // was drawn over the kept picture, which a repair builds on.
+  void remember_shown(const glm::mat4& view_proj, bool from_picture);
+  // Leaves the GL as the UI expects it after the world.
+  void end_frame();
 
   log_fn m_log;
   sprite_cache m_sprites;
@@ -324,6 +358,21 @@ class world_renderer {
   long long m_still_builds = 0;
   long long m_still_frames = 0;
   long long m_kept_rects = 0;
+
+  // What the window shows of the world, as the last frame drew it straight into it.
+  struct shown_mover {
+    draw_item item;
+    glm::ivec4 rect;
+  };
+  struct shown_frame {
+    // The kept picture it was drawn over (its build count), or -1 when none.
+    long long picture = -1;
+    glm::ivec4 viewport{0};
+    std::unordered_map<const void*, shown_mover> movers;
+    glm::ivec4 particles{0};
+    shadow_rects shadows;
+  } m_shown;
+  long long m_repaired_frames = 0;
 };
 
 }  // namespace platform
