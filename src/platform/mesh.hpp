@@ -70,6 +70,14 @@ class mesh_display : public component {
   material mat;
 };
 
+// Marks an object (a character, a die) whose meshes, while they move, throw a soft disc on
+// the still world under them, darker the closer they are, where the renderer draws movers
+// without redrawing the light's shadow map for them.
+class blob_shadow : public component {
+ public:
+  blob_shadow() : component(true) {}
+};
+
 // The scene's one directional light, with a sky/ground ambient. Without one the renderer
 // uses a soft light from above.
 class directional_light : public component {

@@ -161,6 +161,7 @@ void build_characters(platform::scene& s, world_parts& w) {
     root.local_scale = glm::vec3(character_scale);
     object& model = art3d::make_character(s, root, kind);
     outline_figure(model);
+    root.add<platform::blob_shadow>();
 
     auto& agent = root.add<platform::nav_agent>();
     agent.speed = 6.0f;
@@ -372,6 +373,7 @@ void build_dice(platform::scene& s, world_parts& w) {
     object& die = placed(s, board3d_layout::dice_name(seat), nullptr, dice_position(seat));
     die.local_scale = glm::vec3(seat == 1 || seat == 2 ? far_dice_scale : dice_scale);
     art3d::make_die(s, die, seat);
+    die.add<platform::blob_shadow>();
     auto& tumble = die.add<platform::animator>(art3d::die_controller());
     tumble.enabled = false;
     auto& rest = die.add<die_rest>();

@@ -190,6 +190,28 @@ grep -q "Every frame is drawn whole" "$work/stderr" || fail "the back buffer's k
 grep -q '"repaired_frames":0}' "$work/repair_off" ||
   fail "frames were repaired over a back buffer not kept: $(grep repaired_frames "$work/repair_off")"
 
+# Drawn straight into the window, a mover throws a soft disc on the still world under it
+# instead of a shadow from the light's map; the disc goes where the box goes and leaves
+# nothing behind.
+mkdir -p "$work/disc"
+"$RENDER3D_PROBE" --view test --disc-check "$work/disc" >"$work/disc.out" 2>"$work/stderr" ||
+  fail "the disc check failed"
+disc_pixel() {
+  local line x y
+  line=$(grep "\"point\":\"$2\"" "$work/disc.out") || fail "the probe did not place $2"
+  x=$(sed 's/.*"x":\([0-9]*\).*/\1/' <<<"$line")
+  y=$(sed 's/.*"y":\([0-9]*\).*/\1/' <<<"$line")
+  /usr/bin/convert "$work/disc/$1.png" -format \
+    "%[fx:int(255*p{$x,$y}.r)+int(255*p{$x,$y}.g)+int(255*p{$x,$y}.b)]\n" info:
+}
+for here in a b; do
+  there=$([ $here = a ] && echo b || echo a)
+  under=$(disc_pixel "disc_$here" "disc_${here}_ground")
+  bare=$(disc_pixel "disc_$there" "disc_${here}_ground")
+  [ "$under" -lt $((bare * 4 / 5)) ] ||
+    fail "with the box over $here the ground under it is $under, against $bare without the box: no disc"
+done
+
 # In the match: every frame of a walk and of the fireworks reaches the screen, the walk's
 # drawn over the kept picture of the board; and the picture moves between frame 20 and 40.
 if [ -n "${LUDO_BINARY:-}" ]; then

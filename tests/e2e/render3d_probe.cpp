@@ -15,6 +15,8 @@
 // picture while the red box moves over it, of the next frame after the ground changed
 // colour under it, of the next frame after the box went elsewhere and after it went in front
 // of the glass box, for the e2e test to check, and prints the renderer's counts at each step.
+// --disc-check DIR (test view) lifts the red box two units over one place, then another,
+// writing DIR/disc_a.png and DIR/disc_b.png, for the test to find its soft disc under it.
 // --repair-check (test view) moves the red box over the blue one while that one turns a
 // little now and then, then behind the glass box, and after each frame compares the window
 // with the same frame drawn whole, printing how many pixels differ. --multisampling and
@@ -60,6 +62,7 @@ struct options {
   std::vector<std::string> params;
   bool redraw_check = false;
   bool repair_check = false;
+  std::string disc_dir;
   std::string still_dir;
   platform::sdl_backend::choice multisampling = platform::sdl_backend::choice::automatic;
   platform::sdl_backend::choice kept_back_buffer = platform::sdl_backend::choice::automatic;
@@ -83,6 +86,8 @@ std::optional<options> parse(int argc, char** argv) {
       o.view = argv[++i];
     } else if (a == "--redraw-check") {
       o.redraw_check = true;
+    } else if (a == "--disc-check" && has_value) {
+      o.disc_dir = argv[++i];
     } else if (a == "--repair-check") {
       o.repair_check = true;
     } else if ((a == "--multisampling" || a == "--kept-back-buffer") && has_value) {
@@ -111,13 +116,14 @@ std::optional<options> parse(int argc, char** argv) {
               << " (test, board, characters, dice, stage or all)\n";
     return std::nullopt;
   }
-  if ((o.redraw_check || o.repair_check || !o.still_dir.empty()) && o.view != "test") {
+  if ((o.redraw_check || o.repair_check || !o.still_dir.empty() || !o.disc_dir.empty()) &&
+      o.view != "test") {
     std::cerr << "render3d_probe: --redraw-check, --repair-check and --still-check work on the "
                  "test view\n";
     return std::nullopt;
   }
   if (o.out.empty() && o.time_frames == 0 && !o.redraw_check && !o.repair_check &&
-      o.still_dir.empty()) {
+      o.still_dir.empty() && o.disc_dir.empty()) {
     std::cerr << "usage: render3d_probe --out FILE.png --view "
                  "test|board|characters|dice|stage|all [--frames N] [--param NAME]... "
                  "[--time N]\n";
@@ -209,6 +215,9 @@ struct test_view {
   // Where the still check sets the red box last: right in front of the glass box, which
   // shows behind the middle of its top.
   static constexpr glm::vec3 red_box_before_glass{-1.0f, 2.0f, 1.0f};
+  // Where the disc check lifts it, two units over the ground, one place then the other.
+  static constexpr glm::vec3 disc_a{-5.0f, 4.0f, 0.0f};
+  static constexpr glm::vec3 disc_b{6.0f, 4.0f, -6.0f};
   // Where the repair check leaves it: behind the glass box, seen through it.
   static constexpr glm::vec3 red_behind_glass{-1.0f, 2.0f, 10.5f};
 
@@ -218,7 +227,8 @@ struct test_view {
     platform::material plain;
     add_mesh(s, "ground", nullptr, box_mesh({30.0f, 0.2f, 30.0f}, ground), plain,
              {0.0f, -0.1f, 0.0f});
-    add_mesh(s, "red_box", nullptr, box_mesh(glm::vec3(red_size), red), plain, red_box);
+    add_mesh(s, "red_box", nullptr, box_mesh(glm::vec3(red_size), red), plain, red_box)
+        .add<platform::blob_shadow>();
     object& blue =
         add_mesh(s, "blue_box", nullptr, box_mesh(glm::vec3(blue_size), {0.15f, 0.3f, 0.85f, 1.0f}),
                  plain, blue_box);
@@ -247,6 +257,9 @@ struct test_view {
         {"red_box_top", top},
         {"blue_box_top", blue_box + glm::vec3(0.0f, blue_size * 0.5f, 0.0f)},
         {"red_box_before_glass_top", before_glass_top},
+        // The ground under the front half of the lifted box, in sight beneath it.
+        {"disc_a_ground", {disc_a.x, 0.0f, disc_a.z - 1.0f}},
+        {"disc_b_ground", {disc_b.x, 0.0f, disc_b.z - 1.0f}},
         {"red_behind_glass_front", red_behind_glass + glm::vec3(0.0f, 0.0f, -red_size * 0.5f)},
         {"before_glass_shadow", before_glass_top + dir * (before_glass_top.y / -dir.y)},
         {"shadowed_ground", shadow},
@@ -524,6 +537,22 @@ int main(int argc, char** argv) {
   }
   if (!opt->still_dir.empty() && !check_still(eng, *window, opt->still_dir)) return 1;
   if (opt->repair_check && !check_repairs(eng, *window)) return 1;
+  if (!opt->disc_dir.empty()) {
+    object* red = eng.find_object("red_box");
+    if (!red) return 1;
+    for (const auto& [name, at] :
+         {std::pair{"disc_a", test_view::disc_a}, {"disc_b", test_view::disc_b}}) {
+      // A few frames there, the box nudged a hair each, so that it stays a mover.
+      for (int i = 0; i < 15; ++i) {
+        red->local_position = at + glm::vec3(0.0f, i % 2 ? 0.002f : 0.0f, 0.0f);
+        eng.frame(1.0f / 60.0f);
+      }
+      if (const auto error = window->screenshot(eng, opt->disc_dir + "/" + name + ".png")) {
+        std::cerr << "render3d_probe: " << *error << "\n";
+        return 1;
+      }
+    }
+  }
   if (opt->view == "test") {
     const platform::camera* cam = platform::camera::main_camera(eng);
     for (const auto& [name, world] : test_view::points()) {

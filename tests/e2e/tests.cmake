@@ -39,7 +39,7 @@ set_target_properties(render3d_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE
 if(LUDO_XVFB_RUN AND EXISTS /usr/bin/convert)
   add_test(NAME e2e_render3d COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/render3d_e2e.sh)
   set_tests_properties(e2e_render3d PROPERTIES
-    TIMEOUT 120
+    TIMEOUT 300
     ENVIRONMENT "RENDER3D_PROBE=$<TARGET_FILE:render3d_probe>;LUDO_BINARY=$<TARGET_FILE:ludo>")
 endif()
 

@@ -233,6 +233,41 @@ void main() {
 }
 )";
 
+// Darkens the kept picture under moving objects by soft discs instead of their shadows from
+// the light's map: each pixel's place in the world comes back from the kept depth, and a
+// disc takes it towards the surface's full shade by how near it lies to the disc's middle
+// and how close the object above is. Surfaces above an object's bottom are left alone.
+const char* blob_fragment_shader = R"(
+precision highp float;
+uniform highp sampler2D u_depth;
+uniform sampler2D u_shade;
+uniform mat4 u_to_world;
+uniform vec4 u_viewport;
+// Each disc: its object's bottom middle (xyz) and its radius (w).
+uniform vec4 u_blobs[16];
+uniform int u_count;
+out vec4 o_color;
+void main() {
+  ivec2 px = ivec2(gl_FragCoord.xy);
+  float z = texelFetch(u_depth, px, 0).r;
+  vec4 shade = texelFetch(u_shade, px, 0);
+  vec2 ndc = (gl_FragCoord.xy - u_viewport.xy) / u_viewport.zw * 2.0 - 1.0;
+  vec4 w = u_to_world * vec4(ndc, z * 2.0 - 1.0, 1.0);
+  vec3 world = w.xyz / w.w;
+  float kept = 1.0;
+  for (int i = 0; i < u_count; ++i) {
+    vec4 b = u_blobs[i];
+    float gap = b.y - world.y;
+    float d = length(world.xz - b.xz) / b.w;
+    float disc = 1.0 - smoothstep(0.2, 1.0, d);
+    float near = clamp(1.0 - gap / (3.0 * b.w), 0.3, 1.0);
+    kept *= 1.0 - 0.9 * disc * near * step(-0.1 * b.w, gap);
+  }
+  // Blended as shade * (1 - kept) + picture * (1 - coverage * (1 - kept)).
+  o_color = vec4(shade.rgb * (1.0 - kept), 1.0 - shade.a * (1.0 - kept));
+}
+)";
+
 const char* depth_vertex_shader = R"(
 layout(location = 0) in vec3 a_position;
 uniform mat4 u_mvp;
@@ -375,6 +410,7 @@ world_renderer::~world_renderer() {
   if (m_quad_program) gl::DeleteProgram(m_quad_program);
   if (m_depth_copy_program) gl::DeleteProgram(m_depth_copy_program);
   if (m_reshade_program) gl::DeleteProgram(m_reshade_program);
+  if (m_blob_program) gl::DeleteProgram(m_blob_program);
   if (m_still_shadow) gl::DeleteTextures(1, &m_still_shadow);
   if (m_quad_vao) gl::DeleteVertexArrays(1, &m_quad_vao);
   release_targets();
@@ -454,6 +490,18 @@ bool world_renderer::build_programs() {
     m_reshade.eye = u("u_eye");
   } else {
     m_still_broken = true;
+  }
+  m_blob_program = link(quad_vertex_shader, blob_fragment_shader, m_log);
+  if (m_blob_program) {
+    const GLuint p = m_blob_program;
+    const auto u = [p](const char* name) { return gl::GetUniformLocation(p, name); };
+    gl::UseProgram(p);
+    gl::Uniform1i(u("u_depth"), 0);
+    gl::Uniform1i(u("u_shade"), 1);
+    m_blob.to_world = u("u_to_world");
+    m_blob.viewport = u("u_viewport");
+    m_blob.blobs = u("u_blobs");
+    m_blob.count = u("u_count");
   }
   gl::UseProgram(m_quad_program);
   gl::Uniform1i(gl::GetUniformLocation(m_quad_program, "u_picture"), 0);
@@ -573,8 +621,11 @@ void world_renderer::evict_dead_meshes() {
   }
 }
 
-void world_renderer::gather(const object& o, const glm::mat4& parent, bool& light_found) {
+void world_renderer::gather(const object& o, const glm::mat4& parent, bool& light_found,
+                            const void* blob_owner) {
   if (!o.active_self() || o.destroy_pending()) return;
+  for (const auto& c : o.components())
+    if (c->enabled && dynamic_cast<const blob_shadow*>(c.get())) blob_owner = &o;
   // The same product as object::world_matrix, built once down the tree instead of once
   // per object up its chain of parents.
   const glm::mat4 world = parent * o.local_matrix();
@@ -594,6 +645,7 @@ void world_renderer::gather(const object& o, const glm::mat4& parent, bool& ligh
                                d->mat.transparent});
       m_frame.items.back().source = d;
       m_frame.items.back().rim = d->mat.rim;
+      m_frame.items.back().blob = blob_owner;
     } else if (const auto* p = dynamic_cast<const particle_emitter*>(c.get())) {
       for (const auto& q : p->particles()) {
         const glm::vec4 col = particle_emitter::color_of(q);
@@ -622,7 +674,7 @@ void world_renderer::gather(const object& o, const glm::mat4& parent, bool& ligh
       s.shadow_centre = l->shadow_centre;
     }
   }
-  for (const object* child : o.children()) gather(*child, world, light_found);
+  for (const object* child : o.children()) gather(*child, world, light_found, blob_owner);
 }
 
 bool world_renderer::small_on_screen(const mesh_data& m, const glm::mat4& world) const {
@@ -1444,7 +1496,9 @@ void world_renderer::submit(const std::vector<glm::ivec4>* repair) {
 
   // The map is only drawn for a view that shows some of its box (the winner stage, far from
   // the board, does not); its casters are compared all the same when it comes back into view.
-  if (l.shadows && m_frame.look.shadow_seen) {
+  // Drawn straight into the window over the kept picture, movers throw soft discs instead:
+  // the map of every caster is only wanted by a frame drawn in full.
+  if (l.shadows && m_frame.look.shadow_seen && (smoothed || how == way::full)) {
     std::vector<draw_item> casters;
     for (const draw_item& it : m_frame.items)
       if (it.in_shadow) casters.push_back(it);
@@ -1585,9 +1639,7 @@ void world_renderer::remember_shown(const glm::mat4& view_proj, bool from_pictur
     if (!it.still)
       m_shown.movers[it.source] = {it, it.in_view ? item_rect(it, view_proj) : glm::ivec4(0)};
   m_shown.particles = particles_rect(view_proj);
-  const light_state& l = m_frame.look.light;
-  m_shown.shadows =
-      l.shadows && m_frame.look.shadow_seen ? mover_shadow_reach(view_proj) : shadow_rects{};
+  m_shown.blobs = mover_blobs(view_proj);
 }
 
 std::optional<std::vector<glm::ivec4>> world_renderer::damage(
@@ -1600,15 +1652,10 @@ std::optional<std::vector<glm::ivec4>> world_renderer::damage(
   if (layer.items.empty() || !(layer == m_still_last) || !(layer == m_still_kept))
     return std::nullopt;
   const glm::mat4 view_proj = m_frame.look.projection * m_frame.look.view;
-  const light_state& l = m_frame.look.light;
-  const shadow_rects reach =
-      l.shadows && m_frame.look.shadow_seen ? mover_shadow_reach(view_proj) : shadow_rects{};
   std::vector<glm::ivec4> rects = also;
-  // Where a mover that changed was and is, with its shadow then and now; one that stayed as
-  // it was is drawn again only where another's rectangle reaches it.
-  const auto add_shadow = [&](const shadow_rects& from, const void* source) {
-    if (const auto s = from.find(source); s != from.end()) rects.push_back(s->second);
-  };
+  // Where a mover that changed was and is; one that stayed as it was is drawn again only
+  // where another's rectangle reaches it. The still world's light is the kept picture's, so
+  // a mover changes nothing else but where its disc falls.
   std::unordered_map<const void*, bool> present;
   for (const draw_item& it : m_frame.items) {
     if (it.still) continue;
@@ -1616,17 +1663,32 @@ std::optional<std::vector<glm::ivec4>> world_renderer::damage(
     const auto was = m_shown.movers.find(it.source);
     if (was != m_shown.movers.end() && was->second.item == it) continue;
     if (it.in_view) rects.push_back(item_rect(it, view_proj));
-    add_shadow(reach, it.source);
-    if (was != m_shown.movers.end()) {
-      rects.push_back(was->second.rect);
-      add_shadow(m_shown.shadows, it.source);
-    }
+    if (was != m_shown.movers.end()) rects.push_back(was->second.rect);
   }
   for (const auto& [source, was] : m_shown.movers)
-    if (!present.count(source)) {
-      rects.push_back(was.rect);
-      add_shadow(m_shown.shadows, source);
+    if (!present.count(source)) rects.push_back(was.rect);
+  // A disc that moved takes its object's meshes with it, as they were and are.
+  const blob_map blobs = mover_blobs(view_proj);
+  std::unordered_map<const void*, bool> moved_blobs;
+  for (const auto& [owner, b] : blobs) {
+    const auto was = m_shown.blobs.find(owner);
+    if (was != m_shown.blobs.end() && was->second == b) continue;
+    moved_blobs[owner] = true;
+    rects.push_back(b.rect);
+    if (was != m_shown.blobs.end()) rects.push_back(was->second.rect);
+  }
+  for (const auto& [owner, b] : m_shown.blobs)
+    if (!blobs.count(owner)) {
+      moved_blobs[owner] = true;
+      rects.push_back(b.rect);
     }
+  if (!moved_blobs.empty()) {
+    for (const draw_item& it : m_frame.items)
+      if (!it.still && it.in_view && it.blob && moved_blobs.count(it.blob))
+        rects.push_back(item_rect(it, view_proj));
+    for (const auto& [source, was] : m_shown.movers)
+      if (was.item.blob && moved_blobs.count(was.item.blob)) rects.push_back(was.rect);
+  }
   rects.push_back(m_shown.particles);
   rects.push_back(particles_rect(view_proj));
   std::erase_if(rects, [](const glm::ivec4& r) { return r.z <= r.x || r.w <= r.y; });
@@ -1654,8 +1716,9 @@ void world_renderer::repair_rects(const std::vector<glm::ivec4>& wanted, const g
   gl::BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   for (const glm::ivec4& r : rects) lay_depth(m_still_depth, r);
   const light_state& l = m_frame.look.light;
-  if (l.shadows && m_frame.look.shadow_seen)
-    reshade_under_movers(view_proj, shadow_matrix, mover_shadow_reach(view_proj), &rects);
+  draw_blobs(mover_blobs(view_proj), rects, view_proj);
+  // The movers take the still world's shadows only, from its own map.
+  std::swap(m_shadow_texture, m_still_shadow);
   for (const glm::ivec4& r : rects) {
     gl::Scissor(r.x, r.y, r.z - r.x, r.w - r.y);
     draw_items(false, part::moving, view_proj, shadow_matrix, m_eye, l.shadows, &r);
@@ -1669,8 +1732,90 @@ void world_renderer::repair_rects(const std::vector<glm::ivec4>& wanted, const g
     draw_items(true, part::all, view_proj, shadow_matrix, m_eye, l.shadows, &r);
     if (overlaps(sparks, r)) draw_particles(view_proj);
   }
+  std::swap(m_shadow_texture, m_still_shadow);
   gl::DepthMask(GL_TRUE);
   gl::Disable(GL_BLEND);
+}
+
+world_renderer::blob_map world_renderer::mover_blobs(const glm::mat4& view_proj) const {
+  blob_map out;
+  const light_state& l = m_frame.look.light;
+  if (!l.shadows || !m_frame.look.shadow_seen || !m_blob_program) return out;
+  // The lowest of the still surfaces that take a shadow: no disc falls further down.
+  float ground = std::numeric_limits<float>::max();
+  glm::vec3 corners[8];
+  for (const draw_item& it : m_frame.items) {
+    if (!it.still || !it.in_view || !it.receives_shadow) continue;
+    box_corners(it.model, it.mesh->centre, it.mesh->half_extent, 0.0f, corners);
+    for (const glm::vec3& c : corners) ground = std::min(ground, c.y);
+  }
+  if (ground == std::numeric_limits<float>::max()) return out;
+  // Each object's moving meshes' boxes together.
+  std::unordered_map<const void*, std::pair<glm::vec3, glm::vec3>> boxes;
+  for (const draw_item& it : m_frame.items) {
+    if (it.still || !it.blob || it.transparent || !it.casts_shadow) continue;
+    box_corners(it.model, it.mesh->centre, it.mesh->half_extent, 0.0f, corners);
+    auto [entry, fresh] = boxes.try_emplace(it.blob, corners[0], corners[0]);
+    for (const glm::vec3& c : corners) {
+      entry->second.first = glm::min(entry->second.first, c);
+      entry->second.second = glm::max(entry->second.second, c);
+    }
+  }
+  for (const auto& [owner, box] : boxes) {
+    const auto& [lo, hi] = box;
+    blob b;
+    b.foot = {(lo.x + hi.x) * 0.5f, lo.y, (lo.z + hi.z) * 0.5f};
+    b.radius = 0.6f * std::max(hi.x - lo.x, hi.z - lo.z);
+    if (b.radius <= 0.0f) continue;
+    // The column under the disc, from its object's bottom down to the ground.
+    glm::vec3 column[8];
+    for (int i = 0; i < 8; ++i)
+      column[i] = {b.foot.x + (i & 1 ? b.radius : -b.radius),
+                   i & 2 ? b.foot.y + 0.1f * b.radius : std::min(ground, b.foot.y),
+                   b.foot.z + (i & 4 ? b.radius : -b.radius)};
+    b.rect = screen_rect(view_proj, column, 8);
+    if (b.rect.z > b.rect.x && b.rect.w > b.rect.y) out[owner] = b;
+  }
+  return out;
+}
+
+void world_renderer::draw_blobs(const blob_map& blobs, const std::vector<glm::ivec4>& rects,
+                                const glm::mat4& view_proj) {
+  if (blobs.empty()) return;
+  const glm::ivec4& v = m_frame.look.viewport;
+  const glm::mat4 to_world = glm::inverse(view_proj);
+  gl::UseProgram(m_blob_program);
+  gl::UniformMatrix4fv(m_blob.to_world, 1, GL_FALSE, glm::value_ptr(to_world));
+  gl::Uniform4f(m_blob.viewport, static_cast<float>(v.x), static_cast<float>(v.y),
+                static_cast<float>(v.z), static_cast<float>(v.w));
+  gl::ActiveTexture(GL_TEXTURE0);
+  gl::BindTexture(GL_TEXTURE_2D, m_still_depth);
+  gl::ActiveTexture(GL_TEXTURE1);
+  gl::BindTexture(GL_TEXTURE_2D, m_shade_texture);
+  gl::ActiveTexture(GL_TEXTURE0);
+  gl::Disable(GL_DEPTH_TEST);
+  gl::Enable(GL_BLEND);
+  gl::BlendFunc(GL_ONE, GL_SRC_ALPHA);
+  gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+  gl::BindVertexArray(m_quad_vao);
+  constexpr std::size_t most = 16;
+  for (const glm::ivec4& r : rects) {
+    // The discs reaching this rectangle, as many at a time as the shader takes: a pixel
+    // under two groups is darkened by each in turn.
+    std::vector<glm::vec4> reaching;
+    for (const auto& [owner, b] : blobs)
+      if (overlaps(b.rect, r)) reaching.emplace_back(b.foot, b.radius);
+    gl::Scissor(r.x, r.y, r.z - r.x, r.w - r.y);
+    for (std::size_t first = 0; first < reaching.size(); first += most) {
+      const auto count = static_cast<GLsizei>(std::min(most, reaching.size() - first));
+      gl::Uniform4fv(m_blob.blobs, count, glm::value_ptr(reaching[first]));
+      gl::Uniform1i(m_blob.count, count);
+      gl::DrawArrays(GL_TRIANGLES, 0, 3);
+    }
+  }
+  gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  gl::Disable(GL_BLEND);
+  gl::Enable(GL_DEPTH_TEST);
 }
 
 }  // namespace platform

@@ -141,6 +141,8 @@ class world_renderer {
     // Whether it has looked the same for a while, and so belongs to the still world's
     // picture. Not part of the comparison: becoming still changes nothing on screen.
     bool still = false;
+    // The object whose soft disc stands for its shadow while it moves (blob_shadow), if any.
+    const void* blob = nullptr;
     bool operator==(const draw_item& o) const {
       return mesh == o.mesh && generation == o.generation && model == o.model && tint == o.tint &&
              texture == o.texture && emission == o.emission && rim == o.rim && lit == o.lit &&
@@ -199,7 +201,8 @@ class world_renderer {
     float u, v;
   };
 
-  void gather(const object& o, const glm::mat4& parent, bool& light_found);
+  void gather(const object& o, const glm::mat4& parent, bool& light_found,
+              const void* blob_owner = nullptr);
   // Whether a mesh placed by `world` is so small in this frame's view that its coarser copy
   // is drawn instead (false for one without).
   bool small_on_screen(const mesh_data& m, const glm::mat4& world) const;
@@ -282,6 +285,21 @@ class world_renderer {
   void remember_shown(const glm::mat4& view_proj, bool from_picture);
   // Leaves the GL as the UI expects it after the world.
   void end_frame();
+  // The soft disc under a moving object with a blob_shadow: the middle of its meshes' boxes
+  // at their bottom, its radius, and the window rectangle it may darken.
+  struct blob {
+    glm::vec3 foot{0.0f};
+    float radius = 0.0f;
+    glm::ivec4 rect{0};
+    bool operator==(const blob&) const = default;
+  };
+  using blob_map = std::unordered_map<const void*, blob>;
+  // The discs of this frame's moving objects, by their object; none where the still world
+  // takes no shadows.
+  blob_map mover_blobs(const glm::mat4& view_proj) const;
+  // Darkens the kept picture under the discs, in those window rectangles (none overlapping).
+  void draw_blobs(const blob_map& blobs, const std::vector<glm::ivec4>& rects,
+                  const glm::mat4& view_proj);
 
   log_fn m_log;
   sprite_cache m_sprites;
@@ -370,8 +388,12 @@ class world_renderer {
     glm::ivec4 viewport{0};
     std::unordered_map<const void*, shown_mover> movers;
     glm::ivec4 particles{0};
-    shadow_rects shadows;
+    blob_map blobs;
   } m_shown;
+  GLuint m_blob_program = 0;
+  struct {
+    GLint to_world = -1, viewport = -1, blobs = -1, count = -1;
+  } m_blob;
   long long m_repaired_frames = 0;
 };
 
