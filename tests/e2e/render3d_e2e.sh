@@ -87,7 +87,7 @@ step() {
     sed 's/.*"presented":\([0-9]*\),"builds":\([0-9]*\),"over_picture":\([0-9]*\).*/\1 \2 \3/'
 }
 read -r presented builds over <<<"$(step kept)"
-[ "$presented" = 20 ] || fail "the moving box over the kept picture was presented $presented times in 20 frames"
+[ "$presented" = 40 ] || fail "the moving box over the kept picture was presented $presented times in 40 frames"
 [ "${over:-0}" -ge 5 ] || fail "the still world was not drawn from its kept picture ($(step kept))"
 # The shadow map is kept while the box moves by less than it can show, and drawn again for a
 # step it does show; while it goes on moving, the casters that stay go into a map of their
@@ -98,7 +98,7 @@ hair=$(shadow_redraws kept_again)
 read -r _ builds_before _ <<<"$(step changed)"
 read -r _ builds_after _ <<<"$(step kept_again)"
 [ "${hair:-99}" -le $((2 * (builds_after - builds_before))) ] ||
-  fail "the shadow map was drawn $hair times in 20 frames for a box moving a hair ($(step kept_again))"
+  fail "the shadow map was drawn $hair times in 40 frames for a box moving a hair ($(step kept_again))"
 stepped=$(shadow_redraws box_stepped)
 [ "${stepped:-0}" = 1 ] || fail "the shadow map was not drawn again once when the box stepped (${stepped:-none})"
 shot_pixel() {
@@ -173,7 +173,7 @@ grep -q "3D edges: one sample a pixel (a software rasteriser" "$work/stderr" ||
   fail "the software rasteriser was not drawn with one sample a pixel"
 repaired=$(sed -n 's/.*"repaired_frames":\([0-9]*\).*/\1/p' "$work/repair")
 [ "${repaired:-0}" -ge 75 ] || fail "only ${repaired:-0} frames were repaired over the window's picture"
-[ "$(grep -c '"repair"' "$work/repair")" = 4 ] || fail "the repair check stopped early"
+[ "$(grep -c '"repair"' "$work/repair")" = 3 ] || fail "the repair check stopped early"
 # The glass drawn over the box behind it in the repaired frames: the box's dark red face
 # shows bluish through it.
 line=$(grep '"point":"red_behind_glass_front"' "$work/repair")
@@ -231,7 +231,7 @@ if [ -n "${LUDO_BINARY:-}" ]; then
     [ "${changed%.*}" -gt 300 ] || fail "$case: frames 20 and 40 differ in only $changed pixels"
     # The same frames drawn whole every time: the repaired ones left no trail anywhere.
     repaired=$(sed 's/.*"repaired_frames":\([0-9]*\).*/\1/' <<<"$line")
-    [ "$repaired" -ge 30 ] || fail "$case: only $repaired of 40 frames repaired over the one before"
+    [ "$repaired" -ge 20 ] || fail "$case: only $repaired of 40 frames repaired over the one before"
     "$LUDO_BINARY" --data-dir "$work/data" --seed 1 --script "$work/players" --bench-render 40 \
       --bench-scene main --bench-case "$case" --bench-screenshot "$work/${case}40_whole.png" \
       --kept-back-buffer off >"$work/${case}40_whole.out" 2>"$work/stderr" ||

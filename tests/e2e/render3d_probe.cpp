@@ -411,12 +411,12 @@ bool check_still(platform::engine& eng, platform::sdl_backend& window, const std
     return !window.screenshot(eng, dir + "/" + name + ".png").has_value();
   };
   // Every frame shows the moving box, the kept picture under it.
-  report("kept", run(20), 20);
+  report("kept", run(40), 40);
   if (!shot("kept")) return false;
   floor->mat.tint = {1.0f, 0.35f, 1.0f, 1.0f};
   if (!shot("changed")) return false;
   report("changed", 1, 1);
-  report("kept_again", run(20), 20);
+  report("kept_again", run(40), 40);
   if (!shot("kept_again")) return false;
   // Two movers: the red box every frame, the blue one every third, as a character breathes.
   // Between the blue box's steps its rectangle is shown as drawn before; a shadow cast into
@@ -495,9 +495,17 @@ bool check_repairs(platform::engine& eng, platform::sdl_backend& window) {
     std::printf("{\"repair\":\"%s\",\"frames\":%d,\"most_differing\":%lld}\n", what, frames, worst);
     ok = ok && worst == 0;
   };
-  // The world goes still round the boxes first, so that it is kept as a picture.
+  // The world goes still round the boxes first, so that it is kept as a picture. Until
+  // then frames are drawn in full, the movers' shadows from the light's map, which the
+  // comparison's own frames would move on.
   const glm::vec3 start = red->local_position;
-  step("settle", start, start, 15);
+  for (int i = 0; i < 40; ++i, ++frame) {
+    if (frame % 3 == 0) {
+      blue->local_rotation.y += turn;
+      turn = -turn;
+    }
+    eng.frame(1.0f / 60.0f);
+  }
   step("over_blue", start, test_view::blue_box + glm::vec3(-2.0f, 4.0f, -2.0f), 24);
   step("past_blue", test_view::blue_box + glm::vec3(-2.0f, 4.0f, -2.0f),
        test_view::blue_box + glm::vec3(3.0f, 2.5f, -3.0f), 12);

@@ -25,8 +25,9 @@ namespace {
 constexpr int shadow_map_size = 1024;
 
 // Frames a display must look the same before it goes into the picture of the still world:
-// a die coming to rest or a tile lit for a turn joins it, the breathing characters never do.
-constexpr int still_frames = 10;
+// a die coming to rest or a tile lit for a turn joins it, the breathing characters, which
+// take a new pose a few times a second (12 frames apart), never do.
+constexpr int still_frames = 20;
 // Samples a pixel where edges are smoothed: what phones resolve for free, and what the
 // software rasteriser of the test machines still draws in time over the movers.
 constexpr int multisamples = 4;

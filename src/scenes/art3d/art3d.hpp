@@ -36,7 +36,7 @@ std::shared_ptr<const platform::animator_controller> character_controller(charac
 // other, so that a board where only they move is drawn that often.
 std::shared_ptr<const platform::animator_controller> board_character_controller(
     character_kind kind);
-inline constexpr float board_idle_poses_per_second = 20.0f;
+inline constexpr float board_idle_poses_per_second = 5.0f;
 // The box that covers a character's body, in its root's local space.
 inline constexpr float collider_width = 1.8f;
 inline constexpr float collider_height = 2.8f;
