@@ -363,6 +363,14 @@ bool overlaps(const glm::ivec4& a, const glm::ivec4& b) {
   return a.x < b.z && b.x < a.z && a.y < b.w && b.y < a.w;
 }
 
+glm::ivec4 bounding(const glm::ivec4& a, const glm::ivec4& b) {
+  return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.z, b.z), std::max(a.w, b.w)};
+}
+
+// At most this many rectangles are repaired a frame: each is one more pass of every mover
+// in it, and the software rasteriser holds each pass's triangles until the frame is done.
+constexpr std::size_t most_repair_rects = 4;
+
 // Joins overlapping rectangles until none overlap, so that no pixel is drawn twice.
 void join_overlapping(std::vector<glm::ivec4>& rects) {
   for (bool joined = true; joined;) {
@@ -1694,6 +1702,28 @@ std::optional<std::vector<glm::ivec4>> world_renderer::damage(
   rects.push_back(particles_rect(view_proj));
   std::erase_if(rects, [](const glm::ivec4& r) { return r.z <= r.x || r.w <= r.y; });
   join_overlapping(rects);
+  // Every rectangle is one more pass of each mover in it: past a few, those that cost the
+  // least area to join are joined.
+  const auto area = [](const glm::ivec4& r) {
+    return static_cast<long long>(r.z - r.x) * (r.w - r.y);
+  };
+  while (rects.size() > most_repair_rects) {
+    std::size_t best_a = 0, best_b = 1;
+    long long best = std::numeric_limits<long long>::max();
+    for (std::size_t a = 0; a < rects.size(); ++a)
+      for (std::size_t b = a + 1; b < rects.size(); ++b) {
+        const glm::ivec4 u = bounding(rects[a], rects[b]);
+        const long long extra = area(u) - area(rects[a]) - area(rects[b]);
+        if (extra < best) {
+          best = extra;
+          best_a = a;
+          best_b = b;
+        }
+      }
+    rects[best_a] = bounding(rects[best_a], rects[best_b]);
+    rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(best_b));
+    join_overlapping(rects);
+  }
   return rects;
 }
 
