@@ -195,6 +195,13 @@ std::vector<glm::ivec4> ui_renderer::changed_rects(int drawable_height) const {
     if (q < now) add(m_vertices, q);
     if (q < before) add(m_previous_vertices, q);
   }
+  // The rectangles round the changed quads alone have let a caption be drawn over itself
+  // in the 3D match; until that is understood, any change redraws the whole canvas, which
+  // over the match happens about once a turn.
+  if (!out.empty())
+    return {{static_cast<int>(m_box.offset.x), static_cast<int>(bottom),
+             static_cast<int>(m_box.offset.x + m_box.extent.x),
+             static_cast<int>(bottom + m_box.extent.y)}};
   return out;
 }
 
