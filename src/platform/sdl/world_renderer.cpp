@@ -245,7 +245,7 @@ uniform sampler2D u_shade;
 uniform mat4 u_to_world;
 uniform vec4 u_viewport;
 // Each disc: its object's bottom middle (xyz) and its radius (w).
-uniform vec4 u_blobs[16];
+uniform vec4 u_blobs[32];
 uniform int u_count;
 out vec4 o_color;
 void main() {
@@ -1829,10 +1829,12 @@ void world_renderer::draw_blobs(const blob_map& blobs, const std::vector<glm::iv
   gl::BlendFunc(GL_ONE, GL_SRC_ALPHA);
   gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
   gl::BindVertexArray(m_quad_vao);
-  constexpr std::size_t most = 16;
+  constexpr std::size_t most = 32;
   for (const glm::ivec4& r : rects) {
-    // The discs reaching this rectangle, as many at a time as the shader takes: a pixel
-    // under two groups is darkened by each in turn.
+    // The discs reaching this rectangle, as many at a time as the shader takes (a match's
+    // 16 characters and 4 dice in one): a pixel under two groups is darkened by each in
+    // turn, rounded in between, so a rectangle drawn again must take them as the whole
+    // view does.
     std::vector<glm::vec4> reaching;
     for (const auto& [owner, b] : blobs)
       if (overlaps(b.rect, r)) reaching.emplace_back(b.foot, b.radius);
