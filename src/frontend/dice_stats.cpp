@@ -108,12 +108,20 @@ std::array<int, dice_stats::match_list_size> dice_stats::match_list() const {
   return out;
 }
 
-void dice_stats::restore_match(const std::array<int, match_list_size>& list) {
+std::array<int, 4> dice_stats::forced_list() const {
+  std::array<int, 4> out{};
+  for (std::size_t s = 0; s < 4; ++s) out[s] = m_match[s].forced;
+  return out;
+}
+
+void dice_stats::restore_match(const std::array<int, match_list_size>& list,
+                               const std::array<int, 4>& forced) {
   for (std::size_t s = 0; s < 4; ++s) {
     for (std::size_t f = 0; f < 6; ++f) m_match[s].faces[f] = std::max(list[8 * s + f], 0);
     m_match[s].picked =
         static_cast<int>(std::min<std::int64_t>(std::max(list[8 * s + 6], 0), m_match[s].total()));
     m_kind[s] = list[8 * s + 7] == 1 ? seat_kind::bot : seat_kind::human;
+    m_match[s].forced = std::clamp(forced[s], 0, m_match[s].sixes());
   }
   ++m_version;
 }

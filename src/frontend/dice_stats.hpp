@@ -61,7 +61,10 @@ class dice_stats : public platform::component {
   // puts them back, so that its figures go on from where they were.
   static constexpr std::size_t match_list_size = 32;
   std::array<int, match_list_size> match_list() const;
-  void restore_match(const std::array<int, match_list_size>& list);
+  // Each seat's forced sixes of this match, which only the 3D match keeps.
+  std::array<int, 4> forced_list() const;
+  void restore_match(const std::array<int, match_list_size>& list,
+                     const std::array<int, 4>& forced = {});
 
   // Goes up with every recorded roll, so that a panel knows when to show new figures.
   std::uint64_t version() const { return m_version; }

@@ -72,6 +72,10 @@ class reader {
   void get_if_present(const char* key, bool& out) {
     if (ok() && m_j.contains(key)) get(key, out);
   }
+  template <std::size_t n>
+  void get_if_present(const char* key, std::array<int, n>& out, int lo, int hi) {
+    if (ok() && m_j.contains(key)) get(key, out, lo, hi);
+  }
 
   void get(const char* key, bool& out) {
     if (!ok()) return;
@@ -259,7 +263,8 @@ platform::stored_match encode_saved_match(const saved_match& m) {
          {"dice_value", b.dice_value},
          {"player_position", list(b.player_position)},
          {"checking_dice_number", list(b.checking_dice_number)},
-         {"match_rolls", list(b.match_rolls)}};
+         {"match_rolls", list(b.match_rolls)},
+         {"match_forced", list(b.match_forced)}};
   }
   s.state = j.dump();
   return s;
@@ -303,7 +308,11 @@ std::variant<saved_match, std::string> decode_saved_match(const platform::stored
     r.get("player_position", m.player_position, 0, off_board_step);
     r.get("checking_dice_number", m.checking_dice_number, 0, 6);
     r.get("match_rolls", m.match_rolls, 0, max_rolls);
+    r.get_if_present("match_forced", m.match_forced, 0, max_rolls);
     if (r.ok()) check_rolls(m.match_rolls, r);
+    for (std::size_t s = 0; s < 4 && r.ok(); ++s)
+      if (m.match_forced[s] > m.match_rolls[8 * s + 5])
+        r.fail("seat " + std::to_string(s) + " has more forced sixes than sixes");
     if (r.ok()) check_3d(m, r);
     if (!r.ok()) return r.why();
     return saved_match{m};
@@ -605,7 +614,10 @@ std::optional<saved_match_3d> saved_match_keeper3d::capture() const {
   m.dice_value = pv->dice_value;
   m.player_position = pv->player_position;
   m.checking_dice_number = dc->checking_dice_number;
-  if (m_stats) m.match_rolls = m_stats->match_list();
+  if (m_stats) {
+    m.match_rolls = m_stats->match_list();
+    m.match_forced = m_stats->forced_list();
+  }
   // A captured pawn waiting to be put back is as good as in its yard: nothing else can
   // happen to it before it gets there.
   if (pv->reset_position >= 0 && pv->reset_position < 16)
@@ -621,7 +633,7 @@ void saved_match_keeper3d::restore(const saved_match_3d& m) {
   pv->dice_value = m.dice_value;
   pv->player_position = m.player_position;
   dc->checking_dice_number = m.checking_dice_number;
-  if (auto* stats = find<dice_stats>()) stats->restore_match(m.match_rolls);
+  if (auto* stats = find<dice_stats>()) stats->restore_match(m.match_rolls, m.match_forced);
   // Characters sharing a square stand around its centre rather than inside one another.
   constexpr float spread = 0.7f;
   const glm::vec2 offsets[4] = {

@@ -64,6 +64,8 @@ struct saved_match_3d {
   // dice_click: each seat's six counter.
   std::array<int, 4> checking_dice_number{};
   std::array<int, dice_stats::match_list_size> match_rolls{};
+  // dice_stats: the sixes among those rolls that each seat's six counter gave.
+  std::array<int, 4> match_forced{};
 
   bool operator==(const saved_match_3d&) const = default;
 };

@@ -427,6 +427,7 @@ std::vector<case_3d> cases_3d() {
   m.checking_dice_number = {1, 5, 3, 2};
   m.dice_value = 2;
   m.match_rolls = {3, 1, 0, 2, 2, 4, 0, 0, 1, 1, 1, 1, 1, 1, 0, 1};
+  m.match_forced = {3, 1, 0, 0};
   out.push_back({"four_players_near_home", m});
   m = {};
   m.Number_of_players = 3;
@@ -452,6 +453,7 @@ TEST_P(round_trip_3d, comes_back_into_the_record_and_onto_the_board) {
   EXPECT_EQ(g.pv->turn, m.turn);
   EXPECT_EQ(g.dc->checking_dice_number, m.checking_dice_number);
   EXPECT_EQ(g.t.eng.find<ludo::dice_stats>()->match_list(), m.match_rolls);
+  EXPECT_EQ(g.t.eng.find<ludo::dice_stats>()->forced_list(), m.match_forced);
   EXPECT_TRUE(g.shown(ludo::board3d_layout::dice_name(m.turn)));
   for (int p = 0; p < 16; ++p) {
     const int step = m.player_position[static_cast<std::size_t>(p)];
@@ -767,6 +769,8 @@ std::vector<bad_case> bad_cases() {
                  edit(good2, "\"reward_panel_showing\":false", "\"reward_panel_showing\":true")});
   out.push_back(
       {"three_d_seat_out_on_the_board", edit(good3, "0,150,150,150,150]", "0,150,150,150,9]")});
+  out.push_back({"three_d_more_forced_sixes_than_sixes",
+                 edit(good3, "\"match_forced\":[0", "\"match_forced\":[1")});
   out.push_back({"three_d_players_out_of_range",
                  edit(good3, "\"Number_of_players\":3", "\"Number_of_players\":9")});
   return out;
