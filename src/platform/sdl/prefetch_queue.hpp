@@ -59,8 +59,8 @@ class prefetch_queue {
   // is not among them, was taken already or was not started yet.
   std::optional<Result> take(const Key& key) {
     std::unique_lock lock(m_mutex);
-    const auto it =
-        std::find_if(m_slots.begin(), m_slots.end(), [&](const slot& s) { return s.key == key; });
+    const auto it = std::find_if(m_slots.begin(), m_slots.end(),
+                                 [&](const slot& s) { return s.key == key; });
     if (it == m_slots.end() || it->taken) return std::nullopt;
 #ifdef __EMSCRIPTEN__
     it->taken = true;
