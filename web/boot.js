@@ -14,12 +14,17 @@
     if (key === 'seed' || key === 'ads' || key === 'fps') args.push('--' + key, value);
   });
 
+  // Recast/Detour's web build, loaded by navigation-loader.js (a module, so it runs after
+  // ludo.js has started loading); the game's main waits for it.
+  var navigationLoaded = new Promise(function (resolve) { window.ludoNavigationLoaded = resolve; });
+
   var resolveReady;
   var ready = new Promise(function (resolve) { resolveReady = resolve; });
 
   window.Module = {
     canvas: canvas,
     arguments: args,
+    ludoNavigationLoaded: navigationLoaded,
     print: function (text) { console.log(text); },
     printErr: function (text) { console.warn(text); },
     setStatus: function () {},

@@ -9,6 +9,12 @@ Module.preRun.push(function () {
     if (err) console.warn('the saved games could not be read from the browser\'s storage: ' + err);
     removeRunDependency('ludo-saves');
   });
+  // The characters' walks come from Recast/Detour's own web build, a module of its own.
+  addRunDependency('ludo-navigation');
+  Module.ludoNavigationLoaded.then(function (library) {
+    Module.ludoRecast = library;
+    removeRunDependency('ludo-navigation');
+  });
 });
 
 (function () {

@@ -74,7 +74,7 @@ test('a finger takes the launcher to a 2D match, rolls the dice and moves a pawn
   await context.close();
 });
 
-test('a finger starts the 3D match against the computer and a touched character goes', async () => {
+test('a finger starts the 3D match against the computer and a touched character walks', async () => {
   const context = await browser.newContext(phone);
   const page = await context.newPage();
   await open(page, server.url, '?seed=3&ads=scripted');
@@ -91,12 +91,14 @@ test('a finger starts the 3D match against the computer and a touched character 
     return o.collider && o.collider.enabled;
   });
   await touch(page, 'arthur2');
-  const seen = [];
+  // It runs there over the navigation mesh (not placed): on the way, it walks.
+  let walked = false;
   await until(page, 'arthur2 on its start square (-3, -18)', async () => {
-    const p = (await object(page, 'arthur2')).position;
-    seen.push(p);
-    return Math.hypot(p[0] + 3, p[2] + 18) < 1;
+    const o = await object(page, 'arthur2');
+    walked = walked || (o.agent.remaining_distance > 0.5 && o.animator.state === 'walk');
+    return Math.hypot(o.position[0] + 3, o.position[2] + 18) < 1 && !o.agent.enabled;
   }, 30000);
+  assert.ok(walked, 'arthur2 was placed, not walked');
   assert.deepEqual(page.ludoErrors, []);
   await context.close();
 });
