@@ -230,7 +230,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> early_lines;
   const auto keep = [&early_lines](const std::string& line) { early_lines.push_back(line); };
   g.disk_settings = platform::sqlite_settings_store::open(data_folder, keep);
-  g.disk_matches = platform::sqlite_match_store::open(data_folder, keep, {});
+  g.disk_matches = platform::sqlite_match_store::open(*g.disk_settings, keep, {});
   g.settings = std::make_unique<platform::flushing_settings_store>(*g.disk_settings);
   g.matches = std::make_unique<platform::flushing_match_store>(*g.disk_matches);
 

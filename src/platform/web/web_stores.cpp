@@ -28,9 +28,10 @@ void flushing_match_store::clear() {
   web_flush();
 }
 
-void flushing_match_store::set_aside(std::string_view reason) {
-  m_inner.set_aside(reason);
+bool flushing_match_store::set_aside(std::string_view reason) {
+  const bool moved = m_inner.set_aside(reason);
   web_flush();
+  return moved;
 }
 
 }  // namespace platform

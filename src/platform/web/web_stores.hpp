@@ -30,7 +30,7 @@ class flushing_match_store final : public match_store {
   std::optional<stored_match> load() override { return m_inner.load(); }
   bool save(const stored_match& m) override;
   void clear() override;
-  void set_aside(std::string_view reason) override;
+  bool set_aside(std::string_view reason) override;
   std::int64_t now() const override { return m_inner.now(); }
 
  private:
