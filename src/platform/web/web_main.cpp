@@ -116,6 +116,14 @@ EM_JS(void, ludo_note_first_frame, (), {
   if (Module.ludoOnFirstFrame) Module.ludoOnFirstFrame();
 });
 
+// How long each of the page's frames took on the main thread (the last 600), for
+// scripts/measure-web.
+EM_JS(void, ludo_note_frame_ms, (double ms), {
+  const t = Module.ludoFrameMs || (Module.ludoFrameMs = []);
+  t.push(ms);
+  if (t.length > 600) t.shift();
+});
+
 EM_JS(void, ludo_note_quit, (), {
   if (Module.ludoQuit) Module.ludoQuit();
 });
@@ -136,6 +144,7 @@ void frame() {
       g.first_frame_done ? static_cast<float>((now - g.last_ms) / 1000.0) : 1.0f / g.opt.fps;
   g.last_ms = now;
   g.eng->frame(delta);
+  ludo_note_frame_ms(emscripten_get_now() - now);
   if (!g.first_frame_done) {
     g.first_frame_done = true;
     ludo_note_first_frame();
