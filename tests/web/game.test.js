@@ -103,6 +103,23 @@ test('a finger starts the 3D match against the computer and a touched character 
   await context.close();
 });
 
+test('the browser\'s back gesture and Escape are the game\'s back key', async () => {
+  const context = await browser.newContext(phone);
+  const page = await context.newPage();
+  await open(page, server.url, '?ads=scripted');
+  await agree(page);
+  for (const back of [() => page.evaluate(() => history.back()), () => page.keyboard.press('Escape')]) {
+    await touch(page, 'ludo_offline_button');
+    await until(page, 'the setup screen', async () => (await scene(page)) === 'Main Menu');
+    await back();
+    await until(page, 'the launcher again', async () => (await scene(page)) === 'start');
+  }
+  // The page is still the game's: the gesture was taken, not followed.
+  assert.equal(new URL(page.url()).pathname, '/');
+  assert.deepEqual(page.ludoErrors, []);
+  await context.close();
+});
+
 // The 2D match's fields that Continue must bring back.
 const savedFields = [
   ['game_variables', 'player_pos'], ['game_variables', 'player_cube_num'], ['game_variables', 'turn'],
