@@ -17,15 +17,16 @@ void flushing_settings_store::set_int(std::string_view key, std::int32_t value) 
   web_flush();
 }
 
-bool flushing_match_store::save(const stored_match& m) {
-  const bool kept = m_inner.save(m);
+bool flushing_match_store::save(const stored_match& m, const setting_rows& with) {
+  const bool kept = m_inner.save(m, with);
   if (kept) web_flush();
   return kept;
 }
 
-void flushing_match_store::clear() {
-  m_inner.clear();
+bool flushing_match_store::clear(const setting_rows& with) {
+  const bool cleared = m_inner.clear(with);
   web_flush();
+  return cleared;
 }
 
 bool flushing_match_store::set_aside(std::string_view reason) {

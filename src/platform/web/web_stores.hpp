@@ -19,6 +19,8 @@ class flushing_settings_store final : public settings_store {
     return m_inner.get_int(key, default_value);
   }
   void set_int(std::string_view key, std::int32_t value) override;
+  // The value is in the file already, written with the match kept (whose store copies it).
+  void adopt(std::string_view key, std::int32_t value) override { m_inner.adopt(key, value); }
 
  private:
   settings_store& m_inner;
@@ -27,9 +29,11 @@ class flushing_settings_store final : public settings_store {
 class flushing_match_store final : public match_store {
  public:
   explicit flushing_match_store(match_store& inner) : m_inner(inner) {}
+  using match_store::clear;
+  using match_store::save;
   std::optional<stored_match> load() override { return m_inner.load(); }
-  bool save(const stored_match& m) override;
-  void clear() override;
+  bool save(const stored_match& m, const setting_rows& with) override;
+  bool clear(const setting_rows& with) override;
   bool set_aside(std::string_view reason) override;
   std::int64_t now() const override { return m_inner.now(); }
 
