@@ -281,6 +281,11 @@ mergeInto(LibraryManager.library, {
     return ludoNav.worlds[h].crowd.requestMoveTarget(idx, ref >>> 0, [x, y, z]) ? 1 : 0;
   },
 
+  ludo_nav_request_velocity__deps: ['$ludoNav'],
+  ludo_nav_request_velocity: function (h, idx, x, y, z) {
+    return ludoNav.worlds[h].crowd.requestMoveVelocity(idx, [x, y, z]) ? 1 : 0;
+  },
+
   ludo_nav_reset_move__deps: ['$ludoNav'],
   ludo_nav_reset_move: function (h, idx) { ludoNav.worlds[h].crowd.resetMoveTarget(idx); },
 

@@ -29,6 +29,7 @@ void ludo_nav_update_agent(int h, int idx, float radius, float height, float acc
                            float speed);
 void ludo_nav_remove_agent(int h, int idx);
 int ludo_nav_request_move(int h, int idx, std::uint32_t ref, float x, float y, float z);
+int ludo_nav_request_velocity(int h, int idx, float x, float y, float z);
 void ludo_nav_reset_move(int h, int idx);
 void ludo_nav_agent_position(int h, int idx, float* out);
 void ludo_nav_update(int h, float dt, float* out, int max_agents);
@@ -64,11 +65,33 @@ constexpr int k_crowd_corners = 4;
 // Detour's values: an agent's target state, and a straight path corner's end flag.
 constexpr int k_target_valid = 3;
 constexpr int k_straightpath_end = 2;
+// A corner of a walk along given corners counts as passed once the agent is this close.
+constexpr float k_corner_reached = 0.01f;
+// While it walks along given corners an agent may turn at once: the corners are its way, and
+// rounding them would take it off that way. Its own acceleration still sets how fast it gets
+// going.
+constexpr float k_corner_walk_acceleration = 1.0e4f;
+// Below this remaining length a walk along corners slows down, as the crowd slows an agent
+// coming to its destination, but not below this share of its speed.
+constexpr float k_corner_slow_down_radii = 2.0f;
+constexpr float k_corner_min_speed_share = 0.25f;
 
 glm::vec3 to_vec(const float* p) { return {p[0], p[1], p[2]}; }
 
 float horizontal_distance(const glm::vec3& a, const glm::vec3& b) {
   return glm::length(glm::vec2(a.x - b.x, a.z - b.z));
+}
+
+// Length of the way from `from` over the corners still to pass to the destination.
+float length_along_corners(const glm::vec3& from, const std::vector<glm::vec3>& corners,
+                           std::size_t next, const glm::vec3& destination) {
+  float length = 0.0f;
+  glm::vec3 at = from;
+  for (std::size_t i = next; i < corners.size(); ++i) {
+    length += horizontal_distance(at, corners[i]);
+    at = corners[i];
+  }
+  return length + horizontal_distance(at, destination);
 }
 
 }  // namespace
@@ -148,9 +171,12 @@ struct navigation_world::impl {
   // corners (up to four), and past the last of them, unless it is the end, a fresh path to
   // the target. Before that (the crowd plans a requested path during its next update) a
   // fresh query from where it stands.
-  std::optional<float> remaining(int idx, const glm::vec3& destination) {
+  std::optional<float> remaining(int idx, const nav_agent& a) {
+    const glm::vec3& destination = a.m_destination;
     const float* ag = slot(idx);
     const glm::vec3 pos = to_vec(ag + 1);
+    if (!a.m_corners.empty())
+      return length_along_corners(pos, a.m_corners, a.m_next_corner, destination);
     if (static_cast<int>(ag[7]) == k_target_valid) {
       const int n = static_cast<int>(ag[8]);
       float length = 0.0f;
@@ -175,6 +201,26 @@ struct navigation_world::impl {
     const poly_ref to = nearest(destination, goal);
     if (!from || !to) return std::nullopt;
     return path_length(from, on_mesh, to, goal);
+  }
+
+  // Length of the way from `from` over the agent's corners to `goal`, each leg a path of the
+  // mesh; nothing when a leg cannot be walked.
+  std::optional<float> corner_path_length(const glm::vec3& from, const nav_agent& a,
+                                          const glm::vec3& goal) const {
+    float length = 0.0f;
+    glm::vec3 at = from;
+    for (std::size_t i = a.m_next_corner; i <= a.m_corners.size(); ++i) {
+      const glm::vec3 to = i < a.m_corners.size() ? a.m_corners[i] : goal;
+      glm::vec3 p(0.0f), q(0.0f);
+      const poly_ref p_ref = nearest(at, p);
+      const poly_ref q_ref = nearest(to, q);
+      if (!p_ref || !q_ref || horizontal_distance(q, to) > k_reach_tolerance) return std::nullopt;
+      const std::optional<float> leg = path_length(p_ref, p, q_ref, q);
+      if (!leg) return std::nullopt;
+      length += *leg;
+      at = to;
+    }
+    return length;
   }
 
   int add_agent(const nav_agent& a, const glm::vec3& p) {
@@ -267,6 +313,7 @@ void navigation_world::join(nav_agent& a) {
 
 void navigation_world::leave(nav_agent& a) {
   a.m_walking = false;
+  a.m_corners.clear();
   a.m_velocity = glm::vec3(0.0f);
   if (a.m_crowd_index < 0) return;
   ludo_nav_remove_agent(m_impl->handle, a.m_crowd_index);
@@ -290,6 +337,49 @@ void navigation_world::set_destination(nav_agent& a, const glm::vec3& destinatio
   start_walk(a);
 }
 
+void navigation_world::set_path(nav_agent& a, const std::vector<glm::vec3>& corners) {
+  if (corners.empty()) return;
+  // Corners in a straight line with their neighbours change nothing of the way; without
+  // them the agent does not stop at each.
+  std::vector<glm::vec3> kept;
+  for (std::size_t i = 0; i + 1 < corners.size(); ++i) {
+    const glm::vec3& c = corners[i];
+    const glm::vec3& before = kept.empty() ? a.game_object().world_position() : kept.back();
+    const glm::vec3& after = corners[i + 1];
+    const glm::vec2 in(c.x - before.x, c.z - before.z);
+    const glm::vec2 out(after.x - c.x, after.z - c.z);
+    const bool straight_on = glm::length(in) > 1e-4f && glm::length(out) > 1e-4f &&
+                             std::abs(in.x * out.y - in.y * out.x) < 1e-4f &&
+                             glm::dot(in, out) > 0.0f;
+    if (glm::length(in) > 1e-4f && !straight_on) kept.push_back(c);
+  }
+  a.m_corners = std::move(kept);
+  a.m_next_corner = 0;
+  set_destination(a, corners.back());
+}
+
+void navigation_world::steer_along_corners(nav_agent& a, float delta) {
+  float npos[3];
+  ludo_nav_agent_position(m_impl->handle, a.m_crowd_index, npos);
+  const glm::vec3 pos = to_vec(npos);
+  while (a.m_next_corner < a.m_corners.size() &&
+         horizontal_distance(pos, a.m_corners[a.m_next_corner]) < k_corner_reached)
+    ++a.m_next_corner;
+  const glm::vec3& target =
+      a.m_next_corner < a.m_corners.size() ? a.m_corners[a.m_next_corner] : a.m_destination;
+  const float left = length_along_corners(pos, a.m_corners, a.m_next_corner, a.m_destination);
+  float speed = std::min(a.speed, glm::length(a.m_velocity) + a.acceleration * delta);
+  const float slow_down = k_corner_slow_down_radii * a.radius;
+  if (left < slow_down)
+    speed = std::min(speed, a.speed * std::max(left / slow_down, k_corner_min_speed_share));
+  const glm::vec2 to(target.x - pos.x, target.z - pos.z);
+  const float d = glm::length(to);
+  glm::vec2 v(0.0f);
+  // Never past the corner: the agent lands on it and turns in the next frame.
+  if (d > 1e-5f) v = to / d * std::min(speed, d / delta);
+  ludo_nav_request_velocity(m_impl->handle, a.m_crowd_index, v.x, 0.0f, v.y);
+}
+
 void navigation_world::start_walk(nav_agent& a) {
   a.m_stuck_time = 0.0f;
   glm::vec3 goal(0.0f);
@@ -301,10 +391,13 @@ void navigation_world::start_walk(nav_agent& a) {
   a.m_destination = goal;
   float npos[3];
   ludo_nav_agent_position(m_impl->handle, a.m_crowd_index, npos);
+  const bool along_corners = a.m_next_corner < a.m_corners.size();
   glm::vec3 from(0.0f);
   const poly_ref from_ref = m_impl->nearest(to_vec(npos), from);
-  const std::optional<float> length =
-      from_ref ? m_impl->path_length(from_ref, from, goal_ref, goal) : std::nullopt;
+  std::optional<float> length;
+  if (from_ref)
+    length = along_corners ? m_impl->corner_path_length(from, a, goal)
+                           : m_impl->path_length(from_ref, from, goal_ref, goal);
   if (!length) {
     place_at_destination(a);
     return;
@@ -315,6 +408,15 @@ void navigation_world::start_walk(nav_agent& a) {
     arrive(a);
     return;
   }
+  if (along_corners) {
+    // The world steers it from corner to corner every frame (steer_along_corners).
+    ludo_nav_update_agent(m_impl->handle, a.m_crowd_index, a.radius, a.height,
+                          k_corner_walk_acceleration, a.speed);
+    if (!ludo_nav_request_velocity(m_impl->handle, a.m_crowd_index, 0.0f, 0.0f, 0.0f))
+      place_at_destination(a);
+    return;
+  }
+  a.m_corners.clear();
   ludo_nav_update_agent(m_impl->handle, a.m_crowd_index, a.radius, a.height, a.acceleration,
                         a.speed);
   if (!ludo_nav_request_move(m_impl->handle, a.m_crowd_index, goal_ref, goal.x, goal.y, goal.z))
@@ -323,6 +425,7 @@ void navigation_world::start_walk(nav_agent& a) {
 
 void navigation_world::arrive(nav_agent& a) {
   a.m_walking = false;
+  a.m_corners.clear();
   a.m_remaining = 0.0f;
   if (a.m_crowd_index >= 0) ludo_nav_reset_move(m_impl->handle, a.m_crowd_index);
 }
@@ -333,6 +436,7 @@ void navigation_world::place_at_destination(nav_agent& a) {
                 a.game_object().name().c_str(), a.m_destination.x, a.m_destination.z);
   m_scene.eng().log(line);
   a.m_walking = false;
+  a.m_corners.clear();
   a.m_remaining = 0.0f;
   a.m_velocity = glm::vec3(0.0f);
   // The crowd has no teleport: the agent leaves and joins again at the destination, so that
@@ -360,6 +464,8 @@ float navigation_world::remaining_distance(const nav_agent& a) const {
 
 void navigation_world::update(float delta) {
   if (!m_impl->ready() || delta <= 0.0f) return;
+  for (nav_agent* a : m_impl->agents)
+    if (a && a->m_walking && !a->m_corners.empty()) steer_along_corners(*a, delta);
   ludo_nav_update(m_impl->handle, delta, m_impl->slots.data(), k_max_agents);
   for (int idx = 0; idx < k_max_agents; ++idx) {
     nav_agent* a = m_impl->agents[idx];
@@ -378,8 +484,7 @@ void navigation_world::update(float delta) {
     }
 
     if (!a->m_walking) continue;
-    if (const std::optional<float> left = m_impl->remaining(idx, a->m_destination))
-      a->m_remaining = *left;
+    if (const std::optional<float> left = m_impl->remaining(idx, *a)) a->m_remaining = *left;
     if (a->m_remaining <= a->stopping_distance) {
       arrive(*a);
     } else if (a->m_remaining < a->m_best_remaining - k_progress_step) {
@@ -414,7 +519,14 @@ void nav_agent::set_enabled(bool on) {
     world()->leave(*this);
 }
 
-void nav_agent::set_destination(const glm::vec3& p) { world()->set_destination(*this, p); }
+void nav_agent::set_destination(const glm::vec3& p) {
+  m_corners.clear();
+  world()->set_destination(*this, p);
+}
+
+void nav_agent::set_path(const std::vector<glm::vec3>& corners) {
+  world()->set_path(*this, corners);
+}
 
 float nav_agent::remaining_distance() const {
   if (!m_walking) return 0.0f;
