@@ -8,7 +8,7 @@ CMAKE_ARGS ?=
 # it enters and leaves, which buries the lines a person needs.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: play test build deps bench clean
+.PHONY: play test build deps bench clean web play-web test-web
 
 deps:
 	@bash scripts/install-deps
@@ -27,6 +27,7 @@ play: build
 
 test: build $(ASAN_BUILD)/CMakeCache.txt
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) test-web
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS) -E 'e2e|durability'
 	@# A short monkey pass on the sanitizer build: about a minute here, cut off at five.
@@ -37,5 +38,17 @@ test: build $(ASAN_BUILD)/CMakeCache.txt
 bench: build
 	@set -e; for b in $(BUILD)/bench/*_bench; do echo "== $$b"; "$$b"; done
 
+# The browser build: the page in build-web/ (emscripten, Chromium and the libraries built for
+# WebAssembly are installed or made on the first run, the libraries into a cache folder).
+web: deps
+	@JOBS=$(JOBS) bash scripts/build-web
+
+play-web: web
+	@python3 scripts/serve-web --dir build-web
+
+# The browser tests: headless Chromium on a phone's viewport, touch on.
+test-web: web
+	@bash scripts/test-web
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) build-web build-web-cmake

@@ -257,7 +257,7 @@ void build_to_bot_panel(platform::scene& s, object& pause_panel, const pause_pan
   panel.change_player_to_bot_panel = parts.panel;
   panel.overlap_change_to_bot = pp.to_bot_feature_cover;
   for (auto [control, row] : parts.controls)
-    control->on_click([row] { row->change_to_bot_btn_clicked(); });
+    control->on_click([row = row] { row->change_to_bot_btn_clicked(); });
   pp.to_bot_open->on_click([&panel] { panel.change_player_to_bot_btn_clicked(); });
   parts.close->on_click([&panel] { panel.close_change_player_to_bot_btn_clicked(); });
 }
@@ -272,7 +272,7 @@ void build_to_human_panel(platform::scene& s, object& pause_panel, const pause_p
   panel.change_to_player_panel = parts.panel;
   panel.overlap_change_to_player = pp.to_human_feature_cover;
   for (auto [control, row] : parts.controls)
-    control->on_click([row] { row->change_to_player_btn_clicked(); });
+    control->on_click([row = row] { row->change_to_player_btn_clicked(); });
   pp.to_human_open->on_click([&panel] { panel.change_to_player_btn_clicked(); });
   parts.close->on_click([&panel] { panel.close_change_player_to_bot_btn_clicked(); });
 }

@@ -31,9 +31,16 @@ class prefetch_queue {
     for (auto& k : keys)
       if (std::none_of(m_slots.begin(), m_slots.end(), [&](const slot& s) { return s.key == k; }))
         m_slots.push_back(slot{std::move(k), {}, false, false});
+#ifdef __EMSCRIPTEN__
+    // The browser build has no threads (a page with them needs headers many hosts cannot
+    // send): each result is made on the main thread, when it is first asked for.
+    (void)most_workers;
+    m_make_here = make_worker();
+#else
     const std::size_t workers = std::min(most_workers, m_slots.size());
     for (std::size_t i = 0; i < workers; ++i)
       m_workers.emplace_back([this, make = make_worker()] { work(make); });
+#endif
   }
   prefetch_queue(const prefetch_queue&) = delete;
   prefetch_queue& operator=(const prefetch_queue&) = delete;
@@ -55,6 +62,11 @@ class prefetch_queue {
     const auto it = std::find_if(m_slots.begin(), m_slots.end(),
                                  [&](const slot& s) { return s.key == key; });
     if (it == m_slots.end() || it->taken) return std::nullopt;
+#ifdef __EMSCRIPTEN__
+    it->taken = true;
+    it->done = true;
+    return m_make_here(it->key);
+#endif
     const std::size_t i = static_cast<std::size_t>(it - m_slots.begin());
     if (i >= m_next) {
       it->taken = true;
@@ -68,6 +80,10 @@ class prefetch_queue {
 
   // Waits until every key not taken yet has been made.
   void wait_all() {
+#ifdef __EMSCRIPTEN__
+    // Nothing is made ahead without threads; a key is made when it is taken.
+    return;
+#endif
     std::unique_lock lock(m_mutex);
     m_ready.wait(lock, [&] {
       return std::all_of(m_slots.begin(), m_slots.end(), [](const slot& s) { return s.done; });
@@ -100,6 +116,9 @@ class prefetch_queue {
   }
 
   free_fn m_release;
+#ifdef __EMSCRIPTEN__
+  make_fn m_make_here;
+#endif
   std::vector<slot> m_slots;
   std::size_t m_next = 0;
   std::mutex m_mutex;

@@ -106,9 +106,16 @@ bool sdl_backend::open_window(std::string& error) {
   for (const int samples : {window_samples}) {
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+#ifdef __EMSCRIPTEN__
+    // In a page the canvas is as large as the page (its style says so) and its pixels are
+    // the screen's, devicePixelRatio to a CSS pixel: a phone's picture stays sharp.
+    const Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
+#else
+    const Uint32 flags = 0;
+#endif
     m_window =
         SDL_CreateWindow("Ludo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
-                         SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+                         SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN | flags);
     if (!m_window) {
       error = std::string("the window couldn't be opened (") + SDL_GetError() + ")";
       continue;
