@@ -8,6 +8,7 @@
 #include <limits>
 #include <numeric>
 #include <optional>
+#include <tuple>
 
 #include "platform/camera.hpp"
 #include "platform/engine.hpp"
@@ -1701,6 +1702,11 @@ std::optional<std::vector<glm::ivec4>> world_renderer::damage(
   rects.push_back(m_shown.particles);
   rects.push_back(particles_rect(view_proj));
   std::erase_if(rects, [](const glm::ivec4& r) { return r.z <= r.x || r.w <= r.y; });
+  // The maps above are keyed by address, so their order changes from run to run; sorted, the
+  // same frame is repaired in the same rectangles every time.
+  std::sort(rects.begin(), rects.end(), [](const glm::ivec4& p, const glm::ivec4& q) {
+    return std::tie(p.x, p.y, p.z, p.w) < std::tie(q.x, q.y, q.z, q.w);
+  });
   join_overlapping(rects);
   // Every rectangle is one more pass of each mover in it: past a few, those that cost the
   // least area to join are joined.
