@@ -11,6 +11,7 @@ add_library(ludo_board3d STATIC
   ${CMAKE_CURRENT_LIST_DIR}/rotatingplayer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rotation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/show_win.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/square_formation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/turn_indicator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/turn_outcome.cpp

@@ -165,17 +165,31 @@ std::optional<ray_hit> raycast_from_main_camera(engine& e, glm::vec2 canvas_poin
   return e.current_scene().service<collision_world>().raycast(*r, cam->far_plane);
 }
 
-std::optional<glm::vec2> tap_point(const engine& e, const object& o) {
+std::optional<glm::vec2> tap_point(engine& e, const object& o) {
   const camera* cam = camera::main_camera(e);
   if (!cam) return std::nullopt;
-  glm::vec3 centre = o.world_position();
-  if (const box_collider* c = o.get<box_collider>())
-    centre = glm::vec3(o.world_matrix() * glm::vec4(c->center, 1.0f));
-  const std::optional<glm::vec2> p = cam->project_to_canvas(centre);
-  if (!p) return std::nullopt;
   const glm::vec4 v = cam->viewport_canvas();
-  if (p->x < v.x || p->x > v.x + v.z || p->y < v.y || p->y > v.y + v.w) return std::nullopt;
-  return p;
+  const auto on_screen = [&](const glm::vec3& at) -> std::optional<glm::vec2> {
+    const std::optional<glm::vec2> p = cam->project_to_canvas(at);
+    if (!p || p->x < v.x || p->x > v.x + v.z || p->y < v.y || p->y > v.y + v.w) return std::nullopt;
+    return p;
+  };
+  const box_collider* c = o.get<box_collider>();
+  if (!c) return on_screen(o.world_position());
+  const auto box_point = [&](float up) {
+    return glm::vec3(o.world_matrix() * glm::vec4(c->center + glm::vec3(0, c->size.y * up, 0), 1));
+  };
+  const std::optional<glm::vec2> centre = on_screen(box_point(0.0f));
+  if (!c->enabled) return centre;
+  // Where another box stands before this one's centre (a character behind another on a
+  // shared square), a finger aims at the part that shows, higher up the body.
+  for (const float up : {0.0f, 0.2f, 0.35f, 0.45f}) {
+    const std::optional<glm::vec2> p = on_screen(box_point(up));
+    if (!p) continue;
+    const std::optional<ray_hit> hit = raycast_from_main_camera(e, *p);
+    if (hit && hit->hit == &o) return p;
+  }
+  return centre;
 }
 
 }  // namespace platform

@@ -65,7 +65,9 @@ std::optional<ray_hit> raycast_from_main_camera(engine& e, glm::vec2 canvas_poin
 
 // Where a tap reaches a 3D object: the canvas point (units, y up) where the centre of its
 // collider (what a ray cast hits) or, without one, its origin shows through the main
-// camera; nothing when that is behind the camera or outside the camera's viewport.
-std::optional<glm::vec2> tap_point(const engine& e, const object& o);
+// camera; nothing when that is behind the camera or outside the camera's viewport. When
+// another collider covers that centre, the first point higher up the box where a ray
+// reaches this one, as a finger aims at the part of a body that shows.
+std::optional<glm::vec2> tap_point(engine& e, const object& o);
 
 }  // namespace platform

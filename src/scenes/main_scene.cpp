@@ -16,6 +16,7 @@
 #include "board3d/rotatingplayer.hpp"
 #include "board3d/rotation.hpp"
 #include "board3d/show_win.hpp"
+#include "board3d/square_formation.hpp"
 #include "board3d/test.hpp"
 #include "board3d/turn_indicator.hpp"
 #include "board3d/turn_outcome.hpp"
@@ -368,6 +369,22 @@ void build_capture_show(platform::scene& s, const world_parts& w, object& canvas
   show.caption = &caption;
 }
 
+// Characters sharing a square stand apart, and a badge on the square counts them.
+void build_square_formation(platform::scene& s, const world_parts& w, object& canvas) {
+  auto& f = s.create("square_formation").add<square_formation>();
+  f.match = w.match->get<player_variables>();
+  f.characters = w.characters;
+  f.full_scale = character_scale;
+  f.collider_width = art3d::collider_width;
+  for (std::size_t i = 0; i < f.badges.size(); ++i) {
+    const std::string name = numbered("square_count", static_cast<int>(i));
+    object& badge = hidden(ui::picture(s, name, &canvas, "btn_round_grey", {0, 0}, {44, 44}));
+    object& text = ui::label(s, name + "_text", &badge, "2", {0, 2}, {44, 44}, 28);
+    text.get<platform::text_label>()->outline = 2.0f;
+    f.badges[i] = &badge;
+  }
+}
+
 void build_dice(platform::scene& s, world_parts& w) {
   for (int seat = 0; seat < 4; ++seat) {
     object& die = placed(s, board3d_layout::dice_name(seat), nullptr, dice_position(seat));
@@ -670,6 +687,7 @@ void build_main_scene(platform::scene& s) {
   const canvas_parts c = build_canvas(s, w);
   wire_match(s, w, c);
   build_capture_show(s, w, *c.canvas);
+  build_square_formation(s, w, *c.canvas);
   add_main_options(s);
   s.create("saved_match_keeper").add<saved_match_keeper3d>();
 }
