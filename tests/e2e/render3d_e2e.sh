@@ -166,7 +166,9 @@ read -r _ _ over_again <<<"$(step kept_again)"
 
 # One sample a pixel, as a software rasteriser gets by itself: the red box flies over the
 # turning blue box and behind the glass; every frame repaired over the one before matches
-# the same frame drawn whole, to the pixel.
+# the same frame drawn whole, to the pixel. X11 here has the copy of part of the back
+# buffer, so each repaired frame puts only its rectangles on the screen: what the X server
+# shows after it must still be all of that frame.
 "$RENDER3D_PROBE" --view test --repair-check --out "$work/repair.png" >"$work/repair" \
   2>"$work/stderr" || fail "frames repaired over the window's picture differ from whole ones: $(grep '"repair"' "$work/repair" | tr '\n' ' ')"
 grep -q "3D edges: one sample a pixel (a software rasteriser" "$work/stderr" ||
@@ -174,6 +176,9 @@ grep -q "3D edges: one sample a pixel (a software rasteriser" "$work/stderr" ||
 repaired=$(sed -n 's/.*"repaired_frames":\([0-9]*\).*/\1/p' "$work/repair")
 [ "${repaired:-0}" -ge 75 ] || fail "only ${repaired:-0} frames were repaired over the window's picture"
 [ "$(grep -c '"repair"' "$work/repair")" = 3 ] || fail "the repair check stopped early"
+grep -q "Repaired frames put only their changed rectangles on the screen" "$work/stderr" &&
+  grep -q '"presents_damage_only":true' "$work/repair" ||
+  fail "repaired frames did not put only their rectangles on the screen"
 # The glass drawn over the box behind it in the repaired frames: the box's dark red face
 # shows bluish through it.
 line=$(grep '"point":"red_behind_glass_front"' "$work/repair")
@@ -189,6 +194,8 @@ read -r r g b <<<"$(/usr/bin/convert "$work/repair.png" -format \
 grep -q "Every frame is drawn whole" "$work/stderr" || fail "the back buffer's keeping was not turned off"
 grep -q '"repaired_frames":0}' "$work/repair_off" ||
   fail "frames were repaired over a back buffer not kept: $(grep repaired_frames "$work/repair_off")"
+grep -q '"presents_damage_only":false' "$work/repair_off" ||
+  fail "with the back buffer not kept, frames did not present the whole buffer"
 
 # Drawn straight into the window, a mover throws a soft disc on the still world under it
 # instead of a shadow from the light's map; the disc goes where the box goes and leaves

@@ -24,6 +24,9 @@
 // For the test view it also prints, one JSON line each, the window pixels where known
 // things show, so a test can check their colours.
 
+#include <SDL.h>
+
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -43,10 +46,17 @@
 #include "platform/mesh.hpp"
 #include "platform/particles.hpp"
 #include "platform/random_source.hpp"
+#include "platform/sdl/gl_api.hpp"
 #include "platform/sdl/sdl_backend.hpp"
 #include "platform/sdl/world_renderer.hpp"
 #include "platform/settings_store.hpp"
 #include "scenes/art3d/art3d.hpp"
+
+#ifdef LUDO_PROBE_X11
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#endif
 
 namespace {
 
@@ -463,6 +473,38 @@ bool check_still(platform::engine& eng, platform::sdl_backend& window, const std
   return true;
 }
 
+// How many pixels of what the X server shows in the window differ from `rows` (RGBA, the
+// bottom row first); -1 where the screen can't be read. This sees what a frame put on the
+// screen, which reading the back buffer does not.
+long long screen_differs(const std::vector<unsigned char>& rows, int w, int h) {
+#ifdef LUDO_PROBE_X11
+  SDL_Window* window = SDL_GL_GetCurrentWindow();
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return -1;
+  Display* display = info.info.x11.display;
+  XSync(display, False);
+  XImage* image = XGetImage(display, info.info.x11.window, 0, 0, static_cast<unsigned>(w),
+                            static_cast<unsigned>(h), AllPlanes, ZPixmap);
+  if (!image) return -1;
+  long long differing = -1;
+  if (image->red_mask == 0xff0000 && image->green_mask == 0xff00 && image->blue_mask == 0xff) {
+    differing = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const unsigned long p = XGetPixel(image, x, y);
+        const unsigned char* q = rows.data() + (static_cast<std::size_t>(h - 1 - y) * w + x) * 4;
+        differing += ((p >> 16) & 0xff) != q[0] || ((p >> 8) & 0xff) != q[1] || (p & 0xff) != q[2];
+      }
+  }
+  XDestroyImage(image);
+  return differing;
+#else
+  (void)rows, (void)w, (void)h;
+  return -1;
+#endif
+}
+
 // Frames drawn over the window's previous one match the same frames drawn whole: the red
 // box flies over the blue one, which turns a little every third frame, then passes behind
 // the glass box. Prints one line a step; returns whether every frame matched.
@@ -474,8 +516,9 @@ bool check_repairs(platform::engine& eng, platform::sdl_backend& window) {
   bool ok = true;
   int frame = 0;
   float turn = 0.5f;
+  std::printf("{\"presents_damage_only\":%s}\n", window.presents_damage_only() ? "true" : "false");
   const auto step = [&](const char* what, glm::vec3 from, glm::vec3 to, int frames) {
-    long long worst = 0;
+    long long worst = 0, worst_on_screen = 0;
     for (int i = 0; i < frames; ++i, ++frame) {
       red->local_position = glm::mix(from, to, static_cast<float>(i + 1) / frames);
       if (frame % 3 == 0) {
@@ -484,6 +527,15 @@ bool check_repairs(platform::engine& eng, platform::sdl_backend& window) {
       }
       eng.frame(1.0f / 60.0f);
       int w = 0, h = 0;
+      // What the frame put on the screen is all of the back buffer it drew, even where it
+      // presented only its repaired rectangles.
+      SDL_GL_GetDrawableSize(SDL_GL_GetCurrentWindow(), &w, &h);
+      std::vector<unsigned char> drawn(static_cast<std::size_t>(w) * h * 4);
+      platform::gl::PixelStorei(GL_PACK_ALIGNMENT, 1);
+      platform::gl::ReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, drawn.data());
+      const long long on_screen = screen_differs(drawn, w, h);
+      worst_on_screen =
+          worst_on_screen < 0 || on_screen < 0 ? -1 : std::max(worst_on_screen, on_screen);
       const std::vector<unsigned char> shown = window.frame_pixels(eng, false, w, h);
       const std::vector<unsigned char> whole = window.frame_pixels(eng, true, w, h);
       long long differing = 0;
@@ -492,8 +544,11 @@ bool check_repairs(platform::engine& eng, platform::sdl_backend& window) {
             shown[p] != whole[p] || shown[p + 1] != whole[p + 1] || shown[p + 2] != whole[p + 2];
       worst = std::max(worst, differing);
     }
-    std::printf("{\"repair\":\"%s\",\"frames\":%d,\"most_differing\":%lld}\n", what, frames, worst);
-    ok = ok && worst == 0;
+    std::printf(
+        "{\"repair\":\"%s\",\"frames\":%d,\"most_differing\":%lld,"
+        "\"most_differing_on_screen\":%lld}\n",
+        what, frames, worst, worst_on_screen);
+    ok = ok && worst == 0 && worst_on_screen == 0;
   };
   // The world goes still round the boxes first, so that it is kept as a picture. Until
   // then frames are drawn in full, the movers' shadows from the light's map, which the

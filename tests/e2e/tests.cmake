@@ -35,6 +35,11 @@ endif()
 # scripts/measure-render3d use it too.
 add_executable(render3d_probe ${CMAKE_CURRENT_LIST_DIR}/render3d_probe.cpp)
 target_link_libraries(render3d_probe PRIVATE ludo_sdl ludo_art3d ludo_board3d)
+# It reads what the X server shows in its window, to check what frames put on the screen.
+if(X11_FOUND)
+  target_link_libraries(render3d_probe PRIVATE X11::X11)
+  target_compile_definitions(render3d_probe PRIVATE LUDO_PROBE_X11)
+endif()
 set_target_properties(render3d_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/e2e)
 if(LUDO_XVFB_RUN AND EXISTS /usr/bin/convert)
   add_test(NAME e2e_render3d COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/render3d_e2e.sh)

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#include <dlfcn.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <numeric>
+#include <string_view>
 
 #include "platform/camera.hpp"
 #include "platform/engine.hpp"
@@ -93,6 +95,59 @@ std::unique_ptr<sdl_backend> sdl_backend::start(std::string& error) {
   return b;
 }
 
+namespace {
+
+constexpr int glx_screen = 0x800C;
+
+bool has_word(const char* list, std::string_view word) {
+  const std::string_view all(list);
+  for (std::size_t at = all.find(word); at != std::string_view::npos; at = all.find(word, at + 1)) {
+    const std::size_t end = at + word.size();
+    if ((at == 0 || all[at - 1] == ' ') && (end == all.size() || all[end] == ' ')) return true;
+  }
+  return false;
+}
+
+// X11's copy of part of the back buffer to the screen, where the window's context is a GLX
+// one whose driver has it: the function, and the display and window it takes; null where
+// not. GLX's names are looked up in the library SDL loaded for the context, so that the
+// game links without it.
+void* find_copy_sub_buffer(void*& display, unsigned long& drawable) {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::strcmp(driver, "x11") != 0) return nullptr;
+  // Only a library already loaded: a context made through EGL has none. SDL holds its own
+  // reference for as long as the window lives.
+  void* library = dlopen("libGL.so.1", RTLD_LAZY | RTLD_NOLOAD);
+  if (!library) return nullptr;
+  using current_fn = void* (*)();
+  using drawable_fn = unsigned long (*)();
+  using extensions_fn = const char* (*)(void*, int);
+  using query_context_fn = int (*)(void*, void*, int, int*);
+  using proc_fn = void* (*)(const unsigned char*);
+  const auto context = reinterpret_cast<current_fn>(dlsym(library, "glXGetCurrentContext"));
+  const auto current_display = reinterpret_cast<current_fn>(dlsym(library, "glXGetCurrentDisplay"));
+  const auto current_drawable =
+      reinterpret_cast<drawable_fn>(dlsym(library, "glXGetCurrentDrawable"));
+  const auto extensions =
+      reinterpret_cast<extensions_fn>(dlsym(library, "glXQueryExtensionsString"));
+  const auto query_context = reinterpret_cast<query_context_fn>(dlsym(library, "glXQueryContext"));
+  const auto proc = reinterpret_cast<proc_fn>(dlsym(library, "glXGetProcAddressARB"));
+  dlclose(library);
+  if (!context || !current_display || !current_drawable || !extensions || !query_context || !proc ||
+      !context())
+    return nullptr;
+  display = current_display();
+  drawable = current_drawable();
+  int screen = 0;
+  if (!display || !drawable || query_context(display, context(), glx_screen, &screen) != 0)
+    return nullptr;
+  const char* names = extensions(display, screen);
+  if (!names || !has_word(names, "GLX_MESA_copy_sub_buffer")) return nullptr;
+  return proc(reinterpret_cast<const unsigned char*>("glXCopySubBufferMESA"));
+}
+
+}  // namespace
+
 bool sdl_backend::open_window(std::string& error) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -163,6 +218,12 @@ bool sdl_backend::open_window(std::string& error) {
           : "The back buffer loses its picture across swaps: every frame is drawn whole");
   // Vertical sync where the display has it; the frame cap does the pacing either way.
   SDL_GL_SetSwapInterval(1);
+  if (m_back_buffer_kept) {
+    m_copy_sub_buffer =
+        reinterpret_cast<copy_sub_buffer_fn>(find_copy_sub_buffer(m_x_display, m_x_drawable));
+    log(m_copy_sub_buffer ? "Repaired frames put only their changed rectangles on the screen"
+                          : "Repaired frames present the whole back buffer");
+  }
 
   if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0)
     log(std::string("PNG support is missing: ") + IMG_GetError());
@@ -397,9 +458,11 @@ bool sdl_backend::draw(engine& e, bool only_if_changed) {
   const bool holds = m_back_buffer_kept && m_holds_frame && !m_needs_redraw && !m_world_pass;
   m_needs_redraw = false;
   m_holds_frame = true;
+  m_repaired_rects.clear();
   if (holds && m_world && m_world->has_world())
     if (const auto rects = m_world->damage(m_ui->changed_rects(h))) {
       draw_repair(*rects, box, h);
+      m_repaired_rects = *rects;
       return true;
     }
   // Without a 3D world the canvas is the UI's: it clears it, or covers it with opaque
@@ -458,7 +521,21 @@ void sdl_backend::draw_repair(const std::vector<glm::ivec4>& rects, const letter
 }
 
 void sdl_backend::present() {
-  SDL_GL_SwapWindow(m_window);
+  // A repaired frame differs from the one on the screen only in its rectangles: where the
+  // platform can, only those go over, which spares copying the whole window each frame.
+  if (m_copy_sub_buffer && !m_repaired_rects.empty()) {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(m_window, &w, &h);
+    for (const glm::ivec4& r : m_repaired_rects) {
+      const int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
+      const int x1 = std::min(r.z, w), y1 = std::min(r.w, h);
+      if (x1 > x0 && y1 > y0)
+        m_copy_sub_buffer(m_x_display, m_x_drawable, x0, y0, x1 - x0, y1 - y0);
+    }
+    m_repaired_rects.clear();
+  } else {
+    SDL_GL_SwapWindow(m_window);
+  }
   ++m_presented;
   if (!m_first_frame_reported) {
     m_first_frame_reported = true;

@@ -86,6 +86,9 @@ class sdl_backend final : public backend {
   void set_kept_back_buffer(choice c) { m_kept_choice = c; }
   bool multisampling() const { return m_multisampling; }
   bool back_buffer_kept() const { return m_back_buffer_kept; }
+  // Whether a frame that repaired rectangles puts only those on the screen (X11's GLX with
+  // the copy-sub-buffer extension) rather than presenting the whole back buffer.
+  bool presents_damage_only() const { return m_copy_sub_buffer != nullptr; }
   // Has the texts the first frame of `e` will draw, as it stands, drawn on worker threads
   // while the window opens.
   void read_texts_ahead(const engine& e);
@@ -179,6 +182,16 @@ class sdl_backend final : public backend {
   bool m_back_buffer_kept = false;
   // Whether the back buffer holds the last frame drawn (none before the first).
   bool m_holds_frame = false;
+  // Where the platform can put part of the back buffer on the screen: the copy, with the
+  // display and window it takes (GLX's own types, which this header does not include).
+  using copy_sub_buffer_fn = void (*)(void* display, unsigned long drawable, int x, int y,
+                                      int width, int height);
+  copy_sub_buffer_fn m_copy_sub_buffer = nullptr;
+  void* m_x_display = nullptr;
+  unsigned long m_x_drawable = 0;
+  // The rectangles (window pixels) the frame in the back buffer repaired over the one on
+  // the screen; empty when it was drawn whole.
+  std::vector<glm::ivec4> m_repaired_rects;
   long long m_presented = 0;
   // A release that came in the same frame as its press waits for the next frame, so the
   // game sees the press first, as it would from a finger.
