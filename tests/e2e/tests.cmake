@@ -43,8 +43,11 @@ endif()
 set_target_properties(render3d_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/e2e)
 if(LUDO_XVFB_RUN AND EXISTS /usr/bin/convert)
   add_test(NAME e2e_render3d COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/render3d_e2e.sh)
+  # Its pixel-for-pixel comparisons of repaired frames with frames drawn whole have come out
+  # different only on a machine loaded with other tests; alone, it shows what the renderer does.
   set_tests_properties(e2e_render3d PROPERTIES
     TIMEOUT 300
+    RUN_SERIAL TRUE
     ENVIRONMENT "RENDER3D_PROBE=$<TARGET_FILE:render3d_probe>;LUDO_BINARY=$<TARGET_FILE:ludo>")
 endif()
 
