@@ -1844,6 +1844,11 @@ void world_renderer::draw_blobs(const blob_map& blobs, const std::vector<glm::iv
     std::vector<glm::vec4> reaching;
     for (const auto& [owner, b] : blobs)
       if (overlaps(b.rect, r)) reaching.emplace_back(b.foot, b.radius);
+    // The map's order follows addresses, which change from run to run; the shader's sum of
+    // the discs rounds by its order, so they go in sorted, the same way in every frame.
+    std::sort(reaching.begin(), reaching.end(), [](const glm::vec4& p, const glm::vec4& q) {
+      return std::tie(p.x, p.y, p.z, p.w) < std::tie(q.x, q.y, q.z, q.w);
+    });
     gl::Scissor(r.x, r.y, r.z - r.x, r.w - r.y);
     for (std::size_t first = 0; first < reaching.size(); first += most) {
       const auto count = static_cast<GLsizei>(std::min(most, reaching.size() - first));
