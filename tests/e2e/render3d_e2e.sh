@@ -243,7 +243,9 @@ if [ -n "${LUDO_BINARY:-}" ]; then
       --bench-scene main --bench-case "$case" --bench-screenshot "$work/${case}40_whole.png" \
       --kept-back-buffer off >"$work/${case}40_whole.out" 2>"$work/stderr" ||
       fail "the $case benchmark failed with frames drawn whole"
-    differ=$(/usr/bin/compare -metric AE "$work/${case}40.png" "$work/${case}40_whole.png" null: 2>&1 | sed 's/ .*//')
+    # A repaired frame may round a colour one level apart from the frame drawn whole (blended
+    # passes summed in another order); a trail or a stale patch is far more than 1% off.
+    differ=$(/usr/bin/compare -metric AE -fuzz 1% "$work/${case}40.png" "$work/${case}40_whole.png" null: 2>&1 | sed 's/ .*//')
     [ "$differ" = 0 ] || fail "$case: after 40 frames repaired, $differ pixels differ from frames drawn whole"
   done
 fi
@@ -263,7 +265,7 @@ if [ -n "${LUDO_BINARY:-}" ]; then
   done
   grep -q '"sound":"attack3d"' "$work/capture_auto.out" || fail "the play held no capture"
   for i in 1 2 3 4 5 6; do
-    differ=$(/usr/bin/compare -metric AE "$work/capture_auto_$i.png" "$work/capture_off_$i.png" null: 2>&1 | sed 's/ .*//')
+    differ=$(/usr/bin/compare -metric AE -fuzz 1% "$work/capture_auto_$i.png" "$work/capture_off_$i.png" null: 2>&1 | sed 's/ .*//')
     [ "$differ" = 0 ] || fail "capture, second $i: $differ pixels differ from the play drawn whole"
   done
 fi
