@@ -14,7 +14,7 @@
 #include "platform/headless/headless_backend.hpp"
 #include "platform/settings_store.hpp"
 #include "platform/sqlite_settings_store.hpp"
-#include "scenes/autoplay.hpp"
+#include "automation/autoplay.hpp"
 #include "scenes/ludo_scene.hpp"
 
 namespace {

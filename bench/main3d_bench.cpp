@@ -11,7 +11,7 @@
 #include "platform/headless/headless_backend.hpp"
 #include "platform/navigation.hpp"
 #include "platform/settings_store.hpp"
-#include "scenes/autoplay3d.hpp"
+#include "automation/autoplay3d.hpp"
 #include "scenes/scenes.hpp"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "platform/sqlite_match_store.hpp"
 #include "platform/sqlite_settings_store.hpp"
 #include "scenes/ludo_scene.hpp"
-#include "scenes/saved_match.hpp"
+#include "save/saved_match.hpp"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "scenes/bot_match.hpp"
+#include "automation/bot_match.hpp"
 
 namespace {
 

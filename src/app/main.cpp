@@ -35,8 +35,8 @@
 #include "platform/sdl/sdl_backend.hpp"
 #include "platform/sqlite_match_store.hpp"
 #include "platform/sqlite_settings_store.hpp"
-#include "scenes/autoplay.hpp"
-#include "scenes/autoplay3d.hpp"
+#include "automation/autoplay.hpp"
+#include "automation/autoplay3d.hpp"
 #include "scenes/scenes.hpp"
 #include "scenes/start_scene.hpp"
 

@@ -23,7 +23,7 @@
 #include "scenes/ludo_dice_roll.hpp"
 #include "scenes/ludo_menus.hpp"
 #include "scenes/options_ui.hpp"
-#include "scenes/saved_match.hpp"
+#include "save/saved_match.hpp"
 #include "scenes/ui_kit.hpp"
 
 namespace ludo {

@@ -7,7 +7,7 @@
 #include "frontend/options_panel.hpp"
 #include "frontend/pass_n_play.hpp"
 #include "scenes/bot_level_ui.hpp"
-#include "scenes/continue_offer.hpp"
+#include "save/continue_offer.hpp"
 #include "scenes/options_ui.hpp"
 #include "scenes/ui_kit.hpp"
 

@@ -32,10 +32,10 @@
 #include "platform/navigation.hpp"
 #include "platform/particles.hpp"
 #include "platform/physics.hpp"
-#include "scenes/art3d/art3d.hpp"
+#include "art3d/art3d.hpp"
 #include "scenes/match_prompts.hpp"
 #include "scenes/options_ui.hpp"
-#include "scenes/saved_match.hpp"
+#include "save/saved_match.hpp"
 #include "scenes/ui_kit.hpp"
 
 namespace ludo {

@@ -10,7 +10,7 @@
 #include "frontend/options_panel.hpp"
 #include "platform/engine.hpp"
 #include "platform/mesh.hpp"
-#include "scenes/art3d/mesh_shapes.hpp"
+#include "art3d/mesh_shapes.hpp"
 #include "scenes/options_ui.hpp"
 #include "scenes/ui_kit.hpp"
 

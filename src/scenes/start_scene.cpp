@@ -10,7 +10,7 @@
 #include "frontend/quiz.hpp"
 #include "frontend/quiz_panel_layout.hpp"
 #include "scenes/bot_level_ui.hpp"
-#include "scenes/continue_offer.hpp"
+#include "save/continue_offer.hpp"
 #include "scenes/options_ui.hpp"
 #include "scenes/ui_kit.hpp"
 

@@ -10,7 +10,7 @@
 #include "board3d/board_layout.hpp"
 #include "board3d/main_fixture.hpp"
 #include "frontend/outcome_caption.hpp"
-#include "scenes/art3d/art3d.hpp"
+#include "art3d/art3d.hpp"
 
 namespace {
 

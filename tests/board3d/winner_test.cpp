@@ -10,7 +10,7 @@
 #include "frontend/dice_stats.hpp"
 #include "platform/camera.hpp"
 #include "platform/ui.hpp"
-#include "scenes/art3d/art3d.hpp"
+#include "art3d/art3d.hpp"
 
 namespace {
 

@@ -50,7 +50,7 @@
 #include "platform/sdl/sdl_backend.hpp"
 #include "platform/sdl/world_renderer.hpp"
 #include "platform/settings_store.hpp"
-#include "scenes/art3d/art3d.hpp"
+#include "art3d/art3d.hpp"
 
 #ifdef LUDO_PROBE_X11
 #include <SDL_syswm.h>

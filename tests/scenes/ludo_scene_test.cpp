@@ -15,7 +15,7 @@
 #include "board/winner.hpp"
 #include "menus/pause_menu.hpp"
 #include "platform/ui.hpp"
-#include "scenes/autoplay.hpp"
+#include "automation/autoplay.hpp"
 #include "support/test_engine.hpp"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "frontend/dice_stats.hpp"
 #include "frontend/options_panel.hpp"
 #include "platform/record.hpp"
-#include "scenes/autoplay3d.hpp"
+#include "automation/autoplay3d.hpp"
 #include "scenes/ludo_scene.hpp"
 #include "scenes/main_scene.hpp"
 #include "scenes/start_scene.hpp"

@@ -1,5 +1,5 @@
 ludo_test_program(scenes_tests
-  scenes/bot_match_test.cpp
+  automation/bot_match_test.cpp
   scenes/ludo_scene_test.cpp
   scenes/ludo_scenario_test.cpp
   scenes/main3d_scenario_test.cpp
@@ -9,18 +9,18 @@ target_link_libraries(scenes_tests PRIVATE ludo_scenes nlohmann_json::nlohmann_j
 # The scenario tests run the game binary.
 add_dependencies(scenes_tests ludo)
 ludo_test_program(saved_match_tests
-  scenes/saved_match_test.cpp
+  save/saved_match_test.cpp
   board3d/main_fixture.cpp
 )
 target_link_libraries(saved_match_tests PRIVATE ludo_scenes SQLite::SQLite3)
 # Kills the game binary and starts it again.
 ludo_test_program(saved_match_scenario_tests
-  scenes/saved_match_scenario_test.cpp
+  save/saved_match_scenario_test.cpp
 )
 target_link_libraries(saved_match_scenario_tests PRIVATE nlohmann_json::nlohmann_json)
 add_dependencies(saved_match_scenario_tests ludo)
 ludo_test_program(art3d_tests
-  scenes/art3d_test.cpp
+  art3d/art3d_test.cpp
 )
 target_link_libraries(art3d_tests PRIVATE ludo_art3d)
 # A short run of the kill-and-continue measurement; scripts/match-durability --runs 500 gives

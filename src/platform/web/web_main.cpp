@@ -27,8 +27,8 @@
 #include "platform/sqlite_match_store.hpp"
 #include "platform/sqlite_settings_store.hpp"
 #include "platform/web/web_stores.hpp"
-#include "scenes/autoplay.hpp"
-#include "scenes/autoplay3d.hpp"
+#include "automation/autoplay.hpp"
+#include "automation/autoplay3d.hpp"
 #include "scenes/scenes.hpp"
 #include "scenes/start_scene.hpp"
 

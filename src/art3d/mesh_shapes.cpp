@@ -1,4 +1,4 @@
-#include "scenes/art3d/mesh_shapes.hpp"
+#include "art3d/mesh_shapes.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -4,10 +4,10 @@
 #include <string_view>
 
 #include "platform/engine.hpp"
-#include "scenes/art3d/art3d.hpp"
-#include "scenes/art3d/mesh_shapes.hpp"
-#include "scenes/art3d/model_library.hpp"
-#include "scenes/art3d/palette.hpp"
+#include "art3d/art3d.hpp"
+#include "art3d/mesh_shapes.hpp"
+#include "art3d/model_library.hpp"
+#include "art3d/palette.hpp"
 
 namespace ludo::art3d {
 

@@ -1,4 +1,4 @@
-#include "scenes/continue_offer.hpp"
+#include "save/continue_offer.hpp"
 
 #include <utility>
 

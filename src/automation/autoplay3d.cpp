@@ -1,4 +1,4 @@
-#include "scenes/autoplay3d.hpp"
+#include "automation/autoplay3d.hpp"
 
 #include <array>
 

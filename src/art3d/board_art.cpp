@@ -1,4 +1,4 @@
-#include "scenes/art3d/board_art.hpp"
+#include "art3d/board_art.hpp"
 
 #include <algorithm>
 #include <array>
@@ -7,9 +7,9 @@
 
 #include "board3d/board_layout.hpp"
 #include "platform/engine.hpp"
-#include "scenes/art3d/art3d.hpp"
-#include "scenes/art3d/mesh_shapes.hpp"
-#include "scenes/art3d/palette.hpp"
+#include "art3d/art3d.hpp"
+#include "art3d/mesh_shapes.hpp"
+#include "art3d/palette.hpp"
 
 namespace ludo::art3d {
 

@@ -1,4 +1,4 @@
-#include "scenes/bot_match.hpp"
+#include "automation/bot_match.hpp"
 
 #include <gtest/gtest.h>
 

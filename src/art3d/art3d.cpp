@@ -1,4 +1,4 @@
-#include "scenes/art3d/art3d.hpp"
+#include "art3d/art3d.hpp"
 
 #include <algorithm>
 #include <array>
@@ -8,10 +8,10 @@
 #include <set>
 
 #include "platform/engine.hpp"
-#include "scenes/art3d/embedded_files.hpp"
-#include "scenes/art3d/mesh_shapes.hpp"
-#include "scenes/art3d/model_library.hpp"
-#include "scenes/art3d/palette.hpp"
+#include "art3d/embedded_files.hpp"
+#include "art3d/mesh_shapes.hpp"
+#include "art3d/model_library.hpp"
+#include "art3d/palette.hpp"
 
 namespace ludo::art3d {
 

@@ -1,4 +1,4 @@
-#include "scenes/art3d/art3d.hpp"
+#include "art3d/art3d.hpp"
 
 #include <array>
 #include <gtest/gtest.h>
@@ -12,10 +12,10 @@
 
 #include "board3d/board_layout.hpp"
 #include "platform/scene.hpp"
-#include "scenes/art3d/board_art.hpp"
-#include "scenes/art3d/mesh_shapes.hpp"
-#include "scenes/art3d/model_library.hpp"
-#include "scenes/art3d/palette.hpp"
+#include "art3d/board_art.hpp"
+#include "art3d/mesh_shapes.hpp"
+#include "art3d/model_library.hpp"
+#include "art3d/palette.hpp"
 #include "support/test_engine.hpp"
 
 namespace art = ludo::art3d;

@@ -8,7 +8,7 @@
 #include "platform/animator.hpp"
 #include "platform/mesh.hpp"
 #include "platform/scene.hpp"
-#include "scenes/art3d/model_text.hpp"
+#include "art3d/model_text.hpp"
 
 // The models and clips of assets/models, read once from the copies compiled into the game,
 // and what is made from them: meshes (one a part and seat, shared by every object that

@@ -1,7 +1,7 @@
 // The unfinished match kept for Continue: what is written at a resting point comes back
 // into the match records and onto the board, a save that cannot be used is set aside, the
 // launcher asks before a new match replaces a saved one, and a finished match clears it.
-#include "scenes/saved_match.hpp"
+#include "save/saved_match.hpp"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -28,7 +28,7 @@
 #include "platform/sqlite_match_store.hpp"
 #include "platform/sqlite_settings_store.hpp"
 #include "platform/ui.hpp"
-#include "scenes/continue_offer.hpp"
+#include "save/continue_offer.hpp"
 #include "scenes/ludo_scene.hpp"
 #include "scenes/main_menu_scene.hpp"
 #include "scenes/start_scene.hpp"

@@ -1,4 +1,4 @@
-#include "scenes/art3d/model_text.hpp"
+#include "art3d/model_text.hpp"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include <map>
 #include <optional>
 
-#include "scenes/art3d/palette.hpp"
+#include "art3d/palette.hpp"
 
 namespace ludo::art3d {
 

@@ -1,4 +1,4 @@
-#include "scenes/saved_match.hpp"
+#include "save/saved_match.hpp"
 
 #include <algorithm>
 #include <cassert>

@@ -13,7 +13,7 @@ foreach(path IN LISTS FILES)
   string(APPEND body "    {\"${name}\", R\"ludo_text(${text})ludo_text\"},\n")
 endforeach()
 set(content "// Made by the build from assets/models; edit those files instead.\n\
-#include \"scenes/art3d/embedded_files.hpp\"\n\
+#include \"art3d/embedded_files.hpp\"\n\
 \n\
 namespace ludo::art3d {\n\
 \n\

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/component.hpp"
-#include "scenes/saved_match.hpp"
+#include "save/saved_match.hpp"
 
 namespace platform {
 class progress_bar;

@@ -1,4 +1,4 @@
-#include "scenes/art3d/palette.hpp"
+#include "art3d/palette.hpp"
 
 #include <array>
 #include <cassert>

@@ -1,4 +1,4 @@
-#include "scenes/autoplay.hpp"
+#include "automation/autoplay.hpp"
 
 #include <algorithm>
 #include <array>
@@ -16,7 +16,7 @@
 #include "platform/engine.hpp"
 #include "platform/headless/script_runner.hpp"
 #include "platform/ui.hpp"
-#include "scenes/autoplay3d.hpp"
+#include "automation/autoplay3d.hpp"
 
 namespace ludo {
 
