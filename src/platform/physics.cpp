@@ -2,7 +2,7 @@
 
 #include <btBulletCollisionCommon.h>
 
-#include <cassert>
+#include <cstdio>
 #include <glm/gtc/type_ptr.hpp>
 #include <vector>
 
@@ -22,6 +22,8 @@ struct collision_world::impl {
   // world size changes, which for board pieces is almost never.
   struct slot {
     box_collider* owner = nullptr;
+    // Counts the colliders the slot has held; a handle names the slot and this count.
+    std::uint32_t generation = 1;
     std::unique_ptr<btBoxShape> shape;
     std::unique_ptr<btCollisionObject> body;
     glm::vec3 half_extents{-1.0f};
@@ -44,7 +46,24 @@ struct collision_world::impl {
   btDbvtBroadphase broadphase;
   btCollisionWorld world{&dispatcher, &broadphase, &configuration};
   std::vector<slot> slots;
-  std::vector<int> free_slots;
+  std::vector<std::uint32_t> free_slots;
+
+  bool valid(collider_id id) const {
+    return id.slot < slots.size() && slots[id.slot].generation == id.generation &&
+           slots[id.slot].owner;
+  }
+
+  // The slot a handle names, or nullptr (and one line) for a handle whose collider is gone.
+  slot* find(scene& owner, collider_id id, const char* what) {
+    if (valid(id)) return &slots[id.slot];
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "physics: %s refused for a stale collider handle (slot %u, generation %u): its "
+                  "collider was removed",
+                  what, id.slot, id.generation);
+    owner.eng().log(line);
+    return nullptr;
+  }
 
   static bool wanted(const box_collider& c) {
     const object& o = c.game_object();
@@ -85,38 +104,44 @@ collision_world::~collision_world() {
     if (s.in_world) m_impl->world.removeCollisionObject(s.body.get());
     // A collider that outlives the scene (moved to the persistent objects) must not reach
     // back into this world.
-    if (s.owner) s.owner->m_world = nullptr;
+    if (s.owner) s.owner->detach();
   }
 }
 
-void collision_world::add(box_collider& c) {
-  assert(c.m_slot < 0);
-  int index;
+collider_id collision_world::add(box_collider& c) {
+  std::uint32_t index;
   if (!m_impl->free_slots.empty()) {
     index = m_impl->free_slots.back();
     m_impl->free_slots.pop_back();
   } else {
-    index = static_cast<int>(m_impl->slots.size());
+    index = static_cast<std::uint32_t>(m_impl->slots.size());
     m_impl->slots.emplace_back();
   }
-  impl::slot& s = m_impl->slots[static_cast<std::size_t>(index)];
+  impl::slot& s = m_impl->slots[index];
   s.owner = &c;
   s.body = std::make_unique<btCollisionObject>();
   s.body->setUserPointer(&c);
   s.half_extents = glm::vec3(-1.0f);
   s.in_world = false;
-  c.m_world = this;
-  c.m_slot = index;
+  return {index, s.generation};
 }
 
-void collision_world::remove(box_collider& c) {
-  if (c.m_slot < 0) return;
-  impl::slot& s = m_impl->slots[static_cast<std::size_t>(c.m_slot)];
-  if (s.in_world) m_impl->world.removeCollisionObject(s.body.get());
-  s = impl::slot{};
-  m_impl->free_slots.push_back(c.m_slot);
-  c.m_slot = -1;
-  c.m_world = nullptr;
+void collision_world::remove(collider_id id) {
+  impl::slot* s = m_impl->find(m_scene, id, "remove");
+  if (!s) return;
+  if (s->in_world) m_impl->world.removeCollisionObject(s->body.get());
+  const std::uint32_t next = s->generation + 1;
+  *s = impl::slot{};
+  // Generation 0 is the default handle's, which names no collider.
+  s->generation = next == 0 ? 1 : next;
+  m_impl->free_slots.push_back(id.slot);
+}
+
+bool collision_world::valid(collider_id id) const { return m_impl->valid(id); }
+
+box_collider* collision_world::get(collider_id id) const {
+  const impl::slot* s = m_impl->find(m_scene, id, "get");
+  return s ? s->owner : nullptr;
 }
 
 void collision_world::sync() {
@@ -150,11 +175,13 @@ std::optional<ray_hit> collision_world::raycast(const ray& r, float max_distance
 }
 
 box_collider::~box_collider() {
-  if (m_world) m_world->remove(*this);
+  if (m_world) m_world->remove(m_id);
 }
 
 void box_collider::awake() {
-  if (!m_world) game_object().owner().service<collision_world>().add(*this);
+  if (m_world) return;
+  m_world = &game_object().owner().service<collision_world>();
+  m_id = m_world->add(*this);
 }
 
 std::optional<ray_hit> raycast_from_main_camera(engine& e, glm::vec2 canvas_point) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <memory>
 #include <optional>
@@ -11,6 +12,16 @@
 namespace platform {
 
 class box_collider;
+
+// Names a collider's slot in its collision world and the generation of that slot. A slot is
+// used again once its collider is gone, with the next generation, so a handle kept past its
+// collider is found out instead of reaching the slot's new collider. The default handle names
+// no collider.
+struct collider_id {
+  std::uint32_t slot = 0;
+  std::uint32_t generation = 0;
+  bool operator==(const collider_id&) const = default;
+};
 
 struct ray_hit {
   object* hit = nullptr;
@@ -29,8 +40,13 @@ class collision_world final : public scene_service {
   // The nearest enabled collider that the ray meets within `max_distance`.
   std::optional<ray_hit> raycast(const ray& r, float max_distance = 1000.0f);
 
-  void add(box_collider& c);
-  void remove(box_collider& c);
+  // The colliders' slots, by handle. A stale handle (its collider removed) is refused with a
+  // log line and changes nothing.
+  collider_id add(box_collider& c);
+  void remove(collider_id id);
+  bool valid(collider_id id) const;
+  // The collider a handle names; nullptr, with the log line, for a stale one.
+  box_collider* get(collider_id id) const;
 
   struct impl;
 
@@ -50,13 +66,20 @@ class box_collider : public component {
   glm::vec3 center{0.0f};
   glm::vec3 size{1.0f};
 
+  // The collider's slot in the world; the default handle until it wakes.
+  collider_id id() const { return m_id; }
+
   void awake() override;
 
  private:
   friend class collision_world;
-  friend struct collision_world::impl;
+  // Called by the world as it goes, so that the collider does not reach back into it.
+  void detach() {
+    m_world = nullptr;
+    m_id = {};
+  }
   collision_world* m_world = nullptr;
-  int m_slot = -1;
+  collider_id m_id;
 };
 
 // The object hit by a ray from the scene's main camera through a canvas point (units, y

@@ -253,6 +253,35 @@ TEST_F(raycast_fixture, hits_the_nearest_box_that_is_switched_on_and_shown) {
   EXPECT_EQ(hit_name(), "nothing");
 }
 
+// A handle kept past its collider names a slot that a later collider has taken: the world
+// sees that the generation has moved on and refuses it, leaving the new collider alone.
+TEST_F(raycast_fixture, a_stale_collider_handle_is_refused_and_the_slot_new_collider_kept) {
+  auto& world = t.eng.current_scene().service<platform::collision_world>();
+  const platform::collider_id old = find("far").get<platform::box_collider>()->id();
+  ASSERT_TRUE(world.valid(old));
+  t.eng.destroy(find("far"));
+  t.step();
+  EXPECT_FALSE(world.valid(old));
+
+  object& again = t.eng.current_scene().create("again");
+  again.local_position = {0, 0, 20};
+  auto& box = again.add<platform::box_collider>();
+  ASSERT_EQ(box.id().slot, old.slot) << "the freed slot is used again";
+  EXPECT_NE(box.id().generation, old.generation);
+
+  t.logs.clear();
+  EXPECT_EQ(world.get(old), nullptr);
+  world.remove(old);
+  ASSERT_EQ(t.logs.size(), 2u);
+  EXPECT_EQ(t.logs[1], "physics: remove refused for a stale collider handle (slot " +
+                           std::to_string(old.slot) + ", generation " +
+                           std::to_string(old.generation) + "): its collider was removed");
+  // The new collider is still there to be hit.
+  EXPECT_EQ(world.get(box.id()), &box);
+  find("near").local_position = {3, 0, 12};
+  EXPECT_EQ(hit_name(), "again");
+}
+
 TEST_F(raycast_fixture, the_box_takes_the_world_rotation_scale_and_centre_of_its_object) {
   object& near = find("near");
   struct box_case {
