@@ -6,12 +6,12 @@
 #include <memory>
 #include <string>
 
+#include "automation/autoplay3d.hpp"
 #include "board3d/player_variables.hpp"
 #include "platform/engine.hpp"
 #include "platform/headless/headless_backend.hpp"
 #include "platform/navigation.hpp"
 #include "platform/settings_store.hpp"
-#include "automation/autoplay3d.hpp"
 #include "scenes/scenes.hpp"
 
 namespace {
@@ -59,7 +59,7 @@ void frame_with_one_agent_walking(benchmark::State& state) {
   int leg = 0;
   agent->set_destination(ends[leg]);
   for (auto _ : state) {
-    if (agent->remaining_distance() <= agent->stopping_distance) {
+    if (agent->is_navigation_finished()) {
       leg ^= 1;
       agent->set_destination(ends[leg]);
     }

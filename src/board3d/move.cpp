@@ -108,7 +108,7 @@ void move::arrive() {
 
   // The capture gives another roll: neither the turn nor the selection is touched, and the
   // dice ends the selection a second later.
-  if (attack && remaining <= m_Agent->stopping_distance) {
+  if (attack && m_Agent->is_navigation_finished()) {
     set_parameter("attack", false);
     attack = false;
     pv.reset_position = pv.killed_player;

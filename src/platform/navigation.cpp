@@ -1,10 +1,8 @@
+// The agents' walks over a navigation mesh, the same for every back end: the mesh, its query
+// and its crowd answer plain questions through nav_mesh (navigation_detour.cpp on the
+// desktop, web/navigation_web.cpp in the browser); everything an agent's walk decides is
+// decided here, once.
 #include "platform/navigation.hpp"
-
-#include <DetourCrowd.h>
-#include <DetourNavMesh.h>
-#include <DetourNavMeshBuilder.h>
-#include <DetourNavMeshQuery.h>
-#include <Recast.h>
 
 #include <algorithm>
 #include <cassert>
@@ -18,12 +16,6 @@ namespace platform {
 
 namespace {
 
-// Enough for four seats of pawns and their keepers, with room to spare.
-constexpr int k_max_agents = 32;
-// The crowd sizes its placement box and neighbour grid from this; agents may be smaller.
-constexpr float k_crowd_agent_radius = 2.0f;
-// How far from a point the mesh is searched for its nearest point ("within a few units").
-constexpr float k_snap_extents[3] = {3.0f, 3.0f, 3.0f};
 // A path or a snapped destination that ends farther than this from the point asked for
 // does not reach it.
 constexpr float k_reach_tolerance = 0.5f;
@@ -32,9 +24,6 @@ constexpr float k_progress_step = 0.05f;
 // Below this speed (units a second) an agent keeps its heading: the direction of a
 // vanishing velocity is noise.
 constexpr float k_turn_min_speed = 0.1f;
-constexpr int k_max_path_polys = 256;
-constexpr int k_max_corners = 32;
-constexpr unsigned short k_walkable_flag = 1;
 // A corner of a walk along given corners counts as passed once the agent is this close.
 constexpr float k_corner_reached = 0.01f;
 // While it walks along given corners an agent may turn at once: the corners are its way, and
@@ -45,8 +34,9 @@ constexpr float k_corner_walk_acceleration = 1.0e4f;
 // coming to its destination, but not below this share of its speed.
 constexpr float k_corner_slow_down_radii = 2.0f;
 constexpr float k_corner_min_speed_share = 0.25f;
-
-glm::vec3 to_vec(const float* p) { return {p[0], p[1], p[2]}; }
+// A build over more cells than this would take the memory of a phone for a board's floor:
+// the settings are wrong.
+constexpr double k_max_grid_cells = 4096.0 * 4096.0;
 
 float horizontal_distance(const glm::vec3& a, const glm::vec3& b) {
   return glm::length(glm::vec2(a.x - b.x, a.z - b.z));
@@ -64,156 +54,239 @@ float length_along_corners(const glm::vec3& from, const std::vector<glm::vec3>& 
   return length + horizontal_distance(at, destination);
 }
 
-// Keeps the first error Recast reports, so that a failed step can say why in its one line.
-class build_context final : public rcContext {
- public:
-  std::string first_error;
-
- protected:
-  void doLog(const rcLogCategory category, const char* msg, const int len) override {
-    if (category == RC_LOG_ERROR && first_error.empty()) first_error.assign(msg, len);
+// What is wrong with the settings, or nothing.
+std::string check_settings(const nav_geometry& g, const nav_build_settings& s) {
+  const auto positive = [](float v) { return std::isfinite(v) && v > 0.0f; };
+  const auto at_least_zero = [](float v) { return std::isfinite(v) && v >= 0.0f; };
+  const auto say = [](const char* what, float v) {
+    char line[96];
+    std::snprintf(line, sizeof line, "%s is %g", what, static_cast<double>(v));
+    return std::string(line);
+  };
+  if (!positive(s.cell_size)) return say("the cell size must be above 0, it", s.cell_size);
+  if (!positive(s.cell_height)) return say("the cell height must be above 0, it", s.cell_height);
+  if (!positive(s.agent_height)) return say("the agent height must be above 0, it", s.agent_height);
+  if (!at_least_zero(s.agent_radius))
+    return say("the agent radius must not be below 0, it", s.agent_radius);
+  if (!at_least_zero(s.agent_max_climb))
+    return say("the agent climb must not be below 0, it", s.agent_max_climb);
+  if (!std::isfinite(s.agent_max_slope) || s.agent_max_slope <= 0.0f || s.agent_max_slope >= 90.0f)
+    return say("the agent slope must be between 0 and 90 degrees, it", s.agent_max_slope);
+  glm::vec3 lo(INFINITY), hi(-INFINITY);
+  for (std::size_t i = 0; i + 2 < g.vertices.size(); i += 3) {
+    const glm::vec3 v(g.vertices[i], g.vertices[i + 1], g.vertices[i + 2]);
+    if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
+      return "a walkable vertex is not a finite point";
+    lo = glm::min(lo, v);
+    hi = glm::max(hi, v);
   }
-};
+  const double cells =
+      std::ceil((hi.x - lo.x) / s.cell_size) * std::ceil((hi.z - lo.z) / s.cell_size);
+  if (cells > k_max_grid_cells) {
+    char line[128];
+    std::snprintf(line, sizeof line, "a cell size of %g makes a grid of %.0f cells, too many",
+                  static_cast<double>(s.cell_size), cells);
+    return line;
+  }
+  return {};
+}
 
-struct heightfield_free {
-  void operator()(rcHeightfield* p) const { rcFreeHeightField(p); }
-};
-struct compact_free {
-  void operator()(rcCompactHeightfield* p) const { rcFreeCompactHeightfield(p); }
-};
-struct contours_free {
-  void operator()(rcContourSet* p) const { rcFreeContourSet(p); }
-};
-struct poly_mesh_free {
-  void operator()(rcPolyMesh* p) const { rcFreePolyMesh(p); }
-};
-struct detail_mesh_free {
-  void operator()(rcPolyMeshDetail* p) const { rcFreePolyMeshDetail(p); }
-};
-struct nav_mesh_free {
-  void operator()(dtNavMesh* p) const { dtFreeNavMesh(p); }
-};
-struct query_free {
-  void operator()(dtNavMeshQuery* p) const { dtFreeNavMeshQuery(p); }
-};
-struct crowd_free {
-  void operator()(dtCrowd* p) const { dtFreeCrowd(p); }
+// One agent's walk, kept by the world in the agent's slot.
+struct agent_record {
+  // The component that owns the record; nullptr while the slot is free.
+  nav_agent* owner = nullptr;
+  // Counts the agents the slot has held; a handle names the slot and this count.
+  std::uint32_t generation = 1;
+  // The agent's slot in the crowd, or -1 while it is out of the crowd.
+  int crowd_slot = -1;
+  // Still on its way: cleared on arrival, on being placed, and on leaving the crowd.
+  bool walking = false;
+  glm::vec3 destination{0.0f};
+  bool has_destination = false;
+  // Cleared when the agent has to be placed at its destination, set by a new destination.
+  bool reachable = true;
+  // The corners still to pass on the way to the destination (a walk of set_path), nearest
+  // first; empty for a walk of set_destination.
+  std::vector<glm::vec3> corners;
+  std::size_t next_corner = 0;
+  glm::vec3 velocity{0.0f};
+  float stuck_time = 0.0f;
+  float best_remaining = 0.0f;
+  float remaining = 0.0f;
+
+  // Distance left along the path to the destination (see nav_agent::remaining_distance).
+  float remaining_distance() const {
+    if (!walking) return 0.0f;
+    if (crowd_slot >= 0) return remaining;
+    return horizontal_distance(owner->game_object().world_position(), destination);
+  }
 };
 
 }  // namespace
 
-struct navigation_world::impl {
-  std::vector<float> vertices;
-  std::vector<int> triangles;
-  bool attempted = false;
-  std::unique_ptr<dtNavMesh, nav_mesh_free> mesh;
-  std::unique_ptr<dtNavMeshQuery, query_free> query;
-  std::unique_ptr<dtCrowd, crowd_free> crowd;
-  dtQueryFilter filter;
-  // The agent in each crowd slot, or nullptr.
-  std::vector<nav_agent*> agents = std::vector<nav_agent*>(k_max_agents, nullptr);
+void nav_geometry::add(const std::vector<glm::vec3>& v, const std::vector<int>& t) {
+  assert(t.size() % 3 == 0);
+  assert(std::all_of(t.begin(), t.end(),
+                     [&](int i) { return i >= 0 && i < static_cast<int>(v.size()); }));
+  const int base = vertex_count();
+  for (const glm::vec3& p : v) vertices.insert(vertices.end(), {p.x, p.y, p.z});
+  for (std::size_t i = 0; i + 2 < t.size(); i += 3) {
+    const glm::vec3& a = v[t[i]];
+    const glm::vec3& b = v[t[i + 1]];
+    const glm::vec3& c = v[t[i + 2]];
+    const bool faces_down = glm::cross(b - a, c - a).y < 0.0f;
+    triangles.push_back(base + t[i]);
+    triangles.push_back(base + t[faces_down ? i + 2 : i + 1]);
+    triangles.push_back(base + t[faces_down ? i + 1 : i + 2]);
+  }
+}
 
-  bool ready() const { return crowd != nullptr; }
+void nav_geometry::add_rect(glm::vec2 min_xz, glm::vec2 max_xz, float y) {
+  add({{min_xz.x, y, min_xz.y},
+       {max_xz.x, y, min_xz.y},
+       {max_xz.x, y, max_xz.y},
+       {min_xz.x, y, max_xz.y}},
+      {0, 2, 1, 0, 3, 2});
+}
+
+nav_build_result build_navmesh(const nav_geometry& geometry, const nav_build_settings& settings) {
+  if (geometry.empty()) return {nullptr, "no walkable geometry was registered"};
+  if (std::string why = check_settings(geometry, settings); !why.empty())
+    return {nullptr, std::move(why)};
+  return build_navmesh_steps(geometry, settings);
+}
+
+std::optional<float> path_length(const nav_mesh& mesh, const nav_point& from, const nav_point& to) {
+  bool reached = false;
+  const std::vector<glm::vec3> corners = mesh.straight_path(from, to, reached);
+  if (corners.empty()) return std::nullopt;
+  float length = 0.0f;
+  for (std::size_t i = 1; i < corners.size(); ++i)
+    length += glm::distance(corners[i - 1], corners[i]);
+  // A partial path (another island, a search cut short) ends where it got to; a long path
+  // with more corners than the back end returns also ends early, and the rest is at least
+  // straight.
+  const glm::vec3& end = corners.back();
+  if (!reached && horizontal_distance(end, to.at) > k_reach_tolerance) return std::nullopt;
+  return length + glm::distance(end, to.at);
+}
+
+struct navigation_world::impl {
+  scene& owner;
+  explicit impl(scene& s) : owner(s) {}
+
+  nav_geometry geometry;
+  bool attempted = false;
+  std::unique_ptr<nav_mesh> mesh;
+  std::vector<agent_record> records;
+  std::vector<std::uint32_t> free_records;
+  // The record of the agent in each crowd slot, or none.
+  std::vector<nav_agent_id> crowd = std::vector<nav_agent_id>(nav_mesh::max_agents);
+
+  bool ready() const { return mesh != nullptr; }
+
+  void log(const std::string& line) const { owner.eng().log(line); }
 
   // Builds on first need; the outcome of the one attempt stands for the life of the scene.
-  bool ensure_built(scene& owner, const nav_build_settings& s) {
+  bool ensure_built(const nav_build_settings& s) {
     if (attempted) return ready();
     attempted = true;
-    const std::string why = build(s);
-    if (!why.empty())
-      owner.eng().log("nav: no navigation mesh for scene " + owner.name() + ": " + why +
-                      "; agents will be placed at their destinations");
+    nav_build_result r = build_navmesh(geometry, s);
+    geometry = {};
+    mesh = std::move(r.mesh);
+    if (!mesh)
+      log("nav: no navigation mesh for scene " + owner.name() + ": " + r.reason +
+          "; agents will be placed at their destinations");
     return ready();
   }
 
-  // The solo-mesh build, one named step after another; the first failure is returned as one
-  // line for the log, an empty string means the crowd is ready.
-  std::string build(const nav_build_settings& s);
-
-  dtPolyRef nearest(const glm::vec3& p, glm::vec3& on_mesh) const {
-    dtPolyRef ref = 0;
-    float nearest[3];
-    const float centre[3] = {p.x, p.y, p.z};
-    if (dtStatusFailed(query->findNearestPoly(centre, k_snap_extents, &filter, &ref, nearest)))
-      return 0;
-    if (ref) on_mesh = to_vec(nearest);
-    return ref;
+  // The agent's record, or nullptr (and one line) for a handle whose agent is gone.
+  agent_record* find(nav_agent_id id, const char* what) {
+    if (id.slot < records.size() && records[id.slot].generation == id.generation &&
+        records[id.slot].owner)
+      return &records[id.slot];
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "nav: %s refused for a stale agent handle (slot %u, generation %u): its agent "
+                  "was removed",
+                  what, id.slot, id.generation);
+    log(line);
+    return nullptr;
+  }
+  const agent_record* find(nav_agent_id id, const char* what) const {
+    return const_cast<impl*>(this)->find(id, what);
   }
 
-  // Length of the straight path between two mesh points, or nothing when the polygon path
-  // fails or stops short of `to`.
-  std::optional<float> path_length(dtPolyRef from_ref, const glm::vec3& from, dtPolyRef to_ref,
-                                   const glm::vec3& to) const {
-    dtPolyRef path[k_max_path_polys];
-    int npath = 0;
-    const float a[3] = {from.x, from.y, from.z};
-    const float b[3] = {to.x, to.y, to.z};
-    if (dtStatusFailed(
-            query->findPath(from_ref, to_ref, a, b, &filter, path, &npath, k_max_path_polys)) ||
-        npath == 0)
-      return std::nullopt;
-    float corners[k_max_corners * 3];
-    int ncorners = 0;
-    if (dtStatusFailed(query->findStraightPath(a, b, path, npath, corners, nullptr, nullptr,
-                                               &ncorners, k_max_corners)) ||
-        ncorners == 0)
-      return std::nullopt;
-    float length = 0.0f;
-    for (int i = 1; i < ncorners; ++i)
-      length += glm::distance(to_vec(&corners[(i - 1) * 3]), to_vec(&corners[i * 3]));
-    // A partial path (another island, a search cut short) ends where it got to; a long path
-    // with more corners than the buffer also ends early, and the rest is at least straight.
-    const glm::vec3 end = to_vec(&corners[(ncorners - 1) * 3]);
-    if (path[npath - 1] != to_ref && horizontal_distance(end, to) > k_reach_tolerance)
-      return std::nullopt;
-    return length + glm::distance(end, to);
+  static crowd_agent_params params_of(const nav_agent& a) {
+    return {a.radius, a.height, a.acceleration, a.speed};
   }
 
-  // Distance left along the agent's corridor once the crowd has its path; before that (the
-  // crowd plans a requested path during its next update) a fresh query from where it stands.
-  std::optional<float> remaining(int idx, const nav_agent& a) {
-    const glm::vec3& destination = a.m_destination;
-    dtCrowdAgent* ag = crowd->getEditableAgent(idx);
-    const glm::vec3 pos = to_vec(ag->npos);
-    if (!a.m_corners.empty())
-      return length_along_corners(pos, a.m_corners, a.m_next_corner, destination);
-    if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && !ag->partial) {
-      float corners[k_max_corners * 3];
-      unsigned char flags[k_max_corners];
-      dtPolyRef polys[k_max_corners];
-      const int n =
-          ag->corridor.findCorners(corners, flags, polys, k_max_corners, query.get(), &filter);
-      float length = 0.0f;
-      glm::vec3 at = pos;
-      for (int i = 0; i < n; ++i) {
-        length += glm::distance(at, to_vec(&corners[i * 3]));
-        at = to_vec(&corners[i * 3]);
-      }
-      if (n == 0 || !(flags[n - 1] & DT_STRAIGHTPATH_END))
-        length += glm::distance(at, to_vec(ag->corridor.getTarget()));
-      return length;
+  std::optional<nav_point> nearest(const glm::vec3& p) const {
+    return ready() ? mesh->nearest(p) : std::nullopt;
+  }
+
+  // Puts the agent into a crowd slot at `at`; false when the crowd is full.
+  bool enter_crowd(nav_agent_id id, agent_record& r, const glm::vec3& at) {
+    const int slot = mesh->add_agent(at, params_of(*r.owner));
+    if (slot < 0) return false;
+    crowd[static_cast<std::size_t>(slot)] = id;
+    r.crowd_slot = slot;
+    return true;
+  }
+
+  void leave_crowd(agent_record& r) {
+    if (r.crowd_slot < 0) return;
+    mesh->remove_agent(r.crowd_slot);
+    crowd[static_cast<std::size_t>(r.crowd_slot)] = {};
+    r.crowd_slot = -1;
+  }
+
+  void join(nav_agent_id id, agent_record& r, const nav_build_settings& s) {
+    if (r.crowd_slot >= 0 || !ensure_built(s)) return;
+    nav_agent& a = *r.owner;
+    const std::optional<nav_point> at = mesh->nearest(a.game_object().world_position());
+    if (!at) return;
+    if (!enter_crowd(id, r, at->at)) {
+      log("nav agent " + a.game_object().name() + " finds the crowd full (" +
+          std::to_string(nav_mesh::max_agents) + " agents)");
+      return;
     }
-    glm::vec3 on_mesh(0.0f);
-    const dtPolyRef from = nearest(pos, on_mesh);
-    glm::vec3 goal(0.0f);
-    const dtPolyRef to = nearest(destination, goal);
-    if (!from || !to) return std::nullopt;
-    return path_length(from, on_mesh, to, goal);
+    r.velocity = glm::vec3(0.0f);
+    a.game_object().set_world_position(at->at);
+    if (r.walking) start_walk(id, r);
+  }
+
+  void set_destination(nav_agent_id id, agent_record& r, const glm::vec3& destination,
+                       const nav_build_settings& s) {
+    r.destination = destination;
+    r.has_destination = true;
+    r.walking = true;
+    r.reachable = true;
+    const nav_agent& a = *r.owner;
+    // Switched off, or not started yet: the walk begins when the agent joins.
+    if (!a.enabled || !a.started()) return;
+    if (r.crowd_slot < 0) {
+      // Switched on but out of the crowd (no mesh, or its object stood off the mesh): it
+      // joins now if it can, and is placed at once otherwise.
+      join(id, r, s);
+      if (r.crowd_slot < 0) place_at_destination(id, r);
+      return;
+    }
+    start_walk(id, r);
   }
 
   // Length of the way from `from` over the agent's corners to `goal`, each leg a path of the
   // mesh; nothing when a leg cannot be walked.
-  std::optional<float> corner_path_length(const glm::vec3& from, const nav_agent& a,
+  std::optional<float> corner_path_length(const glm::vec3& from, const agent_record& r,
                                           const glm::vec3& goal) const {
     float length = 0.0f;
     glm::vec3 at = from;
-    for (std::size_t i = a.m_next_corner; i <= a.m_corners.size(); ++i) {
-      const glm::vec3 to = i < a.m_corners.size() ? a.m_corners[i] : goal;
-      glm::vec3 p(0.0f), q(0.0f);
-      const dtPolyRef p_ref = nearest(at, p);
-      const dtPolyRef q_ref = nearest(to, q);
-      if (!p_ref || !q_ref || horizontal_distance(q, to) > k_reach_tolerance) return std::nullopt;
-      const std::optional<float> leg = path_length(p_ref, p, q_ref, q);
+    for (std::size_t i = r.next_corner; i <= r.corners.size(); ++i) {
+      const glm::vec3 to = i < r.corners.size() ? r.corners[i] : goal;
+      const std::optional<nav_point> p = mesh->nearest(at);
+      const std::optional<nav_point> q = mesh->nearest(to);
+      if (!p || !q || horizontal_distance(q->at, to) > k_reach_tolerance) return std::nullopt;
+      const std::optional<float> leg = platform::path_length(*mesh, *p, *q);
       if (!leg) return std::nullopt;
       length += *leg;
       at = to;
@@ -221,156 +294,168 @@ struct navigation_world::impl {
     return length;
   }
 
-  dtCrowdAgentParams params_of(nav_agent& a) const {
-    dtCrowdAgentParams p{};
-    p.radius = a.radius;
-    p.height = a.height;
-    p.maxAcceleration = a.acceleration;
-    p.maxSpeed = a.speed;
-    // No neighbours are looked for: agents neither push nor avoid each other.
-    p.collisionQueryRange = 0.0f;
-    p.pathOptimizationRange = a.radius * 30.0f;
-    p.separationWeight = 0.0f;
-    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
-    p.obstacleAvoidanceType = 0;
-    p.queryFilterType = 0;
-    p.userData = &a;
-    return p;
+  // Starts the walk of an agent of the crowd to its destination, or places it there.
+  void start_walk(nav_agent_id id, agent_record& r) {
+    r.stuck_time = 0.0f;
+    const std::optional<nav_point> goal = mesh->nearest(r.destination);
+    if (!goal || horizontal_distance(goal->at, r.destination) > k_reach_tolerance) {
+      place_at_destination(id, r);
+      return;
+    }
+    r.destination = goal->at;
+    const bool along_corners = r.next_corner < r.corners.size();
+    const std::optional<nav_point> from = mesh->nearest(mesh->agent_position(r.crowd_slot));
+    std::optional<float> length;
+    if (from)
+      length = along_corners ? corner_path_length(from->at, r, goal->at)
+                             : platform::path_length(*mesh, *from, *goal);
+    if (!length) {
+      place_at_destination(id, r);
+      return;
+    }
+    r.remaining = *length;
+    r.best_remaining = *length;
+    const nav_agent& a = *r.owner;
+    if (*length <= a.stopping_distance) {
+      arrive(r);
+      return;
+    }
+    crowd_agent_params params = params_of(a);
+    if (along_corners) {
+      // The world steers it from corner to corner every frame (steer_along_corners).
+      params.acceleration = k_corner_walk_acceleration;
+      mesh->update_agent(r.crowd_slot, params);
+      if (!mesh->request_velocity(r.crowd_slot, glm::vec3(0.0f))) place_at_destination(id, r);
+      return;
+    }
+    r.corners.clear();
+    mesh->update_agent(r.crowd_slot, params);
+    if (!mesh->request_move(r.crowd_slot, *goal)) place_at_destination(id, r);
+  }
+
+  void arrive(agent_record& r) {
+    r.walking = false;
+    r.corners.clear();
+    r.remaining = 0.0f;
+    if (r.crowd_slot >= 0) mesh->reset_move(r.crowd_slot);
+  }
+
+  void place_at_destination(nav_agent_id id, agent_record& r) {
+    nav_agent& a = *r.owner;
+    char line[160];
+    std::snprintf(line, sizeof line, "nav agent %s could not reach (%.2f, %.2f): placed there",
+                  a.game_object().name().c_str(), r.destination.x, r.destination.z);
+    log(line);
+    r.walking = false;
+    r.reachable = false;
+    r.corners.clear();
+    r.remaining = 0.0f;
+    r.velocity = glm::vec3(0.0f);
+    // The crowd has no teleport: the agent leaves and joins again at the destination, so that
+    // the next update does not pull its object back. A destination off the mesh leaves it out
+    // of the crowd until its next walk.
+    leave_crowd(r);
+    a.game_object().set_world_position(r.destination);
+    const std::optional<nav_point> at = nearest(r.destination);
+    if (!at || horizontal_distance(at->at, r.destination) > k_reach_tolerance) return;
+    enter_crowd(id, r, r.destination);
+  }
+
+  // Steers an agent that walks given corners straight at its next one, for this frame.
+  void steer_along_corners(agent_record& r, float delta) {
+    const nav_agent& a = *r.owner;
+    const glm::vec3 pos = mesh->agent_position(r.crowd_slot);
+    while (r.next_corner < r.corners.size() &&
+           horizontal_distance(pos, r.corners[r.next_corner]) < k_corner_reached)
+      ++r.next_corner;
+    const glm::vec3& target =
+        r.next_corner < r.corners.size() ? r.corners[r.next_corner] : r.destination;
+    const float left = length_along_corners(pos, r.corners, r.next_corner, r.destination);
+    float speed = std::min(a.speed, glm::length(r.velocity) + a.acceleration * delta);
+    const float slow_down = k_corner_slow_down_radii * a.radius;
+    if (left < slow_down)
+      speed = std::min(speed, a.speed * std::max(left / slow_down, k_corner_min_speed_share));
+    const glm::vec2 to(target.x - pos.x, target.z - pos.z);
+    const float d = glm::length(to);
+    glm::vec2 v(0.0f);
+    // Never past the corner: the agent lands on it and turns in the next frame.
+    if (d > 1e-5f) v = to / d * std::min(speed, d / delta);
+    mesh->request_velocity(r.crowd_slot, {v.x, 0.0f, v.y});
+  }
+
+  // Distance left along the agent's corridor once the crowd has its path: the corners the
+  // crowd gives, and past the last of them, unless it is the end, a fresh path to the target.
+  // Before that (the crowd plans a requested path during its next update) a fresh query from
+  // where it stands.
+  std::optional<float> remaining(const agent_record& r, const crowd_agent_state& ag) const {
+    const glm::vec3 pos = ag.position;
+    if (!r.corners.empty())
+      return length_along_corners(pos, r.corners, r.next_corner, r.destination);
+    if (ag.path_planned && !ag.partial) {
+      float length = 0.0f;
+      glm::vec3 at = pos;
+      for (const glm::vec3& c : ag.corners) {
+        length += glm::distance(at, c);
+        at = c;
+      }
+      if (ag.corners_reach_end) return length;
+      const std::optional<nav_point> from = mesh->nearest(at);
+      const std::optional<nav_point> goal = mesh->nearest(ag.target);
+      if (from && goal)
+        if (const std::optional<float> rest = platform::path_length(*mesh, *from, *goal))
+          return length + glm::distance(at, from->at) + *rest;
+      return length + glm::distance(at, ag.target);
+    }
+    const std::optional<nav_point> from = mesh->nearest(pos);
+    const std::optional<nav_point> goal = mesh->nearest(r.destination);
+    if (!from || !goal) return std::nullopt;
+    return platform::path_length(*mesh, *from, *goal);
+  }
+
+  void update(float delta) {
+    for (agent_record& r : records)
+      if (r.owner && r.crowd_slot >= 0 && r.walking && !r.corners.empty())
+        steer_along_corners(r, delta);
+    mesh->update(delta);
+    for (int slot = 0; slot < nav_mesh::max_agents; ++slot) {
+      const nav_agent_id id = crowd[static_cast<std::size_t>(slot)];
+      if (id.generation == 0) continue;
+      agent_record& r = records[id.slot];
+      nav_agent& a = *r.owner;
+      const crowd_agent_state ag = mesh->agent_state(slot);
+      a.game_object().set_world_position(ag.position);
+      r.velocity = ag.velocity;
+
+      const glm::vec2 v(ag.velocity.x, ag.velocity.z);
+      if (glm::length(v) > k_turn_min_speed) {
+        float& yaw = a.game_object().local_rotation.y;
+        const float wanted = glm::degrees(std::atan2(v.x, v.y));
+        const float diff = std::remainder(wanted - yaw, 360.0f);
+        const float step = a.angular_speed * delta;
+        yaw = std::remainder(yaw + std::clamp(diff, -step, step), 360.0f);
+      }
+
+      if (!r.walking) continue;
+      if (const std::optional<float> left = remaining(r, ag)) r.remaining = *left;
+      if (r.remaining <= a.stopping_distance) {
+        arrive(r);
+      } else if (r.remaining < r.best_remaining - k_progress_step) {
+        r.best_remaining = r.remaining;
+        r.stuck_time = 0.0f;
+      } else if ((r.stuck_time += delta) >= a.give_up_seconds) {
+        place_at_destination(id, r);
+      }
+    }
   }
 };
 
-std::string navigation_world::impl::build(const nav_build_settings& s) {
-  if (triangles.empty()) return "no walkable geometry was registered";
-  build_context ctx;
-  auto failed = [&ctx](const char* step) {
-    std::string line = std::string(step) + " failed";
-    if (!ctx.first_error.empty()) line += " (" + ctx.first_error + ")";
-    return line;
-  };
-  const int nverts = static_cast<int>(vertices.size() / 3);
-  const int ntris = static_cast<int>(triangles.size() / 3);
-
-  // Step: grid over the bounds of the geometry, tall enough for an agent standing on top.
-  rcConfig cfg{};
-  cfg.cs = s.cell_size;
-  cfg.ch = s.cell_height;
-  cfg.walkableSlopeAngle = s.agent_max_slope;
-  cfg.walkableHeight = static_cast<int>(std::ceil(s.agent_height / cfg.ch));
-  cfg.walkableClimb = static_cast<int>(std::floor(s.agent_max_climb / cfg.ch));
-  cfg.walkableRadius = static_cast<int>(std::ceil(s.agent_radius / cfg.cs));
-  cfg.maxEdgeLen = static_cast<int>(12.0f / cfg.cs);
-  cfg.maxSimplificationError = 1.3f;
-  cfg.minRegionArea = 8 * 8;
-  cfg.mergeRegionArea = 20 * 20;
-  cfg.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
-  cfg.detailSampleDist = cfg.cs * 6.0f;
-  cfg.detailSampleMaxError = cfg.ch;
-  rcCalcBounds(vertices.data(), nverts, cfg.bmin, cfg.bmax);
-  cfg.bmax[1] += s.agent_height;
-  rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
-
-  // Step: rasterise the walkable triangles into a voxel heightfield.
-  std::unique_ptr<rcHeightfield, heightfield_free> solid(rcAllocHeightfield());
-  if (!solid ||
-      !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
-    return failed("rcCreateHeightfield");
-  std::vector<unsigned char> areas(ntris, RC_NULL_AREA);
-  rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, vertices.data(), nverts, triangles.data(),
-                          ntris, areas.data());
-  if (!rcRasterizeTriangles(&ctx, vertices.data(), nverts, triangles.data(), areas.data(), ntris,
-                            *solid, cfg.walkableClimb))
-    return failed("rcRasterizeTriangles");
-
-  // Step: drop spans an agent cannot stand on (no headroom, ledges), keep low steps.
-  rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
-  rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
-  rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
-
-  // Step: compact heightfield, shrunk by the agent radius so that agents keep off the edges.
-  std::unique_ptr<rcCompactHeightfield, compact_free> chf(rcAllocCompactHeightfield());
-  if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf))
-    return failed("rcBuildCompactHeightfield");
-  solid.reset();
-  if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return failed("rcErodeWalkableArea");
-
-  // Step: watershed regions, the partition that gives the fewest, cleanest polygons.
-  if (!rcBuildDistanceField(&ctx, *chf)) return failed("rcBuildDistanceField");
-  if (!rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea))
-    return failed("rcBuildRegions");
-
-  // Step: region outlines, then convex polygons, then the height detail on them.
-  std::unique_ptr<rcContourSet, contours_free> contours(rcAllocContourSet());
-  if (!contours ||
-      !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *contours))
-    return failed("rcBuildContours");
-  std::unique_ptr<rcPolyMesh, poly_mesh_free> pmesh(rcAllocPolyMesh());
-  if (!pmesh || !rcBuildPolyMesh(&ctx, *contours, cfg.maxVertsPerPoly, *pmesh))
-    return failed("rcBuildPolyMesh");
-  if (pmesh->npolys == 0) return "the walkable geometry is too small for an agent";
-  std::unique_ptr<rcPolyMeshDetail, detail_mesh_free> dmesh(rcAllocPolyMeshDetail());
-  if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist,
-                                       cfg.detailSampleMaxError, *dmesh))
-    return failed("rcBuildPolyMeshDetail");
-  chf.reset();
-  contours.reset();
-
-  // Step: every polygon left is plain walkable floor.
-  for (int i = 0; i < pmesh->npolys; ++i)
-    if (pmesh->areas[i] == RC_WALKABLE_AREA) pmesh->flags[i] = k_walkable_flag;
-
-  // Step: Detour's runtime mesh, its query and the crowd.
-  dtNavMeshCreateParams params{};
-  params.verts = pmesh->verts;
-  params.vertCount = pmesh->nverts;
-  params.polys = pmesh->polys;
-  params.polyAreas = pmesh->areas;
-  params.polyFlags = pmesh->flags;
-  params.polyCount = pmesh->npolys;
-  params.nvp = pmesh->nvp;
-  params.detailMeshes = dmesh->meshes;
-  params.detailVerts = dmesh->verts;
-  params.detailVertsCount = dmesh->nverts;
-  params.detailTris = dmesh->tris;
-  params.detailTriCount = dmesh->ntris;
-  params.walkableHeight = s.agent_height;
-  params.walkableRadius = s.agent_radius;
-  params.walkableClimb = s.agent_max_climb;
-  rcVcopy(params.bmin, pmesh->bmin);
-  rcVcopy(params.bmax, pmesh->bmax);
-  params.cs = cfg.cs;
-  params.ch = cfg.ch;
-  params.buildBvTree = true;
-  unsigned char* data = nullptr;
-  int size = 0;
-  if (!dtCreateNavMeshData(&params, &data, &size)) return failed("dtCreateNavMeshData");
-  std::unique_ptr<dtNavMesh, nav_mesh_free> nav(dtAllocNavMesh());
-  if (!nav) {
-    dtFree(data);
-    return failed("dtAllocNavMesh");
-  }
-  // With DT_TILE_FREE_DATA the mesh owns the data from here on, also when init fails.
-  if (dtStatusFailed(nav->init(data, size, DT_TILE_FREE_DATA))) return failed("dtNavMesh::init");
-  std::unique_ptr<dtNavMeshQuery, query_free> q(dtAllocNavMeshQuery());
-  if (!q || dtStatusFailed(q->init(nav.get(), 2048))) return failed("dtNavMeshQuery::init");
-  std::unique_ptr<dtCrowd, crowd_free> c(dtAllocCrowd());
-  if (!c || !c->init(k_max_agents, k_crowd_agent_radius, nav.get())) return failed("dtCrowd::init");
-
-  mesh = std::move(nav);
-  query = std::move(q);
-  crowd = std::move(c);
-  return {};
-}
-
-navigation_world::navigation_world(scene& s) : m_scene(s), m_impl(std::make_unique<impl>()) {}
+navigation_world::navigation_world(scene& s) : m_scene(s), m_impl(std::make_unique<impl>(s)) {}
 
 navigation_world::~navigation_world() {
   // Components die before the scene's services; this only guards agents that were moved to
-  // another scene's objects while still in this crowd.
-  for (nav_agent* a : m_impl->agents)
-    if (a) {
-      a->m_crowd_index = -1;
-      a->m_world = nullptr;
-    }
+  // another scene's objects while their records were still here.
+  for (agent_record& r : m_impl->records)
+    if (r.owner) r.owner->detach();
 }
 
 void navigation_world::add_walkable(const std::vector<glm::vec3>& vertices,
@@ -380,106 +465,105 @@ void navigation_world::add_walkable(const std::vector<glm::vec3>& vertices,
         "nav: walkable geometry added after the navigation mesh was built is ignored");
     return;
   }
-  assert(triangles.size() % 3 == 0);
-  assert(std::all_of(triangles.begin(), triangles.end(),
-                     [&](int i) { return i >= 0 && i < static_cast<int>(vertices.size()); }));
-  const int base = static_cast<int>(m_impl->vertices.size() / 3);
-  for (const glm::vec3& v : vertices)
-    m_impl->vertices.insert(m_impl->vertices.end(), {v.x, v.y, v.z});
-  for (std::size_t i = 0; i + 2 < triangles.size(); i += 3) {
-    const glm::vec3& a = vertices[triangles[i]];
-    const glm::vec3& b = vertices[triangles[i + 1]];
-    const glm::vec3& c = vertices[triangles[i + 2]];
-    const bool faces_down = glm::cross(b - a, c - a).y < 0.0f;
-    m_impl->triangles.push_back(base + triangles[i]);
-    m_impl->triangles.push_back(base + triangles[faces_down ? i + 2 : i + 1]);
-    m_impl->triangles.push_back(base + triangles[faces_down ? i + 1 : i + 2]);
-  }
+  m_impl->geometry.add(vertices, triangles);
 }
 
 void navigation_world::add_walkable_rect(glm::vec2 min_xz, glm::vec2 max_xz, float y) {
-  add_walkable({{min_xz.x, y, min_xz.y},
-                {max_xz.x, y, min_xz.y},
-                {max_xz.x, y, max_xz.y},
-                {min_xz.x, y, max_xz.y}},
-               {0, 2, 1, 0, 3, 2});
+  if (m_impl->attempted) {
+    m_scene.eng().log(
+        "nav: walkable geometry added after the navigation mesh was built is ignored");
+    return;
+  }
+  m_impl->geometry.add_rect(min_xz, max_xz, y);
 }
 
-bool navigation_world::build() { return m_impl->ensure_built(m_scene, settings); }
+bool navigation_world::build() { return m_impl->ensure_built(settings); }
 
 bool navigation_world::built() const { return m_impl->ready(); }
 
 std::optional<glm::vec3> navigation_world::nearest_point(const glm::vec3& p) const {
-  if (!m_impl->ensure_built(m_scene, settings)) return std::nullopt;
-  glm::vec3 on_mesh(0.0f);
-  if (!m_impl->nearest(p, on_mesh)) return std::nullopt;
-  return on_mesh;
+  if (!m_impl->ensure_built(settings)) return std::nullopt;
+  const std::optional<nav_point> at = m_impl->mesh->nearest(p);
+  if (!at) return std::nullopt;
+  return at->at;
 }
 
 std::optional<float> navigation_world::path_length(const glm::vec3& from,
                                                    const glm::vec3& to) const {
-  if (!m_impl->ensure_built(m_scene, settings)) return std::nullopt;
-  glm::vec3 a(0.0f), b(0.0f);
-  const dtPolyRef from_ref = m_impl->nearest(from, a);
-  const dtPolyRef to_ref = m_impl->nearest(to, b);
-  if (!from_ref || !to_ref) return std::nullopt;
-  return m_impl->path_length(from_ref, a, to_ref, b);
+  if (!m_impl->ensure_built(settings)) return std::nullopt;
+  const std::optional<nav_point> a = m_impl->mesh->nearest(from);
+  const std::optional<nav_point> b = m_impl->mesh->nearest(to);
+  if (!a || !b) return std::nullopt;
+  return platform::path_length(*m_impl->mesh, *a, *b);
 }
 
-void navigation_world::join(nav_agent& a) {
-  if (a.m_crowd_index >= 0 || !build()) return;
-  glm::vec3 at(0.0f);
-  if (!m_impl->nearest(a.game_object().world_position(), at)) return;
-  const dtCrowdAgentParams params = m_impl->params_of(a);
-  const float pos[3] = {at.x, at.y, at.z};
-  const int idx = m_impl->crowd->addAgent(pos, &params);
-  if (idx < 0) {
-    m_scene.eng().log("nav agent " + a.game_object().name() + " finds the crowd full (" +
-                      std::to_string(k_max_agents) + " agents)");
-    return;
+void navigation_world::update(float delta) {
+  if (!m_impl->ready() || delta <= 0.0f) return;
+  m_impl->update(delta);
+}
+
+nav_agent_id navigation_world::add_agent(nav_agent& owner) {
+  std::uint32_t slot;
+  if (!m_impl->free_records.empty()) {
+    slot = m_impl->free_records.back();
+    m_impl->free_records.pop_back();
+  } else {
+    slot = static_cast<std::uint32_t>(m_impl->records.size());
+    m_impl->records.emplace_back();
   }
-  m_impl->agents[idx] = &a;
-  a.m_crowd_index = idx;
-  a.m_world = this;
-  a.m_velocity = glm::vec3(0.0f);
-  a.game_object().set_world_position(at);
-  if (a.m_walking) start_walk(a);
+  agent_record& r = m_impl->records[slot];
+  const std::uint32_t generation = r.generation;
+  r = agent_record{};
+  r.generation = generation;
+  r.owner = &owner;
+  return {slot, generation};
 }
 
-void navigation_world::leave(nav_agent& a) {
-  a.m_walking = false;
-  a.m_corners.clear();
-  a.m_velocity = glm::vec3(0.0f);
-  if (a.m_crowd_index < 0) return;
-  m_impl->crowd->removeAgent(a.m_crowd_index);
-  m_impl->agents[a.m_crowd_index] = nullptr;
-  a.m_crowd_index = -1;
+void navigation_world::remove_agent(nav_agent_id id) {
+  agent_record* r = m_impl->find(id, "remove");
+  if (!r) return;
+  if (m_impl->ready()) m_impl->leave_crowd(*r);
+  const std::uint32_t next = r->generation + 1;
+  *r = agent_record{};
+  // Generation 0 is the default handle's, which names no agent.
+  r->generation = next == 0 ? 1 : next;
+  m_impl->free_records.push_back(id.slot);
 }
 
-void navigation_world::set_destination(nav_agent& a, const glm::vec3& destination) {
-  a.m_destination = destination;
-  a.m_has_destination = true;
-  a.m_walking = true;
-  // Switched off, or not started yet: the walk begins when the agent joins.
-  if (!a.enabled || !a.started()) return;
-  if (a.m_crowd_index < 0) {
-    // Switched on but out of the crowd (no mesh, or its object stood off the mesh): it
-    // joins now if it can, and is placed at once otherwise.
-    join(a);
-    if (a.m_crowd_index < 0) place_at_destination(a);
-    return;
-  }
-  start_walk(a);
+bool navigation_world::valid(nav_agent_id id) const {
+  return id.slot < m_impl->records.size() && m_impl->records[id.slot].generation == id.generation &&
+         m_impl->records[id.slot].owner;
 }
 
-void navigation_world::set_path(nav_agent& a, const std::vector<glm::vec3>& corners) {
-  if (corners.empty()) return;
+void navigation_world::join(nav_agent_id id) {
+  if (agent_record* r = m_impl->find(id, "join")) m_impl->join(id, *r, settings);
+}
+
+void navigation_world::leave(nav_agent_id id) {
+  agent_record* r = m_impl->find(id, "leave");
+  if (!r) return;
+  r->walking = false;
+  r->corners.clear();
+  r->velocity = glm::vec3(0.0f);
+  if (r->crowd_slot >= 0) m_impl->leave_crowd(*r);
+}
+
+void navigation_world::set_destination(nav_agent_id id, const glm::vec3& destination) {
+  agent_record* r = m_impl->find(id, "set_destination");
+  if (!r) return;
+  r->corners.clear();
+  m_impl->set_destination(id, *r, destination, settings);
+}
+
+void navigation_world::set_path(nav_agent_id id, const std::vector<glm::vec3>& corners) {
+  agent_record* r = m_impl->find(id, "set_path");
+  if (!r || corners.empty()) return;
   // Corners in a straight line with their neighbours change nothing of the way; without
   // them the agent does not stop at each.
   std::vector<glm::vec3> kept;
   for (std::size_t i = 0; i + 1 < corners.size(); ++i) {
     const glm::vec3& c = corners[i];
-    const glm::vec3& before = kept.empty() ? a.game_object().world_position() : kept.back();
+    const glm::vec3 before = kept.empty() ? r->owner->game_object().world_position() : kept.back();
     const glm::vec3& after = corners[i + 1];
     const glm::vec2 in(c.x - before.x, c.z - before.z);
     const glm::vec2 out(after.x - c.x, after.z - c.z);
@@ -488,163 +572,55 @@ void navigation_world::set_path(nav_agent& a, const std::vector<glm::vec3>& corn
                              glm::dot(in, out) > 0.0f;
     if (glm::length(in) > 1e-4f && !straight_on) kept.push_back(c);
   }
-  a.m_corners = std::move(kept);
-  a.m_next_corner = 0;
-  set_destination(a, corners.back());
+  r->corners = std::move(kept);
+  r->next_corner = 0;
+  m_impl->set_destination(id, *r, corners.back(), settings);
 }
 
-void navigation_world::steer_along_corners(nav_agent& a, float delta) {
-  dtCrowd& crowd = *m_impl->crowd;
-  const glm::vec3 pos = to_vec(crowd.getAgent(a.m_crowd_index)->npos);
-  while (a.m_next_corner < a.m_corners.size() &&
-         horizontal_distance(pos, a.m_corners[a.m_next_corner]) < k_corner_reached)
-    ++a.m_next_corner;
-  const glm::vec3& target =
-      a.m_next_corner < a.m_corners.size() ? a.m_corners[a.m_next_corner] : a.m_destination;
-  const float left = length_along_corners(pos, a.m_corners, a.m_next_corner, a.m_destination);
-  float speed = std::min(a.speed, glm::length(a.m_velocity) + a.acceleration * delta);
-  const float slow_down = k_corner_slow_down_radii * a.radius;
-  if (left < slow_down)
-    speed = std::min(speed, a.speed * std::max(left / slow_down, k_corner_min_speed_share));
-  const glm::vec2 to(target.x - pos.x, target.z - pos.z);
-  const float d = glm::length(to);
-  glm::vec2 v(0.0f);
-  // Never past the corner: the agent lands on it and turns in the next frame.
-  if (d > 1e-5f) v = to / d * std::min(speed, d / delta);
-  const float vel[3] = {v.x, 0.0f, v.y};
-  crowd.requestMoveVelocity(a.m_crowd_index, vel);
+float navigation_world::remaining_distance(nav_agent_id id) const {
+  const agent_record* r = m_impl->find(id, "remaining_distance");
+  return r ? r->remaining_distance() : 0.0f;
 }
 
-void navigation_world::start_walk(nav_agent& a) {
-  a.m_stuck_time = 0.0f;
-  glm::vec3 goal(0.0f);
-  const dtPolyRef goal_ref = m_impl->nearest(a.m_destination, goal);
-  if (!goal_ref || horizontal_distance(goal, a.m_destination) > k_reach_tolerance) {
-    place_at_destination(a);
-    return;
-  }
-  a.m_destination = goal;
-  dtCrowd& crowd = *m_impl->crowd;
-  const dtCrowdAgent* ag = crowd.getAgent(a.m_crowd_index);
-  const bool along_corners = a.m_next_corner < a.m_corners.size();
-  glm::vec3 from(0.0f);
-  const dtPolyRef from_ref = m_impl->nearest(to_vec(ag->npos), from);
-  std::optional<float> length;
-  if (from_ref)
-    length = along_corners ? m_impl->corner_path_length(from, a, goal)
-                           : m_impl->path_length(from_ref, from, goal_ref, goal);
-  if (!length) {
-    place_at_destination(a);
-    return;
-  }
-  a.m_remaining = *length;
-  a.m_best_remaining = *length;
-  if (*length <= a.stopping_distance) {
-    arrive(a);
-    return;
-  }
-  dtCrowdAgentParams params = m_impl->params_of(a);
-  if (along_corners) {
-    // The world steers it from corner to corner every frame (steer_along_corners).
-    params.maxAcceleration = k_corner_walk_acceleration;
-    crowd.updateAgentParameters(a.m_crowd_index, &params);
-    const float still[3] = {0.0f, 0.0f, 0.0f};
-    if (!crowd.requestMoveVelocity(a.m_crowd_index, still)) place_at_destination(a);
-    return;
-  }
-  a.m_corners.clear();
-  crowd.updateAgentParameters(a.m_crowd_index, &params);
-  const float target[3] = {goal.x, goal.y, goal.z};
-  if (!crowd.requestMoveTarget(a.m_crowd_index, goal_ref, target)) place_at_destination(a);
+bool navigation_world::is_navigation_finished(nav_agent_id id) const {
+  const agent_record* r = m_impl->find(id, "is_navigation_finished");
+  return !r || r->remaining_distance() <= r->owner->stopping_distance;
 }
 
-void navigation_world::arrive(nav_agent& a) {
-  a.m_walking = false;
-  a.m_corners.clear();
-  a.m_remaining = 0.0f;
-  if (a.m_crowd_index >= 0) m_impl->crowd->resetMoveTarget(a.m_crowd_index);
+bool navigation_world::is_target_reachable(nav_agent_id id) const {
+  const agent_record* r = m_impl->find(id, "is_target_reachable");
+  return r && r->reachable;
 }
 
-void navigation_world::place_at_destination(nav_agent& a) {
-  char line[160];
-  std::snprintf(line, sizeof line, "nav agent %s could not reach (%.2f, %.2f): placed there",
-                a.game_object().name().c_str(), a.m_destination.x, a.m_destination.z);
-  m_scene.eng().log(line);
-  a.m_walking = false;
-  a.m_corners.clear();
-  a.m_remaining = 0.0f;
-  a.m_velocity = glm::vec3(0.0f);
-  // The crowd has no teleport: the agent leaves and joins again at the destination, so that
-  // the next update does not pull its object back. A destination off the mesh leaves it out
-  // of the crowd until its next walk.
-  if (a.m_crowd_index >= 0) {
-    m_impl->crowd->removeAgent(a.m_crowd_index);
-    m_impl->agents[a.m_crowd_index] = nullptr;
-    a.m_crowd_index = -1;
-  }
-  a.game_object().set_world_position(a.m_destination);
-  glm::vec3 at(0.0f);
-  if (!m_impl->ready() || !m_impl->nearest(a.m_destination, at) ||
-      horizontal_distance(at, a.m_destination) > k_reach_tolerance)
-    return;
-  const dtCrowdAgentParams params = m_impl->params_of(a);
-  const float pos[3] = {a.m_destination.x, a.m_destination.y, a.m_destination.z};
-  const int idx = m_impl->crowd->addAgent(pos, &params);
-  if (idx < 0) return;
-  m_impl->agents[idx] = &a;
-  a.m_crowd_index = idx;
+bool navigation_world::has_destination(nav_agent_id id) const {
+  const agent_record* r = m_impl->find(id, "has_destination");
+  return r && r->has_destination;
 }
 
-float navigation_world::remaining_distance(const nav_agent& a) const {
-  return a.remaining_distance();
+glm::vec3 navigation_world::destination(nav_agent_id id) const {
+  const agent_record* r = m_impl->find(id, "destination");
+  return r ? r->destination : glm::vec3(0.0f);
 }
 
-void navigation_world::update(float delta) {
-  if (!m_impl->ready() || delta <= 0.0f) return;
-  dtCrowd& crowd = *m_impl->crowd;
-  for (nav_agent* a : m_impl->agents)
-    if (a && a->m_walking && !a->m_corners.empty()) steer_along_corners(*a, delta);
-  crowd.update(delta, nullptr);
-  for (int idx = 0; idx < k_max_agents; ++idx) {
-    nav_agent* a = m_impl->agents[idx];
-    if (!a) continue;
-    const dtCrowdAgent* ag = crowd.getAgent(idx);
-    a->game_object().set_world_position(to_vec(ag->npos));
-    a->m_velocity = to_vec(ag->vel);
-
-    const glm::vec2 v(ag->vel[0], ag->vel[2]);
-    if (glm::length(v) > k_turn_min_speed) {
-      float& yaw = a->game_object().local_rotation.y;
-      const float wanted = glm::degrees(std::atan2(v.x, v.y));
-      const float diff = std::remainder(wanted - yaw, 360.0f);
-      const float step = a->angular_speed * delta;
-      yaw = std::remainder(yaw + std::clamp(diff, -step, step), 360.0f);
-    }
-
-    if (!a->m_walking) continue;
-    if (const std::optional<float> left = m_impl->remaining(idx, *a)) a->m_remaining = *left;
-    if (a->m_remaining <= a->stopping_distance) {
-      arrive(*a);
-    } else if (a->m_remaining < a->m_best_remaining - k_progress_step) {
-      a->m_best_remaining = a->m_remaining;
-      a->m_stuck_time = 0.0f;
-    } else if ((a->m_stuck_time += delta) >= a->give_up_seconds) {
-      place_at_destination(*a);
-    }
-  }
+glm::vec3 navigation_world::velocity(nav_agent_id id) const {
+  const agent_record* r = m_impl->find(id, "velocity");
+  return r ? r->velocity : glm::vec3(0.0f);
 }
 
 nav_agent::~nav_agent() {
-  if (m_world) m_world->leave(*this);
+  if (m_world) m_world->remove_agent(m_id);
 }
 
-navigation_world* nav_agent::world() {
-  if (!m_world) m_world = &game_object().owner().service<navigation_world>();
-  return m_world;
+navigation_world& nav_agent::world() {
+  if (!m_world) {
+    m_world = &game_object().owner().service<navigation_world>();
+    m_id = m_world->add_agent(*this);
+  }
+  return *m_world;
 }
 
 void nav_agent::start() {
-  if (enabled) world()->join(*this);
+  if (enabled) world().join(m_id);
 }
 
 void nav_agent::set_enabled(bool on) {
@@ -652,24 +628,35 @@ void nav_agent::set_enabled(bool on) {
   // Before start-up the scene may still be registering its walkable geometry; start() joins.
   if (!started()) return;
   if (on)
-    world()->join(*this);
+    world().join(m_id);
   else
-    world()->leave(*this);
+    world().leave(m_id);
 }
 
-void nav_agent::set_destination(const glm::vec3& p) {
-  m_corners.clear();
-  world()->set_destination(*this, p);
+void nav_agent::set_destination(const glm::vec3& p) { world().set_destination(m_id, p); }
+
+void nav_agent::set_path(const std::vector<glm::vec3>& corners) { world().set_path(m_id, corners); }
+
+// An agent that has never used the world has no walk: its questions answer as for one at
+// rest, without making the world or a record for it.
+glm::vec3 nav_agent::destination() const {
+  return m_world ? m_world->destination(m_id) : glm::vec3(0.0f);
 }
 
-void nav_agent::set_path(const std::vector<glm::vec3>& corners) {
-  world()->set_path(*this, corners);
-}
+bool nav_agent::has_destination() const { return m_world && m_world->has_destination(m_id); }
 
 float nav_agent::remaining_distance() const {
-  if (!m_walking) return 0.0f;
-  if (m_crowd_index >= 0) return m_remaining;
-  return horizontal_distance(game_object().world_position(), m_destination);
+  return m_world ? m_world->remaining_distance(m_id) : 0.0f;
+}
+
+bool nav_agent::is_navigation_finished() const { return remaining_distance() <= stopping_distance; }
+
+bool nav_agent::is_target_reachable() const {
+  return !m_world || m_world->is_target_reachable(m_id);
+}
+
+glm::vec3 nav_agent::velocity() const {
+  return m_world ? m_world->velocity(m_id) : glm::vec3(0.0f);
 }
 
 }  // namespace platform

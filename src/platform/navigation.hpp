@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <memory>
 #include <optional>
@@ -7,25 +8,27 @@
 #include <vector>
 
 #include "platform/component.hpp"
+#include "platform/nav_mesh.hpp"
 #include "platform/scene.hpp"
 
 namespace platform {
 
 class nav_agent;
 
-// Settings of the navigation mesh build, in world units.
-struct nav_build_settings {
-  float cell_size = 0.25f;
-  float cell_height = 0.1f;
-  float agent_height = 2.0f;
-  float agent_radius = 0.4f;
-  float agent_max_climb = 0.4f;
-  float agent_max_slope = 45.0f;
+// Names an agent's record in its navigation world: the slot it occupies and the generation
+// of that slot. A slot is used again once its agent is gone, with the next generation, so a
+// handle kept past its agent is found out instead of reaching the slot's new agent. The
+// default handle names no agent.
+struct nav_agent_id {
+  std::uint32_t slot = 0;
+  std::uint32_t generation = 0;
+  bool operator==(const nav_agent_id&) const = default;
 };
 
 // The scene's walkable world: geometry registered while the scene is built, one navigation
 // mesh made from it when the first agent or query needs it (or on build()), a path query and
-// a crowd that moves the agents once a frame. Recast and Detour stay behind this class.
+// a crowd that moves the agents once a frame. Every agent's walk is kept here, in its record;
+// the agent component is the game's way to ask for and about it.
 //
 // The crowd neither separates agents nor steers them round each other: pawns may share a
 // square. When the mesh cannot be made, the reason is logged once and every agent is placed
@@ -36,8 +39,7 @@ class navigation_world final : public scene_service {
   ~navigation_world() override;
 
   // Adds walkable triangles (world space). Registered before the mesh is built; geometry
-  // added later is logged and ignored. A triangle facing down is turned over, since all that
-  // is registered here is meant to be walked on.
+  // added later is logged and ignored.
   void add_walkable(const std::vector<glm::vec3>& vertices, const std::vector<int>& triangles);
   // A flat walkable rectangle at height y.
   void add_walkable_rect(glm::vec2 min_xz, glm::vec2 max_xz, float y = 0.0f);
@@ -57,23 +59,26 @@ class navigation_world final : public scene_service {
   // them, and gives up on those that make no progress.
   void update(float delta) override;
 
-  // Used by nav_agent.
-  void join(nav_agent& a);
-  void leave(nav_agent& a);
-  void set_destination(nav_agent& a, const glm::vec3& destination);
-  void set_path(nav_agent& a, const std::vector<glm::vec3>& corners);
-  float remaining_distance(const nav_agent& a) const;
+  // The agents' records, by handle. A stale handle (its agent removed) is refused with a
+  // log line: commands do nothing, questions answer as for an agent with no walk.
+  nav_agent_id add_agent(nav_agent& owner);
+  void remove_agent(nav_agent_id id);
+  bool valid(nav_agent_id id) const;
+  // Into the crowd at the nearest point of the mesh to where the agent stands, or out of it.
+  void join(nav_agent_id id);
+  void leave(nav_agent_id id);
+  void set_destination(nav_agent_id id, const glm::vec3& destination);
+  void set_path(nav_agent_id id, const std::vector<glm::vec3>& corners);
+  float remaining_distance(nav_agent_id id) const;
+  bool is_navigation_finished(nav_agent_id id) const;
+  bool is_target_reachable(nav_agent_id id) const;
+  bool has_destination(nav_agent_id id) const;
+  glm::vec3 destination(nav_agent_id id) const;
+  glm::vec3 velocity(nav_agent_id id) const;
 
   struct impl;
 
  private:
-  // Starts the walk of an agent of the crowd to its destination, or places it there.
-  void start_walk(nav_agent& a);
-  void place_at_destination(nav_agent& a);
-  void arrive(nav_agent& a);
-  // Steers an agent that walks given corners straight at its next one, for this frame.
-  void steer_along_corners(nav_agent& a, float delta);
-
   scene& m_scene;
   std::unique_ptr<impl> m_impl;
 };
@@ -112,37 +117,36 @@ class nav_agent : public component {
   // rather than the shortest one over the mesh. The remaining distance is the length left
   // along the corners; arrival, placing and giving up are those of set_destination.
   void set_path(const std::vector<glm::vec3>& corners);
-  const glm::vec3& destination() const { return m_destination; }
+  glm::vec3 destination() const;
   // A destination was given; it stays set after arrival.
-  bool has_destination() const { return m_has_destination; }
+  bool has_destination() const;
   // Distance left along the path to the destination, true from the call after
   // set_destination on; 0 once there or without a walk. For an agent not in the crowd it is
   // the straight distance to a destination it keeps for when it joins.
   float remaining_distance() const;
-  glm::vec3 velocity() const { return m_velocity; }
+  // The walk is over: what is left of it is within the stopping distance.
+  bool is_navigation_finished() const;
+  // The latest destination is one a walk reaches: false once the agent had to be placed there
+  // instead (no way to it, or no progress for its give-up time).
+  bool is_target_reachable() const;
+  glm::vec3 velocity() const;
+  // The agent's record in the world; the default handle until it first uses the world.
+  nav_agent_id id() const { return m_id; }
 
   void start() override;
 
  private:
   friend class navigation_world;
-  friend struct navigation_world::impl;
-  navigation_world* world();
+  navigation_world& world();
+  // Called by the world as it goes, so that the agent does not reach back into it.
+  void detach() {
+    m_world = nullptr;
+    m_id = {};
+  }
   // The scene's world, once the agent has used it; the scene's services outlive its
-  // components, so the destructor can still leave the crowd.
+  // components, so the destructor can still remove the agent's record.
   navigation_world* m_world = nullptr;
-  int m_crowd_index = -1;
-  // Still on its way: cleared on arrival, on being placed, and on leaving the crowd.
-  bool m_walking = false;
-  glm::vec3 m_destination{0.0f};
-  bool m_has_destination = false;
-  // The corners still to pass on the way to m_destination (a walk of set_path), nearest
-  // first; empty for a walk of set_destination.
-  std::vector<glm::vec3> m_corners;
-  std::size_t m_next_corner = 0;
-  glm::vec3 m_velocity{0.0f};
-  float m_stuck_time = 0.0f;
-  float m_best_remaining = 0.0f;
-  float m_remaining = 0.0f;
+  nav_agent_id m_id;
 };
 
 }  // namespace platform

@@ -52,7 +52,7 @@ class navigation_test : public ::testing::Test {
   // Steps until the agent has arrived or `seconds` have passed; returns the seconds taken.
   float walk(nav_agent& a, float seconds) {
     float time = 0.0f;
-    while (a.remaining_distance() > a.stopping_distance && time < seconds) {
+    while (!a.is_navigation_finished() && time < seconds) {
       t.step();
       time += k_frame;
     }
@@ -87,6 +87,8 @@ TEST_F(navigation_test, walks_from_a_yard_spot_to_a_track_square) {
     }
   }
   EXPECT_EQ(a.remaining_distance(), 0.0f);
+  EXPECT_TRUE(a.is_navigation_finished());
+  EXPECT_TRUE(a.is_target_reachable());
   // It walked there at its speed rather than being placed.
   EXPECT_GT(time, straight / a.speed);
   EXPECT_TRUE(t.logs.empty()) << t.logs.front();
@@ -137,6 +139,8 @@ TEST_P(unreachable_test, places_the_agent_at_once_with_one_line) {
   nav_agent& a = add_agent("walker", {0.0f, 0.0f, 0.0f});
   a.set_destination(c.destination);
   EXPECT_EQ(a.remaining_distance(), 0.0f);
+  EXPECT_TRUE(a.is_navigation_finished());
+  EXPECT_FALSE(a.is_target_reachable());
   EXPECT_LT(flat_distance(position(a), c.destination), 0.05f);
   // The crowd does not pull it back, and nothing more is logged.
   t.run_for(1.0f);
@@ -183,9 +187,16 @@ TEST_F(navigation_test, an_agent_that_makes_no_progress_gives_up_after_its_time)
   t.run_for(0.9f);
   EXPECT_EQ(placements(), 0);
   EXPECT_GT(a.remaining_distance(), 10.0f);
+  EXPECT_FALSE(a.is_navigation_finished());
+  EXPECT_TRUE(a.is_target_reachable());
   t.run_for(0.2f);
   EXPECT_EQ(placements(), 1);
   EXPECT_EQ(a.remaining_distance(), 0.0f);
+  EXPECT_FALSE(a.is_target_reachable());
+  // A new destination is asked about afresh.
+  a.speed = 3.5f;
+  a.set_destination(k_yard_spot);
+  EXPECT_TRUE(a.is_target_reachable());
   EXPECT_LT(flat_distance(position(a), k_track_square), 0.05f);
 }
 
@@ -265,6 +276,46 @@ TEST_F(navigation_test, a_destroyed_agent_leaves_the_crowd) {
   b.set_destination(k_track_square);
   walk(b, 10.0f);
   EXPECT_EQ(b.remaining_distance(), 0.0f);
+  EXPECT_EQ(placements(), 0);
+}
+
+// A handle kept past its agent names a slot that a later agent has taken: the world sees
+// that the generation has moved on and refuses it, leaving the new agent alone.
+TEST_F(navigation_test, a_stale_agent_handle_is_refused_and_the_slot_new_agent_kept) {
+  start();
+  nav_agent& first = add_agent("first", k_yard_spot);
+  const platform::nav_agent_id old = first.id();
+  ASSERT_TRUE(world().valid(old));
+  t.eng.destroy(first.game_object());
+  t.step();
+  EXPECT_FALSE(world().valid(old));
+
+  nav_agent& next = add_agent("next", k_yard_spot);
+  ASSERT_EQ(next.id().slot, old.slot) << "the freed slot is used again";
+  EXPECT_NE(next.id().generation, old.generation);
+  ASSERT_TRUE(world().valid(next.id()));
+
+  t.logs.clear();
+  world().set_destination(old, k_track_square);
+  world().set_path(old, {k_track_square});
+  world().leave(old);
+  EXPECT_EQ(world().remaining_distance(old), 0.0f);
+  EXPECT_FALSE(world().has_destination(old));
+  world().remove_agent(old);
+  ASSERT_EQ(t.logs.size(), 6u);
+  EXPECT_EQ(t.logs[0], "nav: set_destination refused for a stale agent handle (slot " +
+                           std::to_string(old.slot) + ", generation " +
+                           std::to_string(old.generation) + "): its agent was removed");
+
+  // The new agent got none of it: no destination, still in the crowd, and it walks.
+  EXPECT_FALSE(next.has_destination());
+  EXPECT_EQ(next.remaining_distance(), 0.0f);
+  t.run_for(0.5f);
+  EXPECT_LT(flat_distance(position(next), k_yard_spot), 0.05f);
+  next.set_destination(k_track_square);
+  walk(next, 10.0f);
+  EXPECT_TRUE(next.is_navigation_finished());
+  EXPECT_LT(flat_distance(position(next), k_track_square), 0.3f);
   EXPECT_EQ(placements(), 0);
 }
 

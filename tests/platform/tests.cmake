@@ -21,6 +21,7 @@ ludo_test_program(world3d_tests
 )
 target_link_libraries(world3d_tests PRIVATE ludo_platform)
 ludo_test_program(navigation_tests
+  platform/nav_mesh_test.cpp
   platform/navigation_test.cpp
 )
 target_link_libraries(navigation_tests PRIVATE ludo_platform)

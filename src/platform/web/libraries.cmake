@@ -54,6 +54,6 @@ target_link_libraries(PkgConfig::SDL2 INTERFACE
 # Swaps the desktop's navigation over Recast/Detour for the one over its web build.
 function(web_use_navigation target)
   get_target_property(sources ${target} SOURCES)
-  list(TRANSFORM sources REPLACE "src/platform/navigation\\.cpp$" "src/platform/web/navigation_web.cpp")
+  list(TRANSFORM sources REPLACE "src/platform/navigation_detour\\.cpp$" "src/platform/web/navigation_web.cpp")
   set_target_properties(${target} PROPERTIES SOURCES "${sources}")
 endfunction()

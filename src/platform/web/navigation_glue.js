@@ -4,7 +4,7 @@
 // into the table below and crosses over with plain numbers and pointers into its own heap,
 // which are read afresh on every call (either heap may grow between calls).
 //
-// The build follows the game's desktop steps one for one (platform/navigation.cpp); the
+// The build follows the game's desktop steps one for one (platform/navigation_detour.cpp); the
 // library's refs arrive as signed 32-bit numbers and are made unsigned (>>> 0) here.
 mergeInto(LibraryManager.library, {
   $ludoNav: {
