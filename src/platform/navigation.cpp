@@ -93,10 +93,8 @@ std::string check_settings(const nav_geometry& g, const nav_build_settings& s) {
 
 // One agent's walk, kept by the world in the agent's slot.
 struct agent_record {
-  // The component that owns the record; nullptr while the slot is free.
+  // The component whose walk this is.
   nav_agent* owner = nullptr;
-  // Counts the agents the slot has held; a handle names the slot and this count.
-  std::uint32_t generation = 1;
   // The agent's slot in the crowd, or -1 while it is out of the crowd.
   int crowd_slot = -1;
   // Still on its way: cleared on arrival, on being placed, and on leaving the crowd.
@@ -178,8 +176,7 @@ struct navigation_world::impl {
   nav_geometry geometry;
   bool attempted = false;
   std::unique_ptr<nav_mesh> mesh;
-  std::vector<agent_record> records;
-  std::vector<std::uint32_t> free_records;
+  slot_map<agent_record, nav_agent_tag> records;
   // The record of the agent in each crowd slot, or none.
   std::vector<nav_agent_id> crowd = std::vector<nav_agent_id>(nav_mesh::max_agents);
 
@@ -202,16 +199,9 @@ struct navigation_world::impl {
 
   // The agent's record, or nullptr (and one line) for a handle whose agent is gone.
   agent_record* find(nav_agent_id id, const char* what) {
-    if (id.slot < records.size() && records[id.slot].generation == id.generation &&
-        records[id.slot].owner)
-      return &records[id.slot];
-    char line[160];
-    std::snprintf(line, sizeof line,
-                  "nav: %s refused for a stale agent handle (slot %u, generation %u): its agent "
-                  "was removed",
-                  what, id.slot, id.generation);
-    log(line);
-    return nullptr;
+    agent_record* r = records.get(id);
+    if (!r) log(stale_handle_line("nav", what, "agent", id));
+    return r;
   }
   const agent_record* find(nav_agent_id id, const char* what) const {
     return const_cast<impl*>(this)->find(id, what);
@@ -413,14 +403,14 @@ struct navigation_world::impl {
   }
 
   void update(float delta) {
-    for (agent_record& r : records)
-      if (r.owner && r.crowd_slot >= 0 && r.walking && !r.corners.empty())
-        steer_along_corners(r, delta);
+    records.for_each([&](nav_agent_id, agent_record& r) {
+      if (r.crowd_slot >= 0 && r.walking && !r.corners.empty()) steer_along_corners(r, delta);
+    });
     mesh->update(delta);
     for (int slot = 0; slot < nav_mesh::max_agents; ++slot) {
       const nav_agent_id id = crowd[static_cast<std::size_t>(slot)];
       if (id.generation == 0) continue;
-      agent_record& r = records[id.slot];
+      agent_record& r = *records.get(id);
       nav_agent& a = *r.owner;
       const crowd_agent_state ag = mesh->agent_state(slot);
       a.game_object().set_world_position(ag.position);
@@ -454,8 +444,7 @@ navigation_world::navigation_world(scene& s) : m_scene(s), m_impl(std::make_uniq
 navigation_world::~navigation_world() {
   // Components die before the scene's services; this only guards agents that were moved to
   // another scene's objects while their records were still here.
-  for (agent_record& r : m_impl->records)
-    if (r.owner) r.owner->detach();
+  m_impl->records.for_each([](nav_agent_id, agent_record& r) { r.owner->detach(); });
 }
 
 void navigation_world::add_walkable(const std::vector<glm::vec3>& vertices,
@@ -503,37 +492,19 @@ void navigation_world::update(float delta) {
 }
 
 nav_agent_id navigation_world::add_agent(nav_agent& owner) {
-  std::uint32_t slot;
-  if (!m_impl->free_records.empty()) {
-    slot = m_impl->free_records.back();
-    m_impl->free_records.pop_back();
-  } else {
-    slot = static_cast<std::uint32_t>(m_impl->records.size());
-    m_impl->records.emplace_back();
-  }
-  agent_record& r = m_impl->records[slot];
-  const std::uint32_t generation = r.generation;
-  r = agent_record{};
-  r.generation = generation;
+  agent_record r;
   r.owner = &owner;
-  return {slot, generation};
+  return m_impl->records.insert(std::move(r));
 }
 
 void navigation_world::remove_agent(nav_agent_id id) {
   agent_record* r = m_impl->find(id, "remove");
   if (!r) return;
-  if (m_impl->ready()) m_impl->leave_crowd(*r);
-  const std::uint32_t next = r->generation + 1;
-  *r = agent_record{};
-  // Generation 0 is the default handle's, which names no agent.
-  r->generation = next == 0 ? 1 : next;
-  m_impl->free_records.push_back(id.slot);
+  m_impl->leave_crowd(*r);
+  m_impl->records.erase(id);
 }
 
-bool navigation_world::valid(nav_agent_id id) const {
-  return id.slot < m_impl->records.size() && m_impl->records[id.slot].generation == id.generation &&
-         m_impl->records[id.slot].owner;
-}
+bool navigation_world::valid(nav_agent_id id) const { return m_impl->records.valid(id); }
 
 void navigation_world::join(nav_agent_id id) {
   if (agent_record* r = m_impl->find(id, "join")) m_impl->join(id, *r, settings);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <glm/glm.hpp>
 #include <memory>
 #include <optional>
@@ -8,6 +7,7 @@
 #include <vector>
 
 #include "platform/component.hpp"
+#include "platform/handle.hpp"
 #include "platform/nav_mesh.hpp"
 #include "platform/scene.hpp"
 
@@ -15,15 +15,9 @@ namespace platform {
 
 class nav_agent;
 
-// Names an agent's record in its navigation world: the slot it occupies and the generation
-// of that slot. A slot is used again once its agent is gone, with the next generation, so a
-// handle kept past its agent is found out instead of reaching the slot's new agent. The
-// default handle names no agent.
-struct nav_agent_id {
-  std::uint32_t slot = 0;
-  std::uint32_t generation = 0;
-  bool operator==(const nav_agent_id&) const = default;
-};
+// Names an agent's record in its navigation world (see handle).
+struct nav_agent_tag;
+using nav_agent_id = handle<nav_agent_tag>;
 
 // The scene's walkable world: geometry registered while the scene is built, one navigation
 // mesh made from it when the first agent or query needs it (or on build()), a path query and

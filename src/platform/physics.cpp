@@ -2,7 +2,6 @@
 
 #include <btBulletCollisionCommon.h>
 
-#include <cstdio>
 #include <glm/gtc/type_ptr.hpp>
 #include <vector>
 
@@ -22,8 +21,6 @@ struct collision_world::impl {
   // world size changes, which for board pieces is almost never.
   struct slot {
     box_collider* owner = nullptr;
-    // Counts the colliders the slot has held; a handle names the slot and this count.
-    std::uint32_t generation = 1;
     std::unique_ptr<btBoxShape> shape;
     std::unique_ptr<btCollisionObject> body;
     glm::vec3 half_extents{-1.0f};
@@ -45,24 +42,13 @@ struct collision_world::impl {
   btCollisionDispatcher dispatcher{&configuration};
   btDbvtBroadphase broadphase;
   btCollisionWorld world{&dispatcher, &broadphase, &configuration};
-  std::vector<slot> slots;
-  std::vector<std::uint32_t> free_slots;
-
-  bool valid(collider_id id) const {
-    return id.slot < slots.size() && slots[id.slot].generation == id.generation &&
-           slots[id.slot].owner;
-  }
+  slot_map<slot, collider_tag> slots;
 
   // The slot a handle names, or nullptr (and one line) for a handle whose collider is gone.
   slot* find(scene& owner, collider_id id, const char* what) {
-    if (valid(id)) return &slots[id.slot];
-    char line[160];
-    std::snprintf(line, sizeof line,
-                  "physics: %s refused for a stale collider handle (slot %u, generation %u): its "
-                  "collider was removed",
-                  what, id.slot, id.generation);
-    owner.eng().log(line);
-    return nullptr;
+    slot* s = slots.get(id);
+    if (!s) owner.eng().log(stale_handle_line("physics", what, "collider", id));
+    return s;
   }
 
   static bool wanted(const box_collider& c) {
@@ -100,44 +86,30 @@ struct collision_world::impl {
 collision_world::collision_world(scene& s) : m_scene(s), m_impl(std::make_unique<impl>()) {}
 
 collision_world::~collision_world() {
-  for (impl::slot& s : m_impl->slots) {
+  m_impl->slots.for_each([&](collider_id, impl::slot& s) {
     if (s.in_world) m_impl->world.removeCollisionObject(s.body.get());
     // A collider that outlives the scene (moved to the persistent objects) must not reach
     // back into this world.
-    if (s.owner) s.owner->detach();
-  }
+    s.owner->detach();
+  });
 }
 
 collider_id collision_world::add(box_collider& c) {
-  std::uint32_t index;
-  if (!m_impl->free_slots.empty()) {
-    index = m_impl->free_slots.back();
-    m_impl->free_slots.pop_back();
-  } else {
-    index = static_cast<std::uint32_t>(m_impl->slots.size());
-    m_impl->slots.emplace_back();
-  }
-  impl::slot& s = m_impl->slots[index];
+  impl::slot s;
   s.owner = &c;
   s.body = std::make_unique<btCollisionObject>();
   s.body->setUserPointer(&c);
-  s.half_extents = glm::vec3(-1.0f);
-  s.in_world = false;
-  return {index, s.generation};
+  return m_impl->slots.insert(std::move(s));
 }
 
 void collision_world::remove(collider_id id) {
   impl::slot* s = m_impl->find(m_scene, id, "remove");
   if (!s) return;
   if (s->in_world) m_impl->world.removeCollisionObject(s->body.get());
-  const std::uint32_t next = s->generation + 1;
-  *s = impl::slot{};
-  // Generation 0 is the default handle's, which names no collider.
-  s->generation = next == 0 ? 1 : next;
-  m_impl->free_slots.push_back(id.slot);
+  m_impl->slots.erase(id);
 }
 
-bool collision_world::valid(collider_id id) const { return m_impl->valid(id); }
+bool collision_world::valid(collider_id id) const { return m_impl->slots.valid(id); }
 
 box_collider* collision_world::get(collider_id id) const {
   const impl::slot* s = m_impl->find(m_scene, id, "get");
@@ -145,8 +117,7 @@ box_collider* collision_world::get(collider_id id) const {
 }
 
 void collision_world::sync() {
-  for (impl::slot& s : m_impl->slots) {
-    if (!s.owner) continue;
+  m_impl->slots.for_each([&](collider_id, impl::slot& s) {
     const bool want = impl::wanted(*s.owner);
     if (want) {
       m_impl->place(s);
@@ -155,7 +126,7 @@ void collision_world::sync() {
       m_impl->world.removeCollisionObject(s.body.get());
     }
     s.in_world = want;
-  }
+  });
   m_impl->world.updateAabbs();
 }
 

@@ -1,27 +1,21 @@
 #pragma once
 
-#include <cstdint>
 #include <glm/glm.hpp>
 #include <memory>
 #include <optional>
 
 #include "platform/camera.hpp"
 #include "platform/component.hpp"
+#include "platform/handle.hpp"
 #include "platform/scene.hpp"
 
 namespace platform {
 
 class box_collider;
 
-// Names a collider's slot in its collision world and the generation of that slot. A slot is
-// used again once its collider is gone, with the next generation, so a handle kept past its
-// collider is found out instead of reaching the slot's new collider. The default handle names
-// no collider.
-struct collider_id {
-  std::uint32_t slot = 0;
-  std::uint32_t generation = 0;
-  bool operator==(const collider_id&) const = default;
-};
+// Names a collider's slot in its collision world (see handle).
+struct collider_tag;
+using collider_id = handle<collider_tag>;
 
 struct ray_hit {
   object* hit = nullptr;
