@@ -35,6 +35,39 @@ struct nav_geometry {
   int triangle_count() const { return static_cast<int>(triangles.size() / 3); }
 };
 
+// The build's grid and its limits, in cells, as Recast takes them: worked out once from the
+// settings and the geometry, for every back end.
+struct nav_grid {
+  float cell_size = 0.0f;
+  float cell_height = 0.0f;
+  float walkable_slope = 0.0f;
+  int walkable_height = 0;
+  int walkable_climb = 0;
+  int walkable_radius = 0;
+  int max_edge_length = 0;
+  float max_simplification_error = 0.0f;
+  int min_region_area = 0;
+  int merge_region_area = 0;
+  int max_verts_per_poly = 0;
+  float detail_sample_distance = 0.0f;
+  float detail_sample_max_error = 0.0f;
+  // The bounds of the geometry, tall enough for an agent standing on top, and the grid's size
+  // over them.
+  glm::vec3 min{0.0f};
+  glm::vec3 max{0.0f};
+  int width = 0;
+  int depth = 0;
+  // The agent's own measures, for the runtime mesh.
+  float agent_height = 0.0f;
+  float agent_radius = 0.0f;
+  float agent_max_climb = 0.0f;
+};
+
+nav_grid grid_for(const nav_geometry& geometry, const nav_build_settings& settings);
+
+// The crowd sizes its placement box and neighbour grid from this; agents may be smaller.
+constexpr float nav_crowd_agent_radius = 2.0f;
+
 // A polygon of a mesh (0 is none), as the back end numbers them.
 using nav_poly = std::uint64_t;
 
@@ -110,9 +143,8 @@ struct nav_build_result {
 // Builds the mesh from the geometry: checks the input, then runs the back end's named steps.
 // Touches nothing else: no scene, no log.
 nav_build_result build_navmesh(const nav_geometry& geometry, const nav_build_settings& settings);
-// The back end's own steps, given checked input; build_navmesh is the way in.
-nav_build_result build_navmesh_steps(const nav_geometry& geometry,
-                                     const nav_build_settings& settings);
+// The back end's own steps over the grid, given checked input; build_navmesh is the way in.
+nav_build_result build_navmesh_steps(const nav_geometry& geometry, const nav_grid& grid);
 
 // The length of the path between two mesh points along the mesh; nothing when there is no
 // path or it ends more than half a unit short of `to`.

@@ -147,11 +147,46 @@ void nav_geometry::add_rect(glm::vec2 min_xz, glm::vec2 max_xz, float y) {
       {0, 2, 1, 0, 3, 2});
 }
 
+nav_grid grid_for(const nav_geometry& g, const nav_build_settings& s) {
+  nav_grid grid;
+  grid.cell_size = s.cell_size;
+  grid.cell_height = s.cell_height;
+  grid.walkable_slope = s.agent_max_slope;
+  grid.walkable_height = static_cast<int>(std::ceil(s.agent_height / s.cell_height));
+  grid.walkable_climb = static_cast<int>(std::floor(s.agent_max_climb / s.cell_height));
+  // The mesh is shrunk by the agent's radius so that agents keep off the edges.
+  grid.walkable_radius = static_cast<int>(std::ceil(s.agent_radius / s.cell_size));
+  grid.max_edge_length = static_cast<int>(12.0f / s.cell_size);
+  grid.max_simplification_error = 1.3f;
+  grid.min_region_area = 8 * 8;
+  grid.merge_region_area = 20 * 20;
+  // Detour's polygons have at most this many vertices (DT_VERTS_PER_POLYGON).
+  grid.max_verts_per_poly = 6;
+  grid.detail_sample_distance = s.cell_size * 6.0f;
+  grid.detail_sample_max_error = s.cell_height;
+  if (!g.vertices.empty()) {
+    grid.min = grid.max = glm::vec3(g.vertices[0], g.vertices[1], g.vertices[2]);
+    for (std::size_t i = 3; i + 2 < g.vertices.size(); i += 3) {
+      const glm::vec3 v(g.vertices[i], g.vertices[i + 1], g.vertices[i + 2]);
+      grid.min = glm::min(grid.min, v);
+      grid.max = glm::max(grid.max, v);
+    }
+  }
+  grid.max.y += s.agent_height;
+  // As Recast rounds a grid's size.
+  grid.width = static_cast<int>((grid.max.x - grid.min.x) / s.cell_size + 0.5f);
+  grid.depth = static_cast<int>((grid.max.z - grid.min.z) / s.cell_size + 0.5f);
+  grid.agent_height = s.agent_height;
+  grid.agent_radius = s.agent_radius;
+  grid.agent_max_climb = s.agent_max_climb;
+  return grid;
+}
+
 nav_build_result build_navmesh(const nav_geometry& geometry, const nav_build_settings& settings) {
   if (geometry.empty()) return {nullptr, "no walkable geometry was registered"};
   if (std::string why = check_settings(geometry, settings); !why.empty())
     return {nullptr, std::move(why)};
-  return build_navmesh_steps(geometry, settings);
+  return build_navmesh_steps(geometry, grid_for(geometry, settings));
 }
 
 std::optional<float> path_length(const nav_mesh& mesh, const nav_point& from, const nav_point& to) {

@@ -15,8 +15,6 @@ namespace platform {
 
 namespace {
 
-// The crowd sizes its placement box and neighbour grid from this; agents may be smaller.
-constexpr float k_crowd_agent_radius = 2.0f;
 // How far from a point the mesh is searched for its nearest point ("within a few units").
 constexpr float k_snap_extents[3] = {3.0f, 3.0f, 3.0f};
 constexpr int k_max_path_polys = 256;
@@ -171,7 +169,8 @@ class detour_mesh final : public nav_mesh {
 }  // namespace
 
 // The solo-mesh build, one named step after another; the first failure is the reason.
-nav_build_result build_navmesh_steps(const nav_geometry& g, const nav_build_settings& s) {
+nav_build_result build_navmesh_steps(const nav_geometry& g, const nav_grid& grid) {
+  static_assert(DT_VERTS_PER_POLYGON == 6, "the grid asks for polygons of up to six vertices");
   build_context ctx;
   auto failed = [&ctx](const char* step) {
     std::string line = std::string(step) + " failed";
@@ -183,24 +182,25 @@ nav_build_result build_navmesh_steps(const nav_geometry& g, const nav_build_sett
   const float* vertices = g.vertices.data();
   const int* triangles = g.triangles.data();
 
-  // Step: grid over the bounds of the geometry, tall enough for an agent standing on top.
+  // Step: the grid, worked out for every back end (grid_for).
   rcConfig cfg{};
-  cfg.cs = s.cell_size;
-  cfg.ch = s.cell_height;
-  cfg.walkableSlopeAngle = s.agent_max_slope;
-  cfg.walkableHeight = static_cast<int>(std::ceil(s.agent_height / cfg.ch));
-  cfg.walkableClimb = static_cast<int>(std::floor(s.agent_max_climb / cfg.ch));
-  cfg.walkableRadius = static_cast<int>(std::ceil(s.agent_radius / cfg.cs));
-  cfg.maxEdgeLen = static_cast<int>(12.0f / cfg.cs);
-  cfg.maxSimplificationError = 1.3f;
-  cfg.minRegionArea = 8 * 8;
-  cfg.mergeRegionArea = 20 * 20;
-  cfg.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
-  cfg.detailSampleDist = cfg.cs * 6.0f;
-  cfg.detailSampleMaxError = cfg.ch;
-  rcCalcBounds(vertices, nverts, cfg.bmin, cfg.bmax);
-  cfg.bmax[1] += s.agent_height;
-  rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+  cfg.cs = grid.cell_size;
+  cfg.ch = grid.cell_height;
+  cfg.walkableSlopeAngle = grid.walkable_slope;
+  cfg.walkableHeight = grid.walkable_height;
+  cfg.walkableClimb = grid.walkable_climb;
+  cfg.walkableRadius = grid.walkable_radius;
+  cfg.maxEdgeLen = grid.max_edge_length;
+  cfg.maxSimplificationError = grid.max_simplification_error;
+  cfg.minRegionArea = grid.min_region_area;
+  cfg.mergeRegionArea = grid.merge_region_area;
+  cfg.maxVertsPerPoly = grid.max_verts_per_poly;
+  cfg.detailSampleDist = grid.detail_sample_distance;
+  cfg.detailSampleMaxError = grid.detail_sample_max_error;
+  rcVcopy(cfg.bmin, &grid.min.x);
+  rcVcopy(cfg.bmax, &grid.max.x);
+  cfg.width = grid.width;
+  cfg.height = grid.depth;
 
   // Step: rasterise the walkable triangles into a voxel heightfield.
   std::unique_ptr<rcHeightfield, heightfield_free> solid(rcAllocHeightfield());
@@ -265,9 +265,9 @@ nav_build_result build_navmesh_steps(const nav_geometry& g, const nav_build_sett
   params.detailVertsCount = dmesh->nverts;
   params.detailTris = dmesh->tris;
   params.detailTriCount = dmesh->ntris;
-  params.walkableHeight = s.agent_height;
-  params.walkableRadius = s.agent_radius;
-  params.walkableClimb = s.agent_max_climb;
+  params.walkableHeight = grid.agent_height;
+  params.walkableRadius = grid.agent_radius;
+  params.walkableClimb = grid.agent_max_climb;
   rcVcopy(params.bmin, pmesh->bmin);
   rcVcopy(params.bmax, pmesh->bmax);
   params.cs = cfg.cs;
@@ -286,7 +286,7 @@ nav_build_result build_navmesh_steps(const nav_geometry& g, const nav_build_sett
   std::unique_ptr<dtNavMeshQuery, query_free> q(dtAllocNavMeshQuery());
   if (!q || dtStatusFailed(q->init(nav.get(), 2048))) return failed("dtNavMeshQuery::init");
   std::unique_ptr<dtCrowd, crowd_free> c(dtAllocCrowd());
-  if (!c || !c->init(nav_mesh::max_agents, k_crowd_agent_radius, nav.get()))
+  if (!c || !c->init(nav_mesh::max_agents, nav_crowd_agent_radius, nav.get()))
     return failed("dtCrowd::init");
 
   return {std::make_unique<detour_mesh>(std::move(nav), std::move(q), std::move(c)), {}};

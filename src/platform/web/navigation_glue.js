@@ -19,11 +19,16 @@ mergeInto(LibraryManager.library, {
     },
   },
 
-  // Builds the mesh, its query and the crowd from the game's triangles. Returns a handle, or
-  // 0 with the failed step written to `why` (a buffer of `whyLen` bytes).
+  // Builds the mesh, its query and the crowd from the game's triangles over the grid the game
+  // worked out (grid_for in platform/navigation.cpp; bminPtr and bmaxPtr point at three
+  // floats each). Returns a handle, or 0 with the failed step written to `why` (a buffer of
+  // `whyLen` bytes).
   ludo_nav_build__deps: ['$ludoNav'],
-  ludo_nav_build: function (vertsPtr, nverts, trisPtr, ntris, cs, ch, agentHeight, agentRadius,
-    agentClimb, agentSlope, maxAgents, crowdRadius, verticesPerPoly, whyPtr, whyLen) {
+  ludo_nav_build: function (vertsPtr, nverts, trisPtr, ntris, cs, ch, walkableSlope,
+    walkableHeight, walkableClimb, walkableRadius, maxEdgeLen, maxSimplificationError,
+    minRegionArea, mergeRegionArea, verticesPerPoly, detailSampleDist, detailSampleMaxError,
+    bminPtr, bmaxPtr, width, height, agentHeight, agentRadius, agentClimb, maxAgents,
+    crowdRadius, whyPtr, whyLen) {
     const R = Module.ludoRecast;
     const fail = (text) => { stringToUTF8(text, whyPtr, whyLen); return 0; };
     if (!R) return fail('the navigation library did not load');
@@ -54,24 +59,9 @@ mergeInto(LibraryManager.library, {
       const tris = keep(new R.IntArray());
       tris.copy(Array.from(HEAP32.subarray(trisPtr >> 2, (trisPtr >> 2) + ntris * 3)), ntris * 3);
 
-      // Step: grid over the bounds of the geometry, tall enough for an agent standing on top.
-      // Worked out in single precision, as the desktop's float arithmetic does.
-      const f32 = Math.fround;
-      const walkableHeight = Math.ceil(f32(agentHeight / ch));
-      const walkableClimb = Math.floor(f32(agentClimb / ch));
-      const walkableRadius = Math.ceil(f32(agentRadius / cs));
-      const maxEdgeLen = Math.trunc(f32(12.0 / cs));
-      const maxSimplificationError = f32(1.3);
-      const minRegionArea = 8 * 8;
-      const mergeRegionArea = 20 * 20;
-      const detailSampleDist = f32(f32(cs) * 6.0);
-      const detailSampleMaxError = ch;
-      const bounds = recast.calcBounds(verts, nverts);
-      const bmin = [bounds.get_bmin(0), bounds.get_bmin(1), bounds.get_bmin(2)];
-      const bmax = [bounds.get_bmax(0), f32(bounds.get_bmax(1) + agentHeight), bounds.get_bmax(2)];
-      const grid = recast.calcGridSize(bmin, bmax, cs);
-      const width = grid.get_width();
-      const height = grid.get_height();
+      // Step: the grid, as the game worked it out.
+      const bmin = Array.from(HEAPF32.subarray(bminPtr >> 2, (bminPtr >> 2) + 3));
+      const bmax = Array.from(HEAPF32.subarray(bmaxPtr >> 2, (bmaxPtr >> 2) + 3));
 
       // Step: rasterise the walkable triangles into a voxel heightfield.
       const solid = recast.allocHeightfield();
@@ -81,7 +71,7 @@ mergeInto(LibraryManager.library, {
       }
       const areas = keep(new R.UnsignedCharArray());
       areas.copy(new Array(ntris).fill(0), ntris);
-      recast.markWalkableTriangles(ctx, agentSlope, verts, nverts, tris, ntris, areas);
+      recast.markWalkableTriangles(ctx, walkableSlope, verts, nverts, tris, ntris, areas);
       if (!recast.rasterizeTriangles(ctx, verts, nverts, tris, areas, ntris, solid, walkableClimb)) {
         recast.freeHeightfield(solid);
         return failed('rcRasterizeTriangles');

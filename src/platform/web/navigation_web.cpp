@@ -12,8 +12,12 @@
 // navigation_glue.js
 extern "C" {
 int ludo_nav_build(const float* verts, int nverts, const int* tris, int ntris, float cs, float ch,
-                   float agent_height, float agent_radius, float agent_climb, float agent_slope,
-                   int max_agents, float crowd_radius, int verts_per_poly, char* why, int why_len);
+                   float walkable_slope, int walkable_height, int walkable_climb,
+                   int walkable_radius, int max_edge_length, float max_simplification_error,
+                   int min_region_area, int merge_region_area, int verts_per_poly,
+                   float detail_sample_distance, float detail_sample_max_error, const float* bmin,
+                   const float* bmax, int width, int depth, float agent_height, float agent_radius,
+                   float agent_climb, int max_agents, float crowd_radius, char* why, int why_len);
 void ludo_nav_free(int h);
 std::uint32_t ludo_nav_nearest(int h, float x, float y, float z, float ex, float ey, float ez,
                                float* out);
@@ -38,14 +42,10 @@ namespace {
 
 using poly_ref = std::uint32_t;
 
-// The crowd sizes its placement box and neighbour grid from this; agents may be smaller.
-constexpr float k_crowd_agent_radius = 2.0f;
 // How far from a point the mesh is searched for its nearest point ("within a few units").
 constexpr float k_snap_extents[3] = {3.0f, 3.0f, 3.0f};
 constexpr int k_max_path_polys = 256;
 constexpr int k_max_corners = 32;
-// Detour's polygons have at most this many vertices (DT_VERTS_PER_POLYGON).
-constexpr int k_verts_per_polygon = 6;
 // What the glue writes for each crowd slot (see ludo_nav_update).
 constexpr int k_agent_stride = 28;
 constexpr int k_crowd_corners = 4;
@@ -131,12 +131,16 @@ class glue_mesh final : public nav_mesh {
 
 }  // namespace
 
-nav_build_result build_navmesh_steps(const nav_geometry& g, const nav_build_settings& s) {
+nav_build_result build_navmesh_steps(const nav_geometry& g, const nav_grid& grid) {
   char why[256] = {};
   const int handle = ludo_nav_build(
-      g.vertices.data(), g.vertex_count(), g.triangles.data(), g.triangle_count(), s.cell_size,
-      s.cell_height, s.agent_height, s.agent_radius, s.agent_max_climb, s.agent_max_slope,
-      nav_mesh::max_agents, k_crowd_agent_radius, k_verts_per_polygon, why, sizeof why);
+      g.vertices.data(), g.vertex_count(), g.triangles.data(), g.triangle_count(), grid.cell_size,
+      grid.cell_height, grid.walkable_slope, grid.walkable_height, grid.walkable_climb,
+      grid.walkable_radius, grid.max_edge_length, grid.max_simplification_error,
+      grid.min_region_area, grid.merge_region_area, grid.max_verts_per_poly,
+      grid.detail_sample_distance, grid.detail_sample_max_error, &grid.min.x, &grid.max.x,
+      grid.width, grid.depth, grid.agent_height, grid.agent_radius, grid.agent_max_climb,
+      nav_mesh::max_agents, nav_crowd_agent_radius, why, sizeof why);
   if (!handle) return {nullptr, why};
   return {std::make_unique<glue_mesh>(handle), {}};
 }
