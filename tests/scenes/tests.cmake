@@ -10,6 +10,7 @@ target_link_libraries(scenes_tests PRIVATE ludo_scenes nlohmann_json::nlohmann_j
 add_dependencies(scenes_tests ludo)
 ludo_test_program(saved_match_tests
   save/saved_match_test.cpp
+  save/saved_match_format_test.cpp
   board3d/main_fixture.cpp
 )
 target_link_libraries(saved_match_tests PRIVATE ludo_scenes SQLite::SQLite3)

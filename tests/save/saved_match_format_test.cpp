@@ -1,0 +1,158 @@
+// The stored form of a saved match. Saves already on devices were written in it: a match
+// must be written byte for byte as they were, saves made before a key was added must still
+// read, and a save that cannot be used must be refused in the words the log has always had.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "board/path.hpp"
+#include "save/saved_match.hpp"
+
+namespace {
+
+using json = nlohmann::json;
+using ludo::saved_match;
+using ludo::saved_match_2d;
+using ludo::saved_match_3d;
+
+saved_match_2d sample_2d() {
+  saved_match_2d m;
+  m.seated = m.is_player_playing = {true, true, true, false};
+  m.setup_bots = m.is_player_is_bot = {false, true, true, false};
+  const int steps[8] = {5, 57, 0, 0, 51, 52, 0, 0};
+  for (int p = 0; p < 8; ++p) {
+    m.player_pos[static_cast<std::size_t>(p)] = steps[p];
+    m.player_cube_num[static_cast<std::size_t>(p)] = ludo::path::cube_of(p / 4, steps[p]);
+  }
+  m.my_color = 2;
+  m.turn = 1;
+  m.dice_Value = 3;
+  m.ad_left = 2;
+  m.is_reward_user = true;
+  m.reward_value = 4;
+  m.match_rolls = {1, 0, 2, 0, 1, 3, 1, 0, 2, 2, 0, 1, 0, 1, 0, 1};
+  return m;
+}
+
+saved_match_3d sample_3d() {
+  saved_match_3d m;
+  m.Number_of_players = 3;
+  m.turn = 1;
+  m.dice_value = 5;
+  m.player_position = {14, 0, 0, 0, 3, 57, 0, 0, 27, 0, 0, 0, 150, 150, 150, 150};
+  m.checking_dice_number = {1, 2, 3, 4};
+  m.match_rolls = {3, 1, 0, 2, 2, 4, 0, 0, 1, 1, 1, 1, 1, 1, 0, 1};
+  m.match_forced = {3, 1, 0, 0};
+  return m;
+}
+
+// As this game has written them since the format began.
+constexpr const char* stored_2d =
+    R"({"ad_left":2,"dice_Value":3,"is_player_is_bot":[false,true,true,false],)"
+    R"("is_player_playing":[true,true,true,false],"is_reward_user":true,)"
+    R"("match_rolls":[1,0,2,0,1,3,1,0,2,2,0,1,0,1,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],)"
+    R"("my_color":2,"player_cube_num":[5,58,0,0,12,59,0,0,0,0,0,0,0,0,0,0],)"
+    R"("player_pos":[5,57,0,0,51,52,0,0,0,0,0,0,0,0,0,0],"reward_panel_showing":false,)"
+    R"("reward_value":4,"seated":[true,true,true,false],"setup_bots":[false,true,true,false],)"
+    R"("turn":1,"winner_index":1,"winner_list":[0,0,0,0]})";
+constexpr const char* stored_3d =
+    R"({"Number_of_players":3,"checking_dice_number":[1,2,3,4],"dice_value":5,)"
+    R"("match_forced":[3,1,0,0],)"
+    R"("match_rolls":[3,1,0,2,2,4,0,0,1,1,1,1,1,1,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],)"
+    R"("player_position":[14,0,0,0,3,57,0,0,27,0,0,0,150,150,150,150],"turn":1})";
+
+TEST(stored_form, is_written_byte_for_byte_as_saves_on_devices_are) {
+  const auto a = ludo::encode_saved_match(sample_2d());
+  EXPECT_EQ(a.format_version, 1);
+  EXPECT_EQ(a.kind, "2D");
+  EXPECT_EQ(a.state, stored_2d);
+  const auto b = ludo::encode_saved_match(sample_3d());
+  EXPECT_EQ(b.format_version, 1);
+  EXPECT_EQ(b.kind, "3D");
+  EXPECT_EQ(b.state, stored_3d);
+}
+
+// The stored form with one change to its state.
+platform::stored_match edited(const char* kind, const std::function<void(json&)>& edit) {
+  json j = json::parse(std::string(kind) == "2D" ? stored_2d : stored_3d);
+  edit(j);
+  return {1, kind, 0, j.dump()};
+}
+
+TEST(stored_form, reads_saves_written_before_keys_were_added) {
+  // "reward_panel_showing" (2D) and "match_forced" (3D) came after the first saves.
+  const auto a =
+      ludo::decode_saved_match(edited("2D", [](json& j) { j.erase("reward_panel_showing"); }));
+  ASSERT_TRUE(std::holds_alternative<saved_match>(a)) << std::get<std::string>(a);
+  EXPECT_EQ(std::get<saved_match_2d>(std::get<saved_match>(a)), sample_2d());
+  const auto b = ludo::decode_saved_match(edited("3D", [](json& j) { j.erase("match_forced"); }));
+  ASSERT_TRUE(std::holds_alternative<saved_match>(b)) << std::get<std::string>(b);
+  auto expected = sample_3d();
+  expected.match_forced = {};
+  EXPECT_EQ(std::get<saved_match_3d>(std::get<saved_match>(b)), expected);
+}
+
+TEST(stored_form, refusals_read_as_they_always_have) {
+  const struct {
+    const char* name;
+    platform::stored_match stored;
+    const char* why;
+  } cases[] = {
+      {"a later format",
+       {2, "2D", 0, stored_2d},
+       "it was written in format 2, which this version does not read"},
+      {"format beyond 32 bits",
+       {4294967297, "2D", 0, stored_2d},
+       "it was written in format 4294967297, which this version does not read"},
+      {"cut short",
+       {1, "2D", 0, std::string(stored_2d).substr(0, 40)},
+       "its state is not readable"},
+      {"not an object", {1, "3D", 0, "[1]"}, "its state is not readable"},
+      {"unknown kind",
+       {1, "chess", 0, stored_2d},
+       "it is of a kind this game does not know (\"chess\")"},
+      {"number missing", edited("2D", [](json& j) { j.erase("my_color"); }),
+       "\"my_color\" is missing or not a whole number"},
+      {"number as a fraction", edited("2D", [](json& j) { j["turn"] = 1.5; }),
+       "\"turn\" is missing or not a whole number"},
+      {"number below its range", edited("3D", [](json& j) { j["Number_of_players"] = -1; }),
+       "\"Number_of_players\" is -1, outside 1 to 4"},
+      {"number above its range", edited("2D", [](json& j) { j["winner_index"] = 1000000001; }),
+       "\"winner_index\" is 1000000001, outside 1 to 5"},
+      {"number beyond 32 bits", edited("2D", [](json& j) { j["dice_Value"] = -9000000000; }),
+       "\"dice_Value\" is -9000000000, outside 0 to 6"},
+      {"flag as a number", edited("2D", [](json& j) { j["is_reward_user"] = 1; }),
+       "\"is_reward_user\" is missing or not true or false"},
+      {"later flag of the wrong type",
+       edited("2D", [](json& j) { j["reward_panel_showing"] = -1; }),
+       "\"reward_panel_showing\" is missing or not true or false"},
+      {"list missing", edited("2D", [](json& j) { j.erase("seated"); }),
+       "\"seated\" is not a list of 4"},
+      {"list too long", edited("3D", [](json& j) { j["match_rolls"].push_back(0); }),
+       "\"match_rolls\" is not a list of 32"},
+      {"list entry above its range", edited("2D", [](json& j) { j["player_pos"][15] = 58; }),
+       "\"player_pos\"[15] is not a whole number from 0 to 57"},
+      {"later list entry as text", edited("3D", [](json& j) { j["match_forced"][3] = "x"; }),
+       "\"match_forced\"[3] is not a whole number from 0 to 1000000"},
+      {"flag list entry as text", edited("2D", [](json& j) { j["seated"][3] = "x"; }),
+       "\"seated\"[3] is not true or false"},
+      {"pawn off its route", edited("2D", [](json& j) { j["player_cube_num"][0] = 9; }),
+       "pawn 0 stands on cube 9, not on the cube of its route step 5"},
+      {"picked rolls beyond rolls", edited("2D", [](json& j) { j["match_rolls"][6] = 9; }),
+       "seat 0 has more picked rolls than rolls"},
+      {"forced sixes beyond sixes", edited("3D", [](json& j) { j["match_forced"][0] = 5; }),
+       "seat 0 has more forced sixes than sixes"},
+      {"seat out on the board", edited("3D", [](json& j) { j["player_position"][12] = 3; }),
+       "pawn 12 is at route step 3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto d = ludo::decode_saved_match(c.stored);
+    ASSERT_TRUE(std::holds_alternative<std::string>(d));
+    EXPECT_EQ(std::get<std::string>(d), c.why);
+  }
+}
+
+}  // namespace
