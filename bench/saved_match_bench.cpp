@@ -17,8 +17,10 @@
 #include "platform/settings_store.hpp"
 #include "platform/sqlite_match_store.hpp"
 #include "platform/sqlite_settings_store.hpp"
+#include "save/saved_match_format.hpp"
+#include "save/saved_match_keeper.hpp"
+#include "save/saved_match_store.hpp"
 #include "scenes/ludo_scene.hpp"
-#include "save/saved_match.hpp"
 
 namespace {
 

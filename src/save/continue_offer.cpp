@@ -1,11 +1,16 @@
 #include "save/continue_offer.hpp"
 
+#include <algorithm>
+#include <limits>
+#include <string>
 #include <utility>
 
 #include "frontend/async_load.hpp"
+#include "frontend/scene_names.hpp"
 #include "platform/engine.hpp"
 #include "platform/record.hpp"
 #include "platform/ui.hpp"
+#include "save/saved_match_store.hpp"
 #include "scenes/ui_kit.hpp"
 
 namespace ludo {
@@ -21,7 +26,54 @@ void show(platform::object* o, bool shown) {
 
 platform::text_label& text_of(platform::object& o) { return *o.get<platform::text_label>(); }
 
+// Writes the saved setup to the settings, asks the store for a resume and gives the match's
+// scene, whose keeper then puts the saved match back at its first frame.
+const char* prepare_resume(platform::engine& e, const saved_match& m) {
+  platform::settings_store& settings = e.settings();
+  e.saved_matches().request_resume(true);
+  if (const auto* a = std::get_if<saved_match_2d>(&m)) {
+    settings.set_int("my_color", a->my_color);
+    for (int s = 0; s < 4; ++s) {
+      settings.set_int("is_bot" + std::to_string(s + 1),
+                       a->setup_bots[static_cast<std::size_t>(s)] ? 1 : 0);
+      settings.set_int("is_player_playing" + std::to_string(s + 1),
+                       a->seated[static_cast<std::size_t>(s)] ? 1 : 0);
+    }
+    return scene_ludo;
+  }
+  settings.set_int("players", std::get<saved_match_3d>(m).Number_of_players);
+  return scene_main;
+}
+
 }  // namespace
+
+std::string describe_saved_match(const saved_match& m, std::int64_t saved_at, std::int64_t now) {
+  std::string line;
+  if (const auto* a = std::get_if<saved_match_2d>(&m)) {
+    const auto seats = std::count(a->seated.begin(), a->seated.end(), true);
+    line = "2D, " + std::to_string(seats) + " players";
+  } else {
+    const int n = std::get<saved_match_3d>(m).Number_of_players;
+    line = n == 1 ? std::string("3D, vs Computer") : "3D, " + std::to_string(n) + " players";
+  }
+  // A clock set back since the save reads as just now rather than as a time to come. Any
+  // 64-bit time can stand in the file: the difference is taken without overflowing.
+  std::int64_t elapsed = 0;
+  if (saved_at < now)
+    elapsed = saved_at < 0 && now > std::numeric_limits<std::int64_t>::max() + saved_at
+                  ? std::numeric_limits<std::int64_t>::max()
+                  : now - saved_at;
+  const std::int64_t minutes = elapsed / 60;
+  if (minutes < 1)
+    line += ", just now";
+  else if (minutes < 60)
+    line += ", " + std::to_string(minutes) + " min ago";
+  else if (minutes < 48 * 60)
+    line += ", " + std::to_string(minutes / 60) + " h ago";
+  else
+    line += ", " + std::to_string(minutes / (24 * 60)) + " days ago";
+  return line;
+}
 
 void continue_offer::start() {
   m_saved = read_saved_match(eng());

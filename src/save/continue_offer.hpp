@@ -76,6 +76,9 @@ class continue_offer : public platform::component {
   bool m_leaving = false;
 };
 
+// What the launcher says about a save, e.g. "2D, 3 players, 14 min ago".
+std::string describe_saved_match(const saved_match& m, std::int64_t saved_at, std::int64_t now);
+
 // The pieces, made in drawing order: the component on an object of its own, the Continue
 // button among the launcher's buttons, and the question over every panel that can start a
 // match (under the loading screen). The scene routes its start buttons through ask_first.

@@ -20,10 +20,10 @@
 #include "menus/pause_menu.hpp"
 #include "platform/engine.hpp"
 #include "platform/settings_store.hpp"
+#include "save/saved_match_keeper.hpp"
 #include "scenes/ludo_dice_roll.hpp"
 #include "scenes/ludo_menus.hpp"
 #include "scenes/options_ui.hpp"
-#include "save/saved_match.hpp"
 #include "scenes/ui_kit.hpp"
 
 namespace ludo {

@@ -35,7 +35,7 @@
 #include "art3d/art3d.hpp"
 #include "scenes/match_prompts.hpp"
 #include "scenes/options_ui.hpp"
-#include "save/saved_match.hpp"
+#include "save/saved_match_keeper3d.hpp"
 #include "scenes/ui_kit.hpp"
 
 namespace ludo {

@@ -13,7 +13,12 @@ add_library(ludo_scenes STATIC
   ${CMAKE_CURRENT_LIST_DIR}/main_menu_scene.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_scene.cpp
   ${CMAKE_CURRENT_LIST_DIR}/match_prompts.cpp
-  ${CMAKE_SOURCE_DIR}/src/save/saved_match.cpp
+  ${CMAKE_SOURCE_DIR}/src/save/saved_field.cpp
+  ${CMAKE_SOURCE_DIR}/src/save/saved_match_format.cpp
+  ${CMAKE_SOURCE_DIR}/src/save/saved_match_keeper.cpp
+  ${CMAKE_SOURCE_DIR}/src/save/saved_match_keeper3d.cpp
+  ${CMAKE_SOURCE_DIR}/src/save/saved_match_rules.cpp
+  ${CMAKE_SOURCE_DIR}/src/save/saved_match_store.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scenes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/start_scene.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui_kit.cpp

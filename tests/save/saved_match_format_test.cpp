@@ -1,14 +1,17 @@
 // The stored form of a saved match. Saves already on devices were written in it: a match
 // must be written byte for byte as they were, saves made before a key was added must still
 // read, and a save that cannot be used must be refused in the words the log has always had.
+#include "save/saved_match_format.hpp"
+
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <type_traits>
 
 #include "board/path.hpp"
-#include "save/saved_match.hpp"
 
 namespace {
 
@@ -152,6 +155,165 @@ TEST(stored_form, refusals_read_as_they_always_have) {
     const auto d = ludo::decode_saved_match(c.stored);
     ASSERT_TRUE(std::holds_alternative<std::string>(d));
     EXPECT_EQ(std::get<std::string>(d), c.why);
+  }
+}
+
+// Format 1 row by row, in the order a save is read, as the saves on devices have it: a row
+// that changed here would change what those saves mean. Flags take no range.
+struct stored_row {
+  const char* key;
+  int lo;
+  int hi;
+  bool may_be_absent;
+};
+
+constexpr stored_row format_1_2d[] = {
+    {"my_color", 0, 3, false},
+    {"seated", 0, 0, false},
+    {"setup_bots", 0, 0, false},
+    {"player_pos", 0, 57, false},
+    {"player_cube_num", 0, 76, false},
+    {"turn", 0, 3, false},
+    {"dice_Value", 0, 6, false},
+    {"is_player_is_bot", 0, 0, false},
+    {"is_player_playing", 0, 0, false},
+    {"winner_list", 0, 4, false},
+    {"winner_index", 1, 5, false},
+    {"ad_left", 0, 4, false},
+    {"reward_panel_showing", 0, 0, true},
+    {"is_reward_user", 0, 0, false},
+    {"reward_value", 0, 6, false},
+    {"match_rolls", 0, 1000000, false},
+};
+
+constexpr stored_row format_1_3d[] = {
+    {"Number_of_players", 1, 4, false},    {"turn", 0, 3, false},
+    {"dice_value", 0, 6, false},           {"player_position", 0, 150, false},
+    {"checking_dice_number", 0, 6, false}, {"match_rolls", 0, 1000000, false},
+    {"match_forced", 0, 1000000, true},
+};
+
+// A member's entries: one for a single value, n for a list.
+template <class T>
+struct entries {
+  using type = T;
+  static constexpr bool list = false;
+  static constexpr std::size_t n = 1;
+};
+template <class T, std::size_t size>
+struct entries<std::array<T, size>> {
+  using type = T;
+  static constexpr bool list = true;
+  static constexpr std::size_t n = size;
+};
+
+// Every entry of a value set to x (flags: x != 0).
+template <class T>
+void set_all(T& v, int x) {
+  if constexpr (entries<T>::list)
+    for (auto& e : v) e = static_cast<typename T::value_type>(x);
+  else
+    v = static_cast<T>(x);
+}
+
+std::string q(const char* key) { return std::string("\"") + key + "\""; }
+
+// One row: a value at either end of its range comes back as it went in and changes only its
+// own key; one just outside, one of another type, a list of another length and a missing key
+// are refused with the reason that names the key, except that a key added later may be
+// missing and then reads as the record's default.
+template <class Record, class Table, class Field>
+void check_row(const Table& table, const Field& f, const stored_row& row) {
+  using T = std::remove_cvref_t<decltype(std::declval<Record&>().*(f.member))>;
+  constexpr bool list = entries<T>::list;
+  constexpr bool is_flag = std::is_same_v<typename entries<T>::type, bool>;
+  constexpr std::size_t n = entries<T>::n;
+  const Record base;
+  const json stored_base = ludo::write_fields(table, base);
+
+  const int ends[2] = {is_flag ? 0 : row.lo, is_flag ? 1 : row.hi};
+  for (int x : ends) {
+    SCOPED_TRACE("value " + std::to_string(x));
+    Record r = base;
+    set_all(r.*f.member, x);
+    const json j = ludo::write_fields(table, r);
+    EXPECT_EQ(j.size(), stored_base.size());
+    for (const auto& [k, v] : j.items()) {
+      if (k == row.key) continue;
+      EXPECT_EQ(v, stored_base[k]) << "the row also writes " << k;
+    }
+    Record back;
+    EXPECT_EQ(ludo::read_fields(table, j, back), "");
+    EXPECT_TRUE(back == r) << j.dump();
+  }
+
+  const auto refused = [&](const std::function<void(json&)>& edit, const std::string& why) {
+    json j = stored_base;
+    edit(j);
+    Record back;
+    EXPECT_EQ(ludo::read_fields(table, j, back), why) << j.dump();
+  };
+  const std::string key = row.key;
+  const std::string type_fault =
+      is_flag ? " is missing or not true or false" : " is missing or not a whole number";
+  const std::string length_fault = " is not a list of " + std::to_string(n);
+  const std::string last = "[" + std::to_string(n - 1) + "]";
+  const std::string entry_fault = is_flag
+                                      ? " is not true or false"
+                                      : " is not a whole number from " + std::to_string(row.lo) +
+                                            " to " + std::to_string(row.hi);
+  if (!is_flag) {
+    for (int x : {row.lo - 1, row.hi + 1}) {
+      if constexpr (list)
+        refused([&](json& j) { j[key][n - 1] = x; }, q(row.key) + last + entry_fault);
+      else
+        refused([&](json& j) { j[key] = x; }, q(row.key) + " is " + std::to_string(x) +
+                                                  ", outside " + std::to_string(row.lo) + " to " +
+                                                  std::to_string(row.hi));
+    }
+  }
+  if constexpr (list) {
+    refused([&](json& j) { j[key][n - 1] = is_flag ? json(1) : json("1"); },
+            q(row.key) + last + entry_fault);
+    refused([&](json& j) { j[key].push_back(j[key][0]); }, q(row.key) + length_fault);
+    refused([&](json& j) { j[key] = j[key][0]; }, q(row.key) + length_fault);
+  } else {
+    refused([&](json& j) { j[key] = is_flag ? json(1) : json("1"); }, q(row.key) + type_fault);
+  }
+  json without = stored_base;
+  without.erase(key);
+  Record back;
+  const std::string why = ludo::read_fields(table, without, back);
+  if (row.may_be_absent) {
+    EXPECT_EQ(why, "");
+    EXPECT_TRUE(back == base);
+  } else {
+    EXPECT_EQ(why, q(row.key) + (list ? length_fault : type_fault));
+  }
+}
+
+template <class Record, class Table, std::size_t n>
+void check_table(const Table& table, const stored_row (&rows)[n]) {
+  EXPECT_EQ(std::tuple_size_v<Table>, n);
+  std::size_t i = 0;
+  ludo::for_each_field(table, [&](const auto& f) {
+    if (i >= n) return;
+    const stored_row& row = rows[i++];
+    SCOPED_TRACE(row.key);
+    EXPECT_STREQ(f.key, row.key);
+    EXPECT_EQ(f.may_be_absent, row.may_be_absent);
+    check_row<Record>(table, f, row);
+  });
+}
+
+TEST(stored_form, every_row_of_the_tables_comes_back_and_is_range_checked) {
+  {
+    SCOPED_TRACE("2D");
+    check_table<saved_match_2d>(ludo::saved_fields_2d, format_1_2d);
+  }
+  {
+    SCOPED_TRACE("3D");
+    check_table<saved_match_3d>(ludo::saved_fields_3d, format_1_3d);
   }
 }
 

@@ -1,8 +1,6 @@
 // The unfinished match kept for Continue: what is written at a resting point comes back
 // into the match records and onto the board, a save that cannot be used is set aside, the
 // launcher asks before a new match replaces a saved one, and a finished match clears it.
-#include "save/saved_match.hpp"
-
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -29,6 +27,9 @@
 #include "platform/sqlite_settings_store.hpp"
 #include "platform/ui.hpp"
 #include "save/continue_offer.hpp"
+#include "save/saved_match_format.hpp"
+#include "save/saved_match_keeper.hpp"
+#include "save/saved_match_keeper3d.hpp"
 #include "scenes/ludo_scene.hpp"
 #include "scenes/main_menu_scene.hpp"
 #include "scenes/start_scene.hpp"
