@@ -15,7 +15,7 @@ out vec4 o_color;
 void main() {
   ivec2 px = ivec2(gl_FragCoord.xy);
   float z = texelFetch(u_depth, px, 0).r;
-  vec4 shade = texelFetch(u_in_shadow, px, 0);
+  vec4 dark = texelFetch(u_in_shadow, px, 0);
   vec2 ndc = (gl_FragCoord.xy - u_viewport.xy) / u_viewport.zw * 2.0 - 1.0;
   vec4 w = u_to_world * vec4(ndc, z * 2.0 - 1.0, 1.0);
   vec3 world = w.xyz / w.w;
@@ -28,6 +28,6 @@ void main() {
     float near = clamp(1.0 - gap / (3.0 * b.w), 0.3, 1.0);
     kept *= 1.0 - 0.9 * disc * near * step(-0.1 * b.w, gap);
   }
-  // Blended as shade * (1 - kept) + picture * (1 - coverage * (1 - kept)).
-  o_color = vec4(shade.rgb * (1.0 - kept), 1.0 - shade.a * (1.0 - kept));
+  // Blended as dark * (1 - kept) + picture * (1 - coverage * (1 - kept)).
+  o_color = vec4(dark.rgb * (1.0 - kept), 1.0 - dark.a * (1.0 - kept));
 }

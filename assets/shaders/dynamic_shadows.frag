@@ -26,7 +26,7 @@ void main() {
   float z = texelFetch(u_depth, px, 0).r;
   // The colour in full shadow premultiplied by how much of the pixel takes shadows (its
   // edges are blends).
-  vec4 shade = texelFetch(u_in_shadow, px, 0);
+  vec4 dark = texelFetch(u_in_shadow, px, 0);
   vec2 ndc = (gl_FragCoord.xy - u_viewport.xy) / u_viewport.zw * 2.0 - 1.0;
   vec4 w = u_to_world * vec4(ndc, z * 2.0 - 1.0, 1.0);
   vec3 world = w.xyz / w.w;
@@ -35,10 +35,11 @@ void main() {
   n *= inversesqrt(max(dot(n, n), 1e-20));
   n = dot(n, u_eye - world) < 0.0 ? -n : n;
   vec3 p = shadow_coord(u_shadow_matrix, world, n, u_normal_offset);
-  float still = shadow_filter(u_shadow_static, p, u_shadow_texel);
-  float kept = still > 0.004 ? min(shadow_filter(u_shadow_all, p, u_shadow_texel) / still, 1.0)
-                             : 1.0;
+  float static_sun = shadow_filter(u_shadow_static, p, u_shadow_texel);
+  float kept = static_sun > 0.004
+                   ? min(shadow_filter(u_shadow_all, p, u_shadow_texel) / static_sun, 1.0)
+                   : 1.0;
   kept = outside_shadow_map(p) ? 1.0 : kept;
-  // Blended as shade * (1 - kept) + picture * (1 - coverage * (1 - kept)).
-  o_color = vec4(shade.rgb * (1.0 - kept), 1.0 - shade.a * (1.0 - kept));
+  // Blended as dark * (1 - kept) + picture * (1 - coverage * (1 - kept)).
+  o_color = vec4(dark.rgb * (1.0 - kept), 1.0 - dark.a * (1.0 - kept));
 }

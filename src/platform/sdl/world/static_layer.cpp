@@ -246,7 +246,7 @@ bool static_layer::make_targets() {
       m_no_multisampling = true;
       return make_targets();
     }
-    m_log("The 3D world's still picture can't be kept here; every frame is drawn in full");
+    m_log("The 3D world's static layer can't be cached here; every frame is drawn in full");
     m_broken = true;
     return false;
   }
@@ -464,8 +464,8 @@ void static_layer::draw_dynamic_smoothed(const shadow_rects& reach) {
   }
   const light_state& l = frame.look.light;
 
-  // A rectangle drawn in an earlier frame with the same dynamic objects in it, still as they
-  // were, shows the same now, unless one that changed elsewhere casts its shadow into it
+  // A rectangle drawn in an earlier frame with the same dynamic objects in it, as they
+  // were then, shows the same now, unless one that changed elsewhere casts its shadow into it
   // (where it falls now, or fell then): it is kept as the target holds it. The breathing
   // characters of a seat take a new pose a few frames apart, while one walks every frame.
   std::unordered_map<const void*, const draw_item*> kept_items;
