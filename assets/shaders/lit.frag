@@ -15,7 +15,10 @@ in highp vec3 v_shadow;
 out vec4 o_color;
 
 float sunlight(highp vec3 p) {
-  return outside_shadow_map(p) ? 1.0 : shadow_filter(u_shadow_map, p, u_shadow_texel);
+  // Both are worked out for every pixel: a branch round the lookups would cost as much on
+  // the software rasteriser, which runs both sides.
+  float s = shadow_filter(u_shadow_map, p, u_shadow_texel);
+  return outside_shadow_map(p) ? 1.0 : s;
 }
 
 void main() {

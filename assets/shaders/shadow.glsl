@@ -18,7 +18,7 @@ bool outside_shadow_map(highp vec3 p) {
 // itself a 2 x 2 filter in the hardware, so together they fade an edge over about three
 // texels, which reads as a soft shadow. Every lookup is paid for each pixel of the board
 // and the table on a software rasteriser, so there are no more than two.
-float shadow_filter(sampler2DShadow map, highp vec3 p, highp vec2 texel) {
+float shadow_filter(sampler2DShadow map, highp vec3 p, vec2 texel) {
   highp vec2 d = texel * vec2(0.9, 0.6);
   float s = texture(map, vec3(p.xy + d, p.z));
   s += texture(map, vec3(p.xy - d, p.z));
