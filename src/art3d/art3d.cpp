@@ -228,10 +228,14 @@ void build_model(platform::scene& s, platform::object& parent, const model_desc&
     o.local_position = p.pivot;
     o.local_rotation = p.rotation;
     made[p.name] = &o;
-    if (auto mesh = part_mesh(model, p, seat, false))
-      o.add<platform::mesh_display>(std::move(mesh), platform::material{});
+    if (auto mesh = part_mesh(model, p, seat, false)) {
+      platform::material mat;
+      mat.sort_key = p.sort_key;
+      o.add<platform::mesh_display>(std::move(mesh), mat);
+    }
     if (auto mesh = part_mesh(model, p, seat, true)) {
       platform::material glow;
+      glow.sort_key = p.sort_key;
       glow.lit = false;
       glow.casts_shadow = false;
       glow.emission = 1.0f;

@@ -193,11 +193,14 @@ void make_board(platform::scene& s, platform::object& root) {
   // shadow map, where it would be the largest thing to draw.
   platform::material top_mat;
   top_mat.casts_shadow = false;
+  top_mat.sort_key = platform::ground_sort_key;
   s.create("board_top", &root).add<platform::mesh_display>(board_top_mesh(), top_mat);
   platform::material board_mat;
+  board_mat.sort_key = platform::ground_sort_key;
   s.create("board_frame", &root).add<platform::mesh_display>(frame, board_mat);
   platform::material table_mat;
   table_mat.casts_shadow = false;
+  table_mat.sort_key = platform::ground_sort_key;
   s.create("board_table", &root).add<platform::mesh_display>(table, table_mat);
 }
 

@@ -1,7 +1,18 @@
 # Writes a C++ source that holds each of the given text files as a string, so that the game
-# and the headless tests read the model descriptions without any file I/O.
+# and the headless tests read the model descriptions (and the shaders) without any file I/O.
 #
 # Run as: cmake -DOUT=<file.cpp> -DFILES=<a;b;...> -P embed_files.cmake
+# with, for a list other than the models', -DHEADER=<include> -DNAMESPACE=<ns> -DFROM=<folder>
+# naming the header that declares embedded_file and embedded_files() in that namespace.
+if(NOT HEADER)
+  set(HEADER "art3d/embedded_files.hpp")
+endif()
+if(NOT NAMESPACE)
+  set(NAMESPACE "ludo::art3d")
+endif()
+if(NOT FROM)
+  set(FROM "assets/models")
+endif()
 set(body "")
 foreach(path IN LISTS FILES)
   get_filename_component(name "${path}" NAME)
@@ -12,10 +23,10 @@ foreach(path IN LISTS FILES)
   endif()
   string(APPEND body "    {\"${name}\", R\"ludo_text(${text})ludo_text\"},\n")
 endforeach()
-set(content "// Made by the build from assets/models; edit those files instead.\n\
-#include \"art3d/embedded_files.hpp\"\n\
+set(content "// Made by the build from ${FROM}; edit those files instead.\n\
+#include \"${HEADER}\"\n\
 \n\
-namespace ludo::art3d {\n\
+namespace ${NAMESPACE} {\n\
 \n\
 namespace {\n\
 const embedded_file files[] = {\n\
@@ -24,7 +35,7 @@ ${body}};\n\
 \n\
 std::span<const embedded_file> embedded_files() { return files; }\n\
 \n\
-}  // namespace ludo::art3d\n")
+}  // namespace ${NAMESPACE}\n")
 # Rewrite only on a change, so that an unrelated configure does not rebuild the game.
 if(EXISTS "${OUT}")
   file(READ "${OUT}" old)

@@ -203,8 +203,10 @@ class model_parser {
         p.rotation = r.vector("the rotation");
       else if (option == "mirror")
         mirror = std::string(r.word("the mirrored part's name"));
+      else if (option == "sort")
+        p.sort_key = static_cast<int>(r.number("the sort key"));
       else
-        r.fail("unknown part option '" + std::string(option) + "' (expected rot or mirror)");
+        r.fail("unknown part option '" + std::string(option) + "' (expected rot, mirror or sort)");
     }
     if (r.failed()) return;
     if (has_part(p.name) || (!mirror.empty() && has_part(mirror)) || p.name == mirror) {

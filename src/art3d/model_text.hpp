@@ -41,6 +41,8 @@ struct part_desc {
   glm::vec3 pivot{0.0f};
   glm::vec3 rotation{0.0f};
   std::vector<shape_desc> shapes;
+  // The meshes' sort key (platform::material::sort_key).
+  int sort_key = 0;
   int line = 0;
 };
 

@@ -57,7 +57,14 @@ struct material {
   // A dark edge where the surface turns away from the eye, of this strength (0 = none), so
   // that a figure keeps its outline on a ground of its own colour.
   float rim = 0.0f;
+  // Where an opaque mesh goes in the drawing order: by ascending key, then near to far. The
+  // wide surfaces that others stand on or before (board, table, the stage's floor and
+  // backdrop) take ground_sort_key, so that they are drawn after what stands there and the
+  // depth test spares their shading under it.
+  int sort_key = 0;
 };
+
+constexpr int ground_sort_key = 1;
 
 // Draws a mesh with the object's world transform. Switched off through `enabled`, without
 // touching the object's active flag.

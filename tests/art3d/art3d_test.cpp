@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <glm/gtc/matrix_transform.hpp>
 #include <map>
 #include <set>
+#include <string>
 
 #include "board3d/board_layout.hpp"
 #include "platform/scene.hpp"
@@ -618,4 +620,30 @@ TEST(Art3dProps, StagePodiumTopIsAtTheRootAndTheBackdropBehind) {
   const auto mesh = art::part_mesh(stage, *top, 0, false);
   EXPECT_NEAR(mesh->bounds_max.y, 0.0f, 1e-4f);
   EXPECT_GT(mesh->bounds_max.x, 1.0f);
+}
+
+// The board, its frame and table, and the stage's floor and backdrop are drawn after what
+// stands on or before them, so that the depth test spares their shading there; the art says
+// so through the sort key, and only for those.
+TEST(Art3dProps, TheWideSurfacesAloneAreDrawnAfterWhatStandsOnThem) {
+  ludo_test::test_engine te;
+  platform::scene s(te.eng, "art");
+  platform::object& root = s.create("root");
+  art::make_board(s, s.create("board", &root));
+  art::make_winner_stage(s, s.create("stage", &root));
+  art::make_die(s, s.create("die", &root), 1);
+  art::make_character(s, s.create("hero", &root), art::character_kind::arthur);
+  const std::set<std::string> ground = {"board_top", "board_frame", "board_table", "floor",
+                                        "backdrop"};
+  std::set<std::string> seen;
+  const std::function<void(const platform::object&)> walk = [&](const platform::object& o) {
+    if (const auto* d = o.get<platform::mesh_display>()) {
+      const bool wide = ground.count(o.name()) > 0;
+      EXPECT_EQ(d->mat.sort_key, wide ? platform::ground_sort_key : 0) << o.name();
+      if (wide) seen.insert(o.name());
+    }
+    for (const platform::object* c : o.children()) walk(*c);
+  };
+  walk(root);
+  EXPECT_EQ(seen, ground);
 }

@@ -412,7 +412,7 @@ bool check_still(platform::engine& eng, platform::sdl_backend& window, const std
     std::printf(
         "{\"still\":\"%s\",\"frames\":%d,\"presented\":%lld,\"builds\":%lld,"
         "\"over_picture\":%lld,\"shadow_redraws\":%lld,\"partial\":%lld}\n",
-        step, frames, presented, world.still_layer_builds(), world.still_layer_frames(),
+        step, frames, presented, world.static_layer_builds(), world.static_layer_frames(),
         world.shadow_redraws() - shadows, world.shadow_partial_redraws() - partial);
     shadows = world.shadow_redraws();
     partial = world.shadow_partial_redraws();
@@ -433,7 +433,7 @@ bool check_still(platform::engine& eng, platform::sdl_backend& window, const std
   // it from elsewhere must still show in the next frame.
   object* blue = eng.find_object("blue_box");
   if (!blue) return false;
-  const long long kept_before = world.kept_mover_rects();
+  const long long kept_before = world.cached_dynamic_rects();
   float turn = 0.01f;
   for (int i = 0; i < 30; ++i) {
     box->local_position.y += nudge;
@@ -445,7 +445,7 @@ bool check_still(platform::engine& eng, platform::sdl_backend& window, const std
     eng.frame(1.0f / 60.0f);
   }
   std::printf("{\"kept\":\"two_movers\",\"kept_rects\":%lld}\n",
-              world.kept_mover_rects() - kept_before);
+              world.cached_dynamic_rects() - kept_before);
   if (!shot("two_movers")) return false;
   const glm::vec3 red_before = box->local_position;
   box->local_position = test_view::red_over_blue;

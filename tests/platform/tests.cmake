@@ -32,3 +32,9 @@ ludo_test_program(sdl_text_tests
 )
 target_link_libraries(sdl_text_tests PRIVATE ludo_sdl)
 add_dependencies(sdl_text_tests ludo)
+
+# The world renderer's shaders as the build embeds them, their includes replaced.
+ludo_test_program(sdl_shader_tests
+  platform/shader_source_test.cpp
+)
+target_link_libraries(sdl_shader_tests PRIVATE ludo_sdl)

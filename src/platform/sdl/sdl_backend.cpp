@@ -748,8 +748,8 @@ sdl_backend::render_timing sdl_backend::time_loop(int frames,
   }
   const long long before = m_presented;
   const long long shadows_before = m_world ? m_world->shadow_redraws() : 0;
-  const long long still_before = m_world ? m_world->still_layer_frames() : 0;
-  const long long kept_before = m_world ? m_world->kept_mover_rects() : 0;
+  const long long still_before = m_world ? m_world->static_layer_frames() : 0;
+  const long long kept_before = m_world ? m_world->cached_dynamic_rects() : 0;
   const long long repaired_before = m_world ? m_world->repaired_frames() : 0;
   time_frames(frames, bare, full, t.bare_ms, t.bare_p95_ms, t.scene_ms, t.scene_p95_ms,
               t.bare_cpu_ms, t.scene_cpu_ms, put_back, keep);
@@ -760,8 +760,8 @@ sdl_backend::render_timing sdl_backend::time_loop(int frames,
   t.presented = static_cast<int>(m_presented - before);
   if (m_world) {
     t.shadow_redraws = static_cast<int>(m_world->shadow_redraws() - shadows_before);
-    t.still_frames = static_cast<int>(m_world->still_layer_frames() - still_before);
-    t.kept_rects = static_cast<int>(m_world->kept_mover_rects() - kept_before);
+    t.still_frames = static_cast<int>(m_world->static_layer_frames() - still_before);
+    t.kept_rects = static_cast<int>(m_world->cached_dynamic_rects() - kept_before);
     t.repaired_frames = static_cast<int>(m_world->repaired_frames() - repaired_before);
     t.meshes = m_world->drawn_meshes();
     t.triangles = m_world->drawn_triangles();

@@ -1,3 +1,29 @@
+# The world renderer's shaders (assets/shaders), compiled in as the model descriptions are:
+# a changed file regenerates this source.
+set(LUDO_SHADER_FILES
+  ${CMAKE_SOURCE_DIR}/assets/shaders/shadow.glsl
+  ${CMAKE_SOURCE_DIR}/assets/shaders/lit.vert
+  ${CMAKE_SOURCE_DIR}/assets/shaders/lit.frag
+  ${CMAKE_SOURCE_DIR}/assets/shaders/depth.vert
+  ${CMAKE_SOURCE_DIR}/assets/shaders/depth.frag
+  ${CMAKE_SOURCE_DIR}/assets/shaders/particle.vert
+  ${CMAKE_SOURCE_DIR}/assets/shaders/particle.frag
+  ${CMAKE_SOURCE_DIR}/assets/shaders/full_view.vert
+  ${CMAKE_SOURCE_DIR}/assets/shaders/copy.frag
+  ${CMAKE_SOURCE_DIR}/assets/shaders/depth_copy.frag
+  ${CMAKE_SOURCE_DIR}/assets/shaders/dynamic_shadows.frag
+  ${CMAKE_SOURCE_DIR}/assets/shaders/blob.frag
+)
+set(LUDO_EMBEDDED_SHADERS ${CMAKE_BINARY_DIR}/generated/world_embedded_shaders.cpp)
+add_custom_command(
+  OUTPUT ${LUDO_EMBEDDED_SHADERS}
+  COMMAND ${CMAKE_COMMAND} "-DOUT=${LUDO_EMBEDDED_SHADERS}" "-DFILES=${LUDO_SHADER_FILES}"
+          -DHEADER=platform/sdl/world/shader_source.hpp -DNAMESPACE=platform::world
+          -DFROM=assets/shaders -P ${CMAKE_SOURCE_DIR}/src/art3d/embed_files.cmake
+  DEPENDS ${LUDO_SHADER_FILES} ${CMAKE_SOURCE_DIR}/src/art3d/embed_files.cmake
+  COMMENT "Embedding the world renderer's shaders"
+  VERBATIM)
+
 # The SDL2 + OpenGL ES 3.0 backend. GL is reached through SDL_GL_GetProcAddress, so no GL
 # library is linked.
 add_library(ludo_sdl STATIC
@@ -16,6 +42,13 @@ add_library(ludo_sdl STATIC
   ${CMAKE_CURRENT_LIST_DIR}/text_prefetch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui_renderer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/world_renderer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/world/draw_list.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/world/gpu_meshes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/world/mesh_pass.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/world/shader_source.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/world/shadow_pass.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/world/static_layer.cpp
+  ${LUDO_EMBEDDED_SHADERS}
 )
 target_include_directories(ludo_sdl PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(ludo_sdl PUBLIC ludo_platform PkgConfig::SDL2)

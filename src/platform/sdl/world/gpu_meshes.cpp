@@ -1,0 +1,75 @@
+#include "platform/sdl/world/gpu_meshes.hpp"
+
+#include <cstddef>
+
+#include "platform/mesh.hpp"
+
+namespace platform::world {
+
+gpu_meshes::~gpu_meshes() {
+  for (auto& [key, m] : m_meshes) {
+    gl::DeleteVertexArrays(1, &m.vao);
+    gl::DeleteBuffers(1, &m.vbo);
+    gl::DeleteBuffers(1, &m.ibo);
+  }
+}
+
+const gpu_mesh* gpu_meshes::upload(const std::shared_ptr<const mesh_data>& m) {
+  auto [it, fresh] = m_meshes.try_emplace(m.get());
+  gpu_mesh& g = it->second;
+  if (!fresh && g.source.lock() == m) return &g;
+  // A new mesh, or a new one at the address of one that died since the last sweep.
+  if (!g.vao) {
+    gl::GenVertexArrays(1, &g.vao);
+    gl::GenBuffers(1, &g.vbo);
+    gl::GenBuffers(1, &g.ibo);
+  }
+  g.source = m;
+  g.generation = ++m_uploads;
+  g.index_count = static_cast<GLsizei>(m->indices.size());
+  // The box is worked out here rather than taken from the mesh, so that a mesh whose maker
+  // never set its bounds is still culled right.
+  glm::vec3 lo(0.0f), hi(0.0f);
+  if (!m->vertices.empty()) lo = hi = m->vertices.front().position;
+  for (const mesh_vertex& v : m->vertices) {
+    lo = glm::min(lo, v.position);
+    hi = glm::max(hi, v.position);
+  }
+  g.centre = (lo + hi) * 0.5f;
+  g.half_extent = (hi - lo) * 0.5f;
+  gl::BindVertexArray(g.vao);
+  gl::BindBuffer(GL_ARRAY_BUFFER, g.vbo);
+  // As the mesh holds them: its maker shares the vertices of a flat face between its
+  // triangles (mesh_data::merge_identical_vertices), so the card shades each corner once.
+  gl::BufferData(GL_ARRAY_BUFFER, m->vertices.size() * sizeof(mesh_vertex), m->vertices.data(),
+                 GL_STATIC_DRAW);
+  gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+  gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, m->indices.size() * sizeof(std::uint32_t),
+                 m->indices.data(), GL_STATIC_DRAW);
+  gl::VertexAttribPointer(a_position, 3, GL_FLOAT, GL_FALSE, sizeof(mesh_vertex),
+                          at(offsetof(mesh_vertex, position)));
+  gl::VertexAttribPointer(a_normal, 3, GL_FLOAT, GL_FALSE, sizeof(mesh_vertex),
+                          at(offsetof(mesh_vertex, normal)));
+  gl::VertexAttribPointer(a_color, 4, GL_FLOAT, GL_FALSE, sizeof(mesh_vertex),
+                          at(offsetof(mesh_vertex, color)));
+  gl::VertexAttribPointer(a_uv, 2, GL_FLOAT, GL_FALSE, sizeof(mesh_vertex),
+                          at(offsetof(mesh_vertex, uv)));
+  for (GLuint a : {a_position, a_normal, a_color, a_uv}) gl::EnableVertexAttribArray(a);
+  gl::BindVertexArray(0);
+  return &g;
+}
+
+void gpu_meshes::evict_dead() {
+  for (auto it = m_meshes.begin(); it != m_meshes.end();) {
+    if (it->second.source.expired()) {
+      gl::DeleteVertexArrays(1, &it->second.vao);
+      gl::DeleteBuffers(1, &it->second.vbo);
+      gl::DeleteBuffers(1, &it->second.ibo);
+      it = m_meshes.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace platform::world

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <memory>
+#include <unordered_map>
+
+#include "platform/sdl/gl_api.hpp"
+
+namespace platform {
+struct mesh_data;
+}
+
+namespace platform::world {
+
+// The vertex attributes every world program reads from a mesh.
+enum attribute : GLuint { a_position, a_normal, a_color, a_uv };
+
+// One mesh on the card.
+struct gpu_mesh {
+  std::weak_ptr<const mesh_data> source;
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  GLsizei index_count = 0;
+  // The box round the vertices, in the mesh's space, for culling.
+  glm::vec3 centre{0.0f};
+  glm::vec3 half_extent{0.0f};
+  // Counts uploads at this address, so a new mesh where a dead one was is told apart.
+  std::uint32_t generation = 0;
+};
+
+// The meshes of the scene on the card: each uploaded the first frame it is drawn, keyed by
+// its address and kept while the scene holds it, and let go in the first frame after its
+// last holder dropped it.
+class gpu_meshes {
+ public:
+  gpu_meshes() = default;
+  gpu_meshes(const gpu_meshes&) = delete;
+  gpu_meshes& operator=(const gpu_meshes&) = delete;
+  ~gpu_meshes();
+
+  const gpu_mesh* upload(const std::shared_ptr<const mesh_data>& m);
+  void evict_dead();
+
+ private:
+  std::unordered_map<const mesh_data*, gpu_mesh> m_meshes;
+  std::uint32_t m_uploads = 0;
+};
+
+// A byte offset into a bound buffer, as the GL takes it.
+inline const void* at(std::size_t offset) { return reinterpret_cast<const void*>(offset); }
+
+}  // namespace platform::world

@@ -1,0 +1,211 @@
+#include "platform/sdl/world/shadow_pass.hpp"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <limits>
+
+#include "platform/sdl/world/gpu_meshes.hpp"
+#include "platform/sdl/world/shader_source.hpp"
+
+namespace platform::world {
+
+namespace {
+
+// The shadow map's side in texels. Over the board's 60-unit box, 1024 texels give about
+// 0.06 units a texel; the filter spreads an edge over a few of them, which reads as a soft
+// shadow at the match camera's distance and keeps the software rasteriser fast.
+constexpr int shadow_map_size = 1024;
+
+}  // namespace
+
+shadow_pass::~shadow_pass() {
+  if (m_fbo) gl::DeleteFramebuffers(1, &m_fbo);
+  for (GLuint* t : {&m_all_texture, &m_static_texture})
+    if (*t) gl::DeleteTextures(1, t);
+  if (m_depth_program) gl::DeleteProgram(m_depth_program);
+}
+
+bool shadow_pass::build(const log_fn& log) {
+  m_depth_program = link_program("depth.vert", "depth.frag", log);
+  if (!m_depth_program) return false;
+  m_depth_mvp = gl::GetUniformLocation(m_depth_program, "u_mvp");
+  const int size = shadow_map_size;
+  for (GLuint* texture : {&m_all_texture, &m_static_texture}) {
+    gl::GenTextures(1, texture);
+    gl::BindTexture(GL_TEXTURE_2D, *texture);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT,
+                   GL_UNSIGNED_SHORT, nullptr);
+    // Linear filtering of a comparison texture is the hardware's 2 x 2 percentage-closer
+    // filter: the first step towards a soft edge, at the price of one lookup.
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  }
+  gl::GenFramebuffers(1, &m_fbo);
+  gl::BindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+  gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m_all_texture, 0);
+  m_attached = m_all_texture;
+  const GLenum none = GL_NONE;
+  gl::DrawBuffers(1, &none);
+  gl::ReadBuffer(GL_NONE);
+  const GLenum status = gl::CheckFramebufferStatus(GL_FRAMEBUFFER);
+  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (status != GL_FRAMEBUFFER_COMPLETE) {
+    log("The shadow map couldn't be made (framebuffer status " + std::to_string(status) + ")");
+    return false;
+  }
+  m_size = size;
+  return true;
+}
+
+void shadow_pass::aim(const light_state& l) {
+  if (!l.shadows) return;
+  const float e = l.shadow_extent;
+  const glm::vec3 up =
+      std::abs(l.direction.y) > 0.99f ? glm::vec3(0.0f, 0.0f, 1.0f) : glm::vec3(0.0f, 1.0f, 0.0f);
+  const glm::mat4 light_view =
+      glm::lookAtLH(l.shadow_centre - l.direction * (2.0f * e), l.shadow_centre, up);
+  const glm::mat4 light_proj = glm::orthoLH_NO(-e, e, -e, e, 0.0f, 4.0f * e);
+  m_light_view_proj = light_proj * light_view;
+  // Clip space -1..1 to the map's 0..1 texture and depth range.
+  const glm::mat4 to_texture =
+      glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)), glm::vec3(0.5f));
+  m_shadow_matrix = to_texture * m_light_view_proj;
+}
+
+void shadow_pass::update(const frame_state& frame) {
+  const light_state& l = frame.look.light;
+  std::vector<draw_item> casters;
+  for (const draw_item& it : frame.items)
+    if (it.in_shadow) casters.push_back(it);
+  if (m_valid && l == m_light && casters_close(l, casters, m_casters)) return;
+  // A character walking moves its own shadow only: the map is drawn again round where it
+  // was and where it is, when that is a small part of it.
+  const std::optional<glm::ivec4> region =
+      m_valid && l == m_light ? moved_casters_region(l, casters, m_casters) : std::nullopt;
+  if (region) {
+    draw(frame, m_all_texture, false, &*region);
+    ++m_partial_redraws;
+  } else {
+    draw(frame, m_all_texture, false);
+    m_casters = std::move(casters);
+  }
+  m_light = l;
+  m_valid = true;
+}
+
+void shadow_pass::draw_static_casters(const frame_state& frame) {
+  draw(frame, m_static_texture, true);
+}
+
+void shadow_pass::draw(const frame_state& frame, GLuint into, bool static_only,
+                       const glm::ivec4* region) {
+  gl::BindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+  if (m_attached != into) {
+    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, into, 0);
+    m_attached = into;
+  }
+  gl::Viewport(0, 0, m_size, m_size);
+  // Only the region's texels are cleared and drawn again, by every caster that reaches it.
+  if (region) {
+    gl::Enable(GL_SCISSOR_TEST);
+    gl::Scissor(region->x, region->y, region->z - region->x, region->w - region->y);
+  } else {
+    gl::Disable(GL_SCISSOR_TEST);
+  }
+  gl::DepthMask(GL_TRUE);
+  gl::ClearDepthf(1.0f);
+  gl::Clear(GL_DEPTH_BUFFER_BIT);
+  gl::Enable(GL_DEPTH_TEST);
+  gl::DepthFunc(GL_LESS);
+  // Pushing the casters' depth back by their slope takes the remaining acne off surfaces
+  // that the light grazes.
+  gl::Enable(GL_POLYGON_OFFSET_FILL);
+  gl::PolygonOffset(1.5f, 2.0f);
+  gl::UseProgram(m_depth_program);
+  ++m_redraws;
+  m_triangles = 0;
+  for (const draw_item& it : frame.items) {
+    if (!it.in_shadow || (static_only && !it.is_static)) continue;
+    if (region && !overlaps(light_rect(it), *region)) continue;
+    m_triangles += static_cast<std::size_t>(it.caster->index_count) / 3;
+    const glm::mat4 mvp = m_light_view_proj * it.model;
+    gl::UniformMatrix4fv(m_depth_mvp, 1, GL_FALSE, glm::value_ptr(mvp));
+    gl::BindVertexArray(it.caster->vao);
+    gl::DrawElements(GL_TRIANGLES, it.caster->index_count, GL_UNSIGNED_INT, nullptr);
+  }
+  gl::Disable(GL_POLYGON_OFFSET_FILL);
+  gl::Disable(GL_SCISSOR_TEST);
+  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+glm::ivec4 shadow_pass::light_rect(const draw_item& it) const {
+  glm::vec3 corners[8];
+  box_corners(it.model, it.caster->centre, it.caster->half_extent, 0.0f, corners);
+  glm::vec2 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+  for (const glm::vec3& c : corners) {
+    // The light's projection is orthographic: no division.
+    const glm::vec2 p = glm::vec2(m_light_view_proj * glm::vec4(c, 1.0f)) * 0.5f + 0.5f;
+    lo = glm::min(lo, p);
+    hi = glm::max(hi, p);
+  }
+  // Two texels more each way, for the filter's reach and the rounding.
+  const float size = static_cast<float>(m_size);
+  const auto texel = [&](float t, float round) {
+    return static_cast<int>(std::clamp(round + t * size, 0.0f, size));
+  };
+  return {texel(lo.x, -2.0f), texel(lo.y, -2.0f), texel(hi.x, 3.0f), texel(hi.y, 3.0f)};
+}
+
+bool shadow_pass::caster_close(const light_state& l, const draw_item& n, const draw_item& d) const {
+  if (n.mesh != d.mesh || n.generation != d.generation || n.source != d.source) return false;
+  if (n.model == d.model) return true;
+  // Half a texel of the map in world units: a caster that has moved less than that (a
+  // character breathing) would move its shadow by less than the filter's soft edge shows.
+  const float texel = 2.0f * l.shadow_extent / static_cast<float>(std::max(m_size, 1));
+  const float reach = 0.5f * texel;
+  glm::vec3 a[8], b[8];
+  box_corners(n.model, n.mesh->centre, n.mesh->half_extent, 0.0f, a);
+  box_corners(d.model, d.mesh->centre, d.mesh->half_extent, 0.0f, b);
+  for (int c = 0; c < 8; ++c)
+    if (glm::length(a[c] - b[c]) > reach) return false;
+  return true;
+}
+
+std::optional<glm::ivec4> shadow_pass::moved_casters_region(const light_state& l,
+                                                            const std::vector<draw_item>& now,
+                                                            std::vector<draw_item>& drawn) const {
+  if (now.size() != drawn.size()) return std::nullopt;
+  glm::ivec4 region{m_size, m_size, 0, 0};
+  std::vector<std::size_t> moved;
+  for (std::size_t i = 0; i < now.size(); ++i) {
+    const draw_item& n = now[i];
+    const draw_item& d = drawn[i];
+    if (n.mesh != d.mesh || n.caster != d.caster || n.generation != d.generation ||
+        n.source != d.source)
+      return std::nullopt;
+    if (caster_close(l, n, d)) continue;
+    for (const glm::ivec4& r : {light_rect(n), light_rect(d)}) region = bounding(region, r);
+    moved.push_back(i);
+  }
+  // Past a quarter of the map, drawing it all costs about the same.
+  const long long area =
+      static_cast<long long>(std::max(region.z - region.x, 0)) * std::max(region.w - region.y, 0);
+  if (moved.empty() || area * 4 > static_cast<long long>(m_size) * m_size) return std::nullopt;
+  // The map now holds these casters where they are; the others as they were drawn.
+  for (std::size_t i : moved) drawn[i] = now[i];
+  return region;
+}
+
+bool shadow_pass::casters_close(const light_state& l, const std::vector<draw_item>& now,
+                                const std::vector<draw_item>& drawn) const {
+  if (now.size() != drawn.size()) return false;
+  for (std::size_t i = 0; i < now.size(); ++i)
+    if (!caster_close(l, now[i], drawn[i])) return false;
+  return true;
+}
+
+}  // namespace platform::world
