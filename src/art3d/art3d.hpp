@@ -37,8 +37,9 @@ std::shared_ptr<const platform::animator_controller> character_controller(charac
 std::shared_ptr<const platform::animator_controller> board_character_controller(
     character_kind kind);
 inline constexpr float board_idle_poses_per_second = 5.0f;
-// The box that covers a character's body, in its root's local space.
-inline constexpr float collider_width = 1.8f;
+// The box that covers a character's body, in its root's local space: the body, not the
+// weapons held out beside it, so that a tap beside a character reaches the one behind it.
+inline constexpr float collider_width = 1.2f;
 inline constexpr float collider_height = 2.8f;
 // The agent speed the "walk" clip is made for, in units a second: at this speed a foot on
 // the ground stays put on the board. One cycle (two steps) lasts `run_cycle_seconds`; for

@@ -47,11 +47,13 @@ const std::array<float, cube_count> cube_z{
     -3,  0,   3,   0,                        // 73-76
 };
 
+// The four spots of a yard stand a square's width in from its edges and far apart, so that
+// from the match camera a character in the front row never hides the one behind it.
 const std::array<yard_spot, 16> yard_spots{{
-    {-13.10f, -8.52f, 90},  {-8.35f, -8.39f, 90},  {-12.80f, -12.96f, 90}, {-8.31f, -13.01f, 90},
-    {-8.58f, 12.42f, 180},  {-13.13f, 8.12f, 180}, {-8.20f, 7.97f, 180},   {-13.05f, 12.33f, 180},
-    {8.44f, 12.83f, -90},   {8.42f, 8.10f, -90},   {13.10f, 8.20f, -90},   {12.94f, 12.80f, -90},
-    {12.92f, -8.43f, 0},    {8.52f, -8.64f, 0},    {8.36f, -13.05f, 0},    {13.00f, -13.20f, 0},
+    {-17.5f, -9.5f, 90}, {-9.5f, -9.5f, 90},  {-17.5f, -17.5f, 90}, {-9.5f, -17.5f, 90},
+    {-9.5f, 17.5f, 180}, {-17.5f, 9.5f, 180}, {-9.5f, 9.5f, 180},   {-17.5f, 17.5f, 180},
+    {9.5f, 17.5f, -90},  {9.5f, 9.5f, -90},   {17.5f, 9.5f, -90},   {17.5f, 17.5f, -90},
+    {17.5f, -9.5f, 0},   {9.5f, -9.5f, 0},    {9.5f, -17.5f, 0},    {17.5f, -17.5f, 0},
 }};
 
 bool is_safe_cube(int cube) {

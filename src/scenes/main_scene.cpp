@@ -90,14 +90,14 @@ object& placed(platform::scene& s, const std::string& name, object* parent, glm:
 constexpr float glow_lift = 0.03f;
 constexpr float marker_height = 3.4f;
 // Seen from the match camera high above the table, life-size characters would be hard to
-// tell apart: at this size a character stands about 60 px tall on a 720 x 1280 screen, its
+// tell apart: at this size a character stands about 70 px tall on a 720 x 1280 screen, its
 // body still within its square.
-constexpr float character_scale = 2.0f;
+constexpr float character_scale = 2.7f;
 // The dice are made larger for the same reason: at least 90 px on screen wherever they
 // stand, with the rolled face readable on top, and easy to tap.
 constexpr float dice_scale = 2.6f;
 // The far row's dice are farther from the camera, and made larger again to show as large.
-constexpr float far_dice_scale = 3.3f;
+constexpr float far_dice_scale = 3.4f;
 // The display characters of the winner stage wait here, far from every camera.
 const glm::vec3 display_waiting_spot{-50.0f, 0.0f, 0.0f};
 // The stage camera looks straight ahead from 8 units above the stage spot, so a character
@@ -411,7 +411,7 @@ void build_turn_glows(platform::scene& s, world_parts& w) {
     art3d::make_turn_glow(s, under_die, seat, 2.4f);
     object& under_yard = hidden(placed(s, numbered("yard_glow", seat), &glows,
                                        yard_centre(seat) + glm::vec3(0.0f, glow_lift, 0.0f)));
-    art3d::make_turn_glow(s, under_yard, seat, 6.5f);
+    art3d::make_turn_glow(s, under_yard, seat, 9.0f);
     w.dice_glows.push_back(&under_die);
     w.yard_glows.push_back(&under_yard);
   }

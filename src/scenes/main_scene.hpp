@@ -16,9 +16,11 @@ void build_main_scene(platform::scene& s);
 namespace main_layout {
 
 // The match camera: above seat 0's side of the board, looking down at its centre, under
-// the banner strip at the top of the canvas.
-inline constexpr glm::vec3 camera_position{0.0f, 71.0f, -42.5f};
-inline constexpr float camera_pitch = 60.0f;
+// the banner strip at the top of the canvas, as close as lets the board's near edge span
+// the screen. Steeper, and the near yard's characters would show little more than their
+// heads; flatter, and the board would leave the screen's width.
+inline constexpr glm::vec3 camera_position{0.0f, 70.0f, -47.0f};
+inline constexpr float camera_pitch = 57.0f;
 // The point of the board at the middle of the match camera's picture.
 inline constexpr glm::vec3 camera_look_at{0.0f, 0.0f, -1.5f};
 inline constexpr float camera_field_of_view = 55.0f;

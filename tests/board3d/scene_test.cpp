@@ -90,6 +90,32 @@ TEST(main_scene, the_camera_shows_the_whole_board_and_every_die_under_the_banner
   EXPECT_GT(yard2->x, 360.0f);
 }
 
+// From the match camera a waiting character stands tall enough to tell at a glance, and the
+// front row of a yard leaves the upper body of the row behind it in view, so that a tap
+// there picks the character under the finger.
+TEST(main_scene, yard_characters_stand_tall_and_clear_of_one_another) {
+  main_match m(4);
+  m.t.step();
+  const platform::camera* cam = platform::camera::main_camera(m.t.eng);
+  ASSERT_NE(cam, nullptr);
+  // As when every character may move; the match would switch them off again in its next frame.
+  for (int p = 0; p < 16; ++p)
+    m.obj(ludo::board3d_layout::character_name(p)).get<platform::box_collider>()->enabled = true;
+  for (int p = 0; p < 16; ++p) {
+    platform::object& c = m.obj(ludo::board3d_layout::character_name(p));
+    const platform::box_collider& box = *c.get<platform::box_collider>();
+    const float height = box.size.y * c.local_scale.y;
+    const auto feet = cam->project_to_canvas(c.world_position());
+    const auto head = cam->project_to_canvas(c.world_position() + glm::vec3(0, height, 0));
+    ASSERT_TRUE(feet && head) << p;
+    EXPECT_GE(head->y - feet->y, 45.0f) << p;
+    const auto chest = cam->project_to_canvas(c.world_position() + glm::vec3(0, 0.75f * height, 0));
+    const auto hit = platform::raycast_from_main_camera(m.t.eng, *chest);
+    ASSERT_TRUE(hit) << p;
+    EXPECT_EQ(hit->hit, &c) << p << " is covered by " << hit->hit->name();
+  }
+}
+
 TEST(main_scene, characters_stand_on_their_yard_spots_ready_to_walk) {
   main_match m(4);
   for (int p = 0; p < 16; ++p) {
