@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "art3d/mesh_shapes.hpp"
 #include "board3d/board_layout.hpp"
 #include "frontend/colour_marks.hpp"
 #include "frontend/dice_stats.hpp"
@@ -10,7 +11,7 @@
 #include "frontend/options_panel.hpp"
 #include "platform/engine.hpp"
 #include "platform/mesh.hpp"
-#include "art3d/mesh_shapes.hpp"
+#include "scenes/main_scene.hpp"
 #include "scenes/options_ui.hpp"
 #include "scenes/ui_kit.hpp"
 
@@ -23,8 +24,9 @@ using platform::object;
 constexpr float pi = 3.14159265f;
 
 // The points of a shape of the given colour index (circle, triangle, square, diamond) that
-// reaches `r` from its centre, flat on y = h, in order around it.
-std::vector<glm::vec3> outline_of(int colour, float r, float h) {
+// reaches `r` from its centre, flat on y = h, in order around it. A triangle points to -z,
+// or to +z when `point_far`.
+std::vector<glm::vec3> outline_of(int colour, float r, float h, bool point_far) {
   std::vector<glm::vec3> p;
   const auto around = [&](int n, float start_degrees) {
     for (int i = 0; i < n; ++i) {
@@ -38,8 +40,8 @@ std::vector<glm::vec3> outline_of(int colour, float r, float h) {
       around(28, 0.0f);
       break;  // circle
     case 1:
-      around(3, 180.0f);
-      break;  // triangle, its point towards the camera's top
+      around(3, point_far ? 0.0f : 180.0f);
+      break;  // triangle
     case 2:
       around(4, 45.0f);
       break;  // square
@@ -51,13 +53,13 @@ std::vector<glm::vec3> outline_of(int colour, float r, float h) {
 }
 
 // A flat mark: the shape in white over a dark rim, lying on the ground of its object.
-std::shared_ptr<const platform::mesh_data> mark_mesh(int colour, float r) {
+std::shared_ptr<const platform::mesh_data> mark_mesh(int colour, float r, bool point_far) {
   platform::mesh_data m;
   const glm::vec4 rim{0x26 / 255.0f, 0x32 / 255.0f, 0x38 / 255.0f, 1.0f};
   // A triangle needs a wider rim at its points to look as thick as the others' edges.
   const float rim_width = (colour & 3) == 1 ? 0.36f : 0.2f;
-  art3d::add_polygon(m, outline_of(colour, r + rim_width, 0.0f), rim, {0, 1, 0});
-  art3d::add_polygon(m, outline_of(colour, r, 0.01f), glm::vec4(1.0f), {0, 1, 0});
+  art3d::add_polygon(m, outline_of(colour, r + rim_width, 0.0f, point_far), rim, {0, 1, 0});
+  art3d::add_polygon(m, outline_of(colour, r, 0.01f, point_far), glm::vec4(1.0f), {0, 1, 0});
   art3d::finish_mesh(m);
   return std::make_shared<const platform::mesh_data>(std::move(m));
 }
@@ -70,11 +72,42 @@ platform::material flat_look() {
 }
 
 object& mark_object(platform::scene& s, const std::string& name, object* parent, int colour,
-                    float r, glm::vec3 at) {
+                    float r, glm::vec3 at, bool point_far = false) {
   object& o = s.create(name, parent);
   o.local_position = at;
-  o.add<platform::mesh_display>(mark_mesh(colour, r), flat_look());
+  o.add<platform::mesh_display>(mark_mesh(colour, r, point_far), flat_look());
   o.set_active(false);
+  return o;
+}
+
+// A character's mark stands upright at its feet, on the camera's side of the body and turned
+// to face the match camera: lying flat under the feet, the body stood over most of it. It
+// follows the character round the board without turning with it, and keeps its size while
+// the character is made smaller on a shared square.
+class mark_at_feet : public platform::component {
+ public:
+  const object* character = nullptr;
+
+  void update() override {
+    const glm::vec3 at = character->world_position() + in_front;
+    // Only a character that moves moves its mark, so that a still board stays still.
+    if (at != game_object().local_position) game_object().local_position = at;
+  }
+
+  // Far enough towards the camera to stand before the body and its weapons, low enough to
+  // read as the character's base.
+  static constexpr glm::vec3 in_front{0.0f, 0.75f, -2.0f};
+};
+
+object& mark_facing_camera(platform::scene& s, object& c, int colour) {
+  // Stood up, the shape's far side is its top: a triangle points up the screen, as on the
+  // 2D board.
+  object& o = mark_object(s, c.name() + "_mark_shape", nullptr, colour, 0.85f,
+                          c.world_position() + mark_at_feet::in_front, true);
+  // The flat shape tilted up from the ground by the camera's pitch: square to the camera's
+  // line of sight.
+  o.local_rotation = {main_layout::camera_pitch - 90.0f, 0.0f, 0.0f};
+  o.add<mark_at_feet>().character = &c;
   return o;
 }
 
@@ -90,9 +123,8 @@ void add_main_options(platform::scene& s) {
   for (int p = 0; p < 16; ++p) {
     object* c = s.find_object(board3d_layout::character_name(p));
     if (!c) continue;
-    // Under the character's feet, wider than them, so that it reads as the pawn's base.
-    cm.marks.push_back(&mark_object(s, c->name() + "_mark_shape", c, p / 4, 0.9f, {0, 0.04f, 0}));
-    cm.follows.push_back(nullptr);
+    cm.marks.push_back(&mark_facing_camera(s, *c, p / 4));
+    cm.follows.push_back(c);
   }
   for (int seat = 0; seat < 4; ++seat) {
     object* die = s.find_object(board3d_layout::dice_name(seat));

@@ -8,18 +8,22 @@
 #include <array>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "automation/autoplay3d.hpp"
 #include "board/game_controller.hpp"
 #include "board/game_variables.hpp"
+#include "board3d/board_layout.hpp"
 #include "board3d/move.hpp"
 #include "board3d/ui_controller.hpp"
 #include "frontend/dice_stats.hpp"
 #include "frontend/options_panel.hpp"
+#include "platform/camera.hpp"
+#include "platform/physics.hpp"
 #include "platform/record.hpp"
-#include "automation/autoplay3d.hpp"
 #include "scenes/ludo_scene.hpp"
 #include "scenes/main_scene.hpp"
 #include "scenes/start_scene.hpp"
@@ -252,18 +256,56 @@ TEST(colour_marks, the_3d_characters_and_the_die_on_turn_carry_their_shapes) {
   EXPECT_TRUE(shown(t, "arthur1_mark_shape"));
   EXPECT_TRUE(shown(t, "dice1_mark_shape"));
   EXPECT_FALSE(shown(t, "dice2_mark_shape"));
-  int character_marks = 0;
+  std::set<const platform::object*> marks;
   for (const platform::component* c : t.eng.current_scene().components()) {
     const platform::object& o = c->game_object();
-    if (o.name().ends_with("_mark_shape") && o.active_in_hierarchy()) ++character_marks;
+    if (o.name().ends_with("_mark_shape") && o.active_in_hierarchy()) marks.insert(&o);
   }
   // Sixteen characters and the one die out, the one on turn.
-  EXPECT_EQ(character_marks, 17);
+  EXPECT_EQ(marks.size(), 17u);
   t.settings.set_int("colour_marks", 0);
   t.step(1);
   for (const platform::component* c : t.eng.current_scene().components()) {
     if (c->game_object().name().ends_with("_mark_shape")) {
       EXPECT_FALSE(c->game_object().active_in_hierarchy()) << c->game_object().name();
+    }
+  }
+}
+
+// The match camera sees each character's mark whole: no part of the character's own body
+// stands between them, wherever the character is on the board and whatever size a shared
+// square gives it.
+TEST(colour_marks, the_3d_characters_bodies_leave_their_marks_in_view) {
+  ludo_test::test_engine t;
+  t.settings.set_int("colour_marks", 1);
+  t.settings.set_int("players", 4);
+  t.start_scene("main", ludo::build_main_scene);
+  t.step(2);
+  const platform::camera* cam = platform::camera::main_camera(t.eng);
+  ASSERT_NE(cam, nullptr);
+  // A yard spot, a track square seen from behind, one at the far side, and a home column.
+  for (int cube : {0, 5, 29, 58}) {
+    for (int p = 0; p < 16; ++p) {
+      platform::object& c = *t.eng.find_object(ludo::board3d_layout::character_name(p));
+      if (cube != 0) c.set_world_position(ludo::board3d_layout::cube_position(cube));
+      c.local_scale = glm::vec3(cube == 29 ? 2.0f : c.local_scale.x);
+      t.step(1);
+      c.get<platform::box_collider>()->enabled = true;
+      const platform::object& mark = *t.eng.find_object(c.name() + "_mark_shape");
+      const glm::vec3 centre = mark.world_position();
+      const auto seen = cam->project_to_canvas(centre);
+      ASSERT_TRUE(seen) << c.name();
+      const auto hit = platform::raycast_from_main_camera(t.eng, *seen);
+      const float to_mark = glm::distance(cam->game_object().world_position(), centre);
+      if (hit && hit->hit == &c) {
+        EXPECT_GT(hit->distance, to_mark) << c.name() << " " << cube;
+      }
+      // On the ground under the character's own square, or before it.
+      EXPECT_LT(glm::distance(glm::vec2(centre.x, centre.z),
+                              glm::vec2(c.world_position().x, c.world_position().z)),
+                2.5f)
+          << c.name();
+      c.get<platform::box_collider>()->enabled = false;
     }
   }
 }
