@@ -44,8 +44,10 @@ namespace main_layout {
 
 namespace {
 // Dice stand this far out from the board's centre line, beyond its edge at 22.5 and its
-// frame, on the table.
+// frame, on the table; the far row a little further, clear of the heads of the far yards'
+// back rows.
 constexpr float dice_table_z = 27.0f;
+constexpr float far_dice_table_z = 29.5f;
 bool left_seat(int seat) { return seat == 0 || seat == 1; }
 bool far_seat(int seat) { return seat == 1 || seat == 2; }
 }  // namespace
@@ -60,7 +62,8 @@ glm::vec3 yard_centre(int seat) {
 }
 
 glm::vec3 dice_position(int seat) {
-  return {left_seat(seat) ? -10.7f : 10.7f, 0.0f, far_seat(seat) ? dice_table_z : -dice_table_z};
+  return {left_seat(seat) ? -10.7f : 10.7f, 0.0f,
+          far_seat(seat) ? far_dice_table_z : -dice_table_z};
 }
 
 }  // namespace main_layout
@@ -116,6 +119,14 @@ struct world_parts {
   object* fireworks = nullptr;
   std::vector<object*> dice_glows;
   std::vector<object*> yard_glows;
+};
+
+struct canvas_parts {
+  object* canvas = nullptr;
+  std::vector<object*> faces;
+  object* faces_group = nullptr;
+  platform::text_label* turn_caption = nullptr;
+  outcome_caption* outcome = nullptr;
 };
 
 void build_camera_and_light(platform::scene& s, world_parts& w) {
@@ -242,6 +253,15 @@ class stage_pose : public platform::component {
   }
 };
 
+// Where seat s's 2D face picture stands: beside its die, on the outer side. Towards the
+// middle the faces of the two dice of a row would lie over one another (the far row's dice
+// are only 200 units apart on screen).
+glm::vec2 face_spot(const platform::camera& cam, int seat) {
+  const glm::vec3 die = dice_position(seat);
+  const glm::vec2 at = cam.project_to_canvas(die).value_or(glm::vec2(360.0f, 640.0f));
+  return at + glm::vec2(die.x < 0.0f ? -130.0f : 130.0f, 0.0f);
+}
+
 // A capture, seen: as the attacker strikes, the camera eases in on the two characters and
 // back again well within the capture's own wait, sparks fly from the victim and "Captured!"
 // shows over it; when the victim is put back, a puff of dust where it lay and another in its
@@ -255,6 +275,8 @@ class capture_show : public platform::component {
   platform::particle_emitter* puff_left = nullptr;
   platform::particle_emitter* puff_back = nullptr;
   object* caption = nullptr;
+  // The dice's 2D faces, which go with their dice as the camera moves.
+  std::vector<object*> faces;
 
   void update() override {
     using board3d_layout::no_pawn;
@@ -267,12 +289,13 @@ class capture_show : public platform::component {
       const float in = glm::smoothstep(0.0f, ease_in_end, m_time);
       const float out = 1.0f - glm::smoothstep(ease_out_start, ease_out_end, m_time);
       camera->local_position = camera_position + in * out * m_close_in;
-      place_caption();
-      if (m_time >= caption_seconds) caption->set_active(false);
       if (m_time >= ease_out_end) {
         camera->local_position = camera_position;
         m_victim = no_pawn;
       }
+      place_caption();
+      if (m_time >= caption_seconds) caption->set_active(false);
+      place_faces();
     }
     // The victim is put back when the pending put-back names it no more.
     if (is_pawn(m_fallen) && pv.reset_position != m_fallen) {
@@ -311,9 +334,16 @@ class capture_show : public platform::component {
     place_caption();
   }
 
+  void place_faces() {
+    const platform::camera& cam = *camera->get<platform::camera>();
+    for (std::size_t seat = 0; seat < faces.size(); ++seat)
+      faces[seat]->local_position = glm::vec3(face_spot(cam, static_cast<int>(seat)), 0.0f);
+  }
+
   // Over the victim's head as the camera moves.
   void place_caption() {
     const platform::camera* cam = camera->get<platform::camera>();
+    if (!is_pawn(m_victim)) return;
     if (const auto spot = cam->project_to_canvas(at(m_victim) + glm::vec3(0.0f, 6.0f, 0.0f)))
       caption->local_position = glm::vec3(*spot, 0.0f);
   }
@@ -351,7 +381,8 @@ platform::particle_emitter& one_shot_emitter(platform::scene& s, const std::stri
   return e;
 }
 
-void build_capture_show(platform::scene& s, const world_parts& w, object& canvas) {
+void build_capture_show(platform::scene& s, const world_parts& w, const canvas_parts& c) {
+  object& canvas = *c.canvas;
   auto& show = s.create("capture_show").add<capture_show>();
   show.match = w.match->get<player_variables>();
   show.camera = w.camera;
@@ -367,6 +398,7 @@ void build_capture_show(platform::scene& s, const world_parts& w, object& canvas
       hidden(ui::label(s, "capture_caption", &canvas, "Captured!", {360, 640}, {360, 70}, 48));
   caption.get<platform::text_label>()->outline = 3.0f;
   show.caption = &caption;
+  show.faces = c.faces;
 }
 
 // Characters sharing a square stand apart, and a badge on the square counts them.
@@ -465,17 +497,6 @@ void build_winner_stage(platform::scene& s, world_parts& w) {
   }
 }
 
-struct canvas_parts {
-  object* canvas = nullptr;
-  std::vector<object*> faces;
-  object* faces_group = nullptr;
-  platform::text_label* turn_caption = nullptr;
-  outcome_caption* outcome = nullptr;
-};
-
-// The faces sit beside their dice, on the outer side: towards the middle the faces of the
-// two dice of a row would lie over one another (the far row's dice are only 200 units apart
-// on screen).
 std::vector<object*> build_faces(platform::scene& s, object& canvas, const world_parts& w,
                                  object*& group) {
   const platform::camera* cam = w.camera->get<platform::camera>();
@@ -484,11 +505,8 @@ std::vector<object*> build_faces(platform::scene& s, object& canvas, const world
   group = &ui::group(s, "dice_faces", &canvas);
   std::vector<object*> faces;
   for (int seat = 0; seat < 4; ++seat) {
-    const glm::vec3 die = dice_position(seat);
-    const glm::vec2 at = cam->project_to_canvas(die).value_or(glm::vec2(360.0f, 640.0f));
-    const float side = die.x < 0.0f ? -1.0f : 1.0f;
     object& face = hidden(ui::picture(s, numbered("dice_face", seat + 1), group, "dice_1",
-                                      at + glm::vec2(side * 130.0f, 0.0f), {80, 80}));
+                                      face_spot(*cam, seat), {80, 80}));
     faces.push_back(&face);
   }
   return faces;
@@ -686,7 +704,7 @@ void build_main_scene(platform::scene& s) {
   build_winner_stage(s, w);
   const canvas_parts c = build_canvas(s, w);
   wire_match(s, w, c);
-  build_capture_show(s, w, *c.canvas);
+  build_capture_show(s, w, c);
   build_square_formation(s, w, *c.canvas);
   add_main_options(s);
   s.create("saved_match_keeper").add<saved_match_keeper3d>();
