@@ -19,7 +19,11 @@
 #include "ads_sdk/ad_command.hpp"
 #include "ads_sdk/house_ad_sdk.hpp"
 #include "ads_sdk/scripted_ad_sdk.hpp"
+#include "automation/autoplay.hpp"
+#include "automation/autoplay3d.hpp"
+#include "board3d/Player_movement.hpp"
 #include "board3d/board_layout.hpp"
+#include "board3d/dice_click.hpp"
 #include "board3d/player_variables.hpp"
 #include "frontend/scene_names.hpp"
 #include "platform/animator.hpp"
@@ -35,8 +39,6 @@
 #include "platform/sdl/sdl_backend.hpp"
 #include "platform/sqlite_match_store.hpp"
 #include "platform/sqlite_settings_store.hpp"
-#include "automation/autoplay.hpp"
-#include "automation/autoplay3d.hpp"
 #include "scenes/scenes.hpp"
 #include "scenes/start_scene.hpp"
 
@@ -52,7 +54,8 @@ struct options {
   // against bare frames (scripts/measure-render, scripts/measure-render3d).
   std::optional<int> bench_render;
   // With --bench-render: load this scene first and time whole frames of it running, in the
-  // situation `bench_case` names (idle, walk, winner, autoplay; see set_up_bench_case).
+  // situation `bench_case` names (idle, walk, winner, autoplay, capture; see
+  // set_up_bench_case).
   std::optional<std::string> bench_scene;
   std::string bench_case = "idle";
   // With --bench-scene: a screenshot of the last timed frame, to see what was timed.
@@ -137,9 +140,9 @@ std::optional<options> parse(int argc, char** argv, std::string& why) {
       o.bench_scene = v;
     } else if (a == "--bench-case") {
       const char* v = value();
-      if (!v || (std::string_view(v) != "idle" && std::string_view(v) != "walk" &&
-                 std::string_view(v) != "winner" && std::string_view(v) != "autoplay"))
-        return refuse(v, "idle, walk, winner or autoplay");
+      const std::string_view c = v ? v : "";
+      if (c != "idle" && c != "walk" && c != "winner" && c != "autoplay" && c != "capture")
+        return refuse(v, "idle, walk, winner, autoplay or capture");
       o.bench_case = v;
     } else if (a == "--bench-screenshot") {
       const char* v = value();
@@ -166,10 +169,58 @@ class stderr_log final : public platform::engine_observer {
   void on_log(std::string_view line) override { std::cerr << line << '\n'; }
 };
 
+// The "capture" case: blue's first character captures red's first one, by the rules, again
+// and again through the timed frames, so that they hold the camera easing in and out, the
+// strike, the fall and the put-back. Whenever nothing is under way, red's character is put
+// on the square ahead of blue's and blue rolls a 1.
+class capture_loop {
+ public:
+  explicit capture_loop(platform::engine& e)
+      : m_eng(e), m_pv(e.find<ludo::player_variables>()), m_dice(e.find<ludo::dice_click>()) {}
+  bool ready() const { return m_pv && m_dice; }
+
+  void operator()() {
+    using ludo::board3d_layout::no_pawn;
+    ludo::player_variables& pv = *m_pv;
+    if (pv.killed_player != no_pawn || pv.reset_position != no_pawn ||
+        pv.clicked_player != no_pawn || pv.movestracer != 0 || pv.dice_clicked != 0 ||
+        pv.change_turn != 0)
+      return;
+    pv.turn = attacker / 4;
+    int& step = pv.player_position[attacker];
+    // Round the main track and back, never onto a safe square, where nothing is captured.
+    if (step < 1 || step > 48) step = 2;
+    while (ludo::board3d_layout::is_safe_cube(ahead(step))) ++step;
+    put(attacker, step);
+    // Red's route numbers the main track's squares as its steps.
+    put(victim, ahead(step));
+    m_eng.random().queue(1);
+    m_dice->diceisClicked(pv.turn);
+  }
+
+ private:
+  static constexpr int attacker = 12;
+  static constexpr int victim = 0;
+  static int ahead(int step) {
+    return ludo::Player_movement::get_cube_number(attacker / 4, step + 1);
+  }
+  void put(int pawn, int step) {
+    m_pv->player_position[static_cast<std::size_t>(pawn)] = step;
+    const int cube = ludo::Player_movement::get_cube_number(pawn / 4, step);
+    if (platform::object* o = m_eng.find_object(ludo::board3d_layout::character_name(pawn)))
+      o->set_world_position(ludo::board3d_layout::cube_position(cube));
+  }
+
+  platform::engine& m_eng;
+  ludo::player_variables* m_pv;
+  ludo::dice_click* m_dice;
+};
+
 // Puts the running scene into the situation a scene benchmark times: "idle" leaves it as it
 // is, "walk" sends the first red character across the board, "winner" declares seat 0 the
-// winner, which brings the stage camera and the fireworks; "autoplay" (see main) has the
-// autoplayer play the human seats through the timed frames. Returns what is missing.
+// winner, which brings the stage camera and the fireworks; "autoplay" and "capture" (see
+// main) have the autoplayer play the human seats, or blue capture red over and over, through
+// the timed frames. Returns what is missing.
 std::optional<std::string> set_up_bench_case(platform::engine& eng, std::string_view which) {
   if (which == "walk") {
     platform::object* walker = eng.find_object(ludo::board3d_layout::character_name(0));
@@ -366,6 +417,13 @@ int main(int argc, char** argv) {
         player->play();
         player3d->play();
       };
+    } else if (opt->bench_case == "capture") {
+      capture_loop captures(eng);
+      if (!captures.ready()) {
+        std::cerr << "ludo: --bench-case capture: the scene has no 3D match\n";
+        return 2;
+      }
+      play = captures;
     }
     const auto t =
         window->time_playing(eng, *opt->bench_render, 1.0f / static_cast<float>(opt->fps), play);
