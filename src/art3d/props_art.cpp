@@ -1,13 +1,14 @@
 #include <array>
 #include <cassert>
 #include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
 #include <string_view>
 
-#include "platform/engine.hpp"
 #include "art3d/art3d.hpp"
 #include "art3d/mesh_shapes.hpp"
 #include "art3d/model_library.hpp"
 #include "art3d/palette.hpp"
+#include "platform/engine.hpp"
 
 namespace ludo::art3d {
 
@@ -239,6 +240,13 @@ void make_sunburst(platform::scene& s, platform::object& root) {
       const glm::vec3 p2(std::cos(a + w) * 16.0f, std::sin(a + w) * 16.0f, 0);
       add_triangle(m, p0, p1, p2, c, {0, 0, -1});
     }
+    // A night-blue medallion at the rays' heart, behind the winner: a yellow mage would
+    // otherwise stand on gold.
+    const glm::mat4 facing = glm::translate(glm::mat4(1.0f), {0, 0, -0.02f}) *
+                             glm::rotate(glm::mat4(1.0f), -pi / 2, {1, 0, 0});
+    add_disc(m, facing, 3.0f, 0.0f, 40, colour("purple_dark"));
+    add_disc(m, glm::translate(glm::mat4(1.0f), {0, 0, -0.01f}) * facing, 3.25f, 3.0f, 40,
+             colour("gold_light"));
     return finish(std::move(m));
   }();
   root.add<platform::mesh_display>(rays, glowing());

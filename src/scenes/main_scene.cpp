@@ -487,7 +487,11 @@ void build_winner_stage(platform::scene& s, world_parts& w) {
     shown.local_rotation = {0.0f, 180.0f, 0.0f};
     shown.local_scale = glm::vec3(display_scale);
     // The object stands where the stage puts it; its model stands on the podium.
-    art3d::make_character(s, shown, kind).local_position.y = stage_lift / display_scale;
+    object& model = art3d::make_character(s, shown, kind);
+    model.local_position.y = stage_lift / display_scale;
+    // The same dark rim as on the board, so that the yellow mage stands out from the gold
+    // rays behind it.
+    outline_figure(model);
     auto& pose = shown.add<platform::animator>(art3d::character_controller(kind));
     pose.enabled = false;
     auto& waking = shown.add<stage_pose>();
