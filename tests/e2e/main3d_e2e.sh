@@ -52,19 +52,20 @@ is_colour() {
 }
 
 shot start
-# The corners of the board, by seat: red, green, yellow, blue as in the 2D match.
+# The corners of the board, by seat: red, green, yellow, blue as in the 2D match (their
+# outer rims, beyond the yards' white courts).
 check_corner() {
   local px py r g b
   read -r px py <<<"$(board_point "$2" "$3")"
   read -r r g b <<<"$(rgb start "$px" "$py")"
   is_colour "$1" "$r" "$g" "$b" || e2e_fail "the board at ($2, $3), canvas $px,$py, shows $r,$g,$b, not $1"
 }
-check_corner red -19.5 -19.5
-check_corner green -19.5 19.5
-check_corner yellow 19.5 19.5
-check_corner blue 19.5 -19.5
+check_corner red -21.3 -21.3
+check_corner green -21.3 21.3
+check_corner yellow 21.3 21.3
+check_corner blue 21.3 -21.3
 # Seat 0's yard is at the bottom left of the picture.
-read -r x0 y0 <<<"$(board_point -19.5 -19.5)"
+read -r x0 y0 <<<"$(board_point -21.3 -21.3)"
 [ "$x0" -lt 300 ] && [ "$y0" -lt 700 ] || e2e_fail "seat 0's corner shows at $x0,$y0, not bottom left"
 
 # The characters are drawn: where one shows, its own colours are, not its yard's white: the
