@@ -95,7 +95,7 @@ constexpr float marker_height = 3.4f;
 // Seen from the match camera high above the table, life-size characters would be hard to
 // tell apart: at this size a character stands about 70 px tall on a 720 x 1280 screen, its
 // body still within its square.
-constexpr float character_scale = 2.7f;
+constexpr float character_scale = 2.9f;
 // The dice are made larger for the same reason: at least 90 px on screen wherever they
 // stand, with the rolled face readable on top, and easy to tap.
 constexpr float dice_scale = 2.6f;
