@@ -100,7 +100,7 @@ constexpr float character_scale = 2.9f;
 // stand, with the rolled face readable on top, and easy to tap.
 constexpr float dice_scale = 2.6f;
 // The far row's dice are farther from the camera, and made larger again to show as large.
-constexpr float far_dice_scale = 3.4f;
+constexpr float far_dice_scale = 3.6f;
 // The display characters of the winner stage wait here, far from every camera.
 const glm::vec3 display_waiting_spot{-50.0f, 0.0f, 0.0f};
 // The stage camera looks straight ahead from 8 units above the stage spot, so a character
