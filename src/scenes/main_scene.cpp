@@ -47,7 +47,7 @@ namespace {
 // frame, on the table; the far row a little further, clear of the heads of the far yards'
 // back rows.
 constexpr float dice_table_z = 27.0f;
-constexpr float far_dice_table_z = 29.5f;
+constexpr float far_dice_table_z = 30.5f;
 bool left_seat(int seat) { return seat == 0 || seat == 1; }
 bool far_seat(int seat) { return seat == 1 || seat == 2; }
 }  // namespace
@@ -100,7 +100,7 @@ constexpr float character_scale = 2.9f;
 // stand, with the rolled face readable on top, and easy to tap.
 constexpr float dice_scale = 2.6f;
 // The far row's dice are farther from the camera, and made larger again to show as large.
-constexpr float far_dice_scale = 3.6f;
+constexpr float far_dice_scale = 3.8f;
 // The display characters of the winner stage wait here, far from every camera.
 const glm::vec3 display_waiting_spot{-50.0f, 0.0f, 0.0f};
 // The stage camera looks straight ahead from 8 units above the stage spot, so a character
