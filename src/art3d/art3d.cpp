@@ -7,11 +7,12 @@
 #include <mutex>
 #include <set>
 
-#include "platform/engine.hpp"
 #include "art3d/embedded_files.hpp"
 #include "art3d/mesh_shapes.hpp"
 #include "art3d/model_library.hpp"
 #include "art3d/palette.hpp"
+#include "art3d/tuning.hpp"
+#include "platform/engine.hpp"
 
 namespace ludo::art3d {
 
@@ -298,8 +299,13 @@ std::shared_ptr<const platform::animator_controller> character_controller(charac
   if (slot) return slot;
   const character_art& art = art_of(kind);
   auto c = std::make_shared<platform::animator_controller>();
-  for (auto& clip : make_clips(find_clips(art.clip_files), find_model(art.model)))
-    c->states.push_back({clip->name, clip, 1.0f});
+  const std::vector<clip_desc> clips = find_clips(art.clip_files);
+  const auto made_clips = make_clips(clips, find_model(art.model));
+  for (std::size_t i = 0; i < made_clips.size(); ++i) {
+    c->states.push_back({made_clips[i]->name, made_clips[i], 1.0f});
+    // A clip that travels is played at the pace its walker really moves at.
+    if (clips[i].stride > 0.0f) c->states.back().speed_parameter = run_pace_parameter;
+  }
   c->parameters = {"walk", "attack", "killed"};
   c->entry = "idle";
   using cond = platform::transition_condition;
@@ -329,9 +335,15 @@ std::shared_ptr<const platform::animator_controller> board_character_controller(
   if (slot) return slot;
   auto c = std::make_shared<platform::animator_controller>(*shared);
   for (platform::animator_state& st : c->states)
-    if (st.name == "idle") st.poses_per_second = board_idle_poses_per_second;
+    if (st.name == "idle") st.poses_per_second = tuning::board_idle_poses_per_second;
   slot = std::move(c);
   return slot;
+}
+
+float run_speed(character_kind kind) {
+  for (const clip_desc& c : find_clips(art_of(kind).clip_files))
+    if (c.name == "walk") return c.stride / c.duration;
+  return 0.0f;
 }
 
 }  // namespace ludo::art3d

@@ -32,20 +32,16 @@ platform::object& make_character(platform::scene& s, platform::object& root, cha
 // "get_up" back to idle; boolean parameters "walk", "attack" and "killed".
 std::shared_ptr<const platform::animator_controller> character_controller(character_kind kind);
 // The same for a character on the board, seen small from the match camera: its breathing
-// while it waits takes board_idle_poses_per_second new poses a second, in step with every
-// other, so that a board where only they move is drawn that often.
+// while it waits takes tuning::board_idle_poses_per_second new poses a second, in step with
+// every other, so that a board where only they move is drawn that often.
 std::shared_ptr<const platform::animator_controller> board_character_controller(
     character_kind kind);
-inline constexpr float board_idle_poses_per_second = 5.0f;
-// The box that covers a character's body, in its root's local space: the body, not the
-// weapons held out beside it, so that a tap beside a character reaches the one behind it.
-inline constexpr float collider_width = 1.2f;
-inline constexpr float collider_height = 2.8f;
-// The agent speed the "walk" clip is made for, in units a second: at this speed a foot on
-// the ground stays put on the board. One cycle (two steps) lasts `run_cycle_seconds`; for
-// another speed, scale the state's speed by speed / run_speed.
-inline constexpr float run_speed = 6.0f;
-inline constexpr float run_cycle_seconds = 0.5f;
+// The speed, in the model's own units a second, at which the kind's "walk" clip keeps a foot
+// on the ground where it is: the clip's stride over its length (assets/models). In the
+// controllers the walk plays at the pace in the number parameter `run_pace_parameter` (1
+// until set), which run_pace sets every frame from the speed the character really moves at.
+float run_speed(character_kind kind);
+inline constexpr const char* run_pace_parameter = "run_pace";
 
 // The board: 15 x 15 squares of 3 units centred on the origin, its top at height 0, with
 // the track, home columns, stars, yards with their spots, home triangles, a wooden frame

@@ -340,12 +340,17 @@ std::vector<clip_desc> parse_clips(std::string_view file, std::string_view text,
       c.line = number;
       c.name = std::string(r.word("the clip's name"));
       c.duration = r.number("the clip's length in seconds");
-      if (!r.done()) {
+      if (!r.done() && r.peek() != "stride") {
         const std::string_view mode = r.word("loop or once");
         if (mode == "once")
           c.loop = false;
         else if (mode != "loop")
           r.fail("expected loop or once, found '" + std::string(mode) + "'");
+      }
+      if (!r.failed() && r.peek() == "stride") {
+        r.word("stride");
+        c.stride = r.number("the stride in units");
+        if (!r.failed() && c.stride <= 0.0f) r.fail("a clip's stride must be positive");
       }
       if (!r.failed() && !r.done()) r.fail("unexpected '" + std::string(r.peek()) + "'");
       if (!r.failed() && c.duration <= 0.0f) r.fail("a clip's length must be positive");

@@ -73,6 +73,10 @@ struct clip_desc {
   std::string name;
   float duration = 1.0f;
   bool loop = true;
+  // How far the model moves over one play of a clip made to travel (a run cycle), in its
+  // own units: its feet keep still on the ground only at stride / duration units a second.
+  // 0 for a clip played in place.
+  float stride = 0.0f;
   std::vector<track_desc> tracks;
   int line = 0;
 };

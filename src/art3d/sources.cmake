@@ -30,6 +30,7 @@ add_library(ludo_art3d STATIC
   ${CMAKE_CURRENT_LIST_DIR}/model_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/palette.cpp
   ${CMAKE_CURRENT_LIST_DIR}/props_art.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/run_pace.cpp
   ${LUDO_EMBEDDED_MODELS}
 )
 target_include_directories(ludo_art3d PUBLIC ${CMAKE_SOURCE_DIR}/src)

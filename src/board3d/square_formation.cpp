@@ -46,18 +46,17 @@ int next_cube(int cube) {
 float ease(float from, float to, float share) { return from + (to - from) * share; }
 }  // namespace
 
-glm::vec2 square_formation::slot(int n, int rank) {
+glm::vec2 square_formation::slot(int n, int rank) const {
   switch (n) {
     case 2:
       return {rank == 0 ? -spread : spread, 0.0f};
     case 3: {
       // The diamond with its back corner left open: one ahead, two side by side behind.
-      static constexpr glm::vec2 three[3] = {{0.0f, spread}, {-spread, 0.0f}, {spread, 0.0f}};
+      const glm::vec2 three[3] = {{0.0f, spread}, {-spread, 0.0f}, {spread, 0.0f}};
       return three[rank % 3];
     }
     case 4: {
-      static constexpr glm::vec2 four[4] = {
-          {0.0f, spread}, {-spread, 0.0f}, {spread, 0.0f}, {0.0f, -spread}};
+      const glm::vec2 four[4] = {{0.0f, spread}, {-spread, 0.0f}, {spread, 0.0f}, {0.0f, -spread}};
       return four[rank % 4];
     }
     default:

@@ -24,15 +24,14 @@ class square_formation : public platform::component {
   // A lone character's size; in a formation each is shown at `shared_share` of it.
   float full_scale = 1.0f;
   float collider_width = 1.0f;
-
-  static constexpr float shared_share = 0.75f;
-  // How far the formation's places lie from the square's centre, in world units: well
-  // inside the 3-unit square, so that every character still stands on it.
-  static constexpr float spread = 0.85f;
+  // The scene sets these from the characters' tuning. `spread` is how far the formation's
+  // places lie from the square's centre, in world units.
+  float shared_share = 1.0f;
+  float spread = 0.0f;
 
   // Place `rank` (0 to n - 1) of n characters sharing a square: the offset from the square's
   // centre across the track (x, to the walker's right) and along it (y, ahead).
-  static glm::vec2 slot(int n, int rank);
+  glm::vec2 slot(int n, int rank) const;
   // The way a character on `cube` faces: along the track towards the next square, and in a
   // home column towards home. Degrees about the vertical axis, 0 facing +z.
   static float track_facing(int cube);

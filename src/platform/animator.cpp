@@ -32,9 +32,10 @@ transform_key sample(const part_track& track, float t) {
   return mix(a, b, span > 0.0f ? (t - a.time) / span : 1.0f);
 }
 
-// Looping clips wrap; the others stop on their last frame.
-float advanced(const animator_state* s, float time, float delta) {
-  const float speed = s ? s->speed : 1.0f;
+// Looping clips wrap; the others stop on their last frame. `factor` is the state's speed
+// parameter, when it has one.
+float advanced(const animator_state* s, const float* factor, float time, float delta) {
+  const float speed = (s ? s->speed : 1.0f) * (factor ? *factor : 1.0f);
   time += delta * speed;
   const float duration = s && s->clip ? s->clip->duration : 0.0f;
   if (s && s->clip && s->clip->loop && duration > 0.0f) {
@@ -81,6 +82,25 @@ void animator::set_bool(std::string_view parameter, bool value) {
 bool animator::get_bool(std::string_view parameter) const {
   auto it = m_params.find(parameter);
   return it != m_params.end() && it->second;
+}
+
+void animator::set_float(std::string_view parameter, float value) {
+  auto it = m_numbers.find(parameter);
+  if (it == m_numbers.end())
+    m_numbers.emplace(std::string(parameter), value);
+  else
+    it->second = value;
+}
+
+float animator::get_float(std::string_view parameter) const {
+  auto it = m_numbers.find(parameter);
+  return it != m_numbers.end() ? it->second : 1.0f;
+}
+
+const float* animator::speed_factor(int state) const {
+  return state >= 0 && static_cast<std::size_t>(state) < m_speed_factors.size()
+             ? m_speed_factors[static_cast<std::size_t>(state)]
+             : nullptr;
 }
 
 int animator::state_index(std::string_view name) const {
@@ -143,7 +163,13 @@ void animator::bind() {
     }
   }
   m_entry_pose.assign(m_parts.size(), transform_key{});
-  // std::map keeps its nodes where they are, so the flags can be read through pointers.
+  // std::map keeps its nodes where they are, so the flags and numbers can be read through
+  // pointers.
+  m_speed_factors.assign(controller->states.size(), nullptr);
+  for (std::size_t i = 0; i < controller->states.size(); ++i) {
+    const std::string& name = controller->states[i].speed_parameter;
+    if (!name.empty()) m_speed_factors[i] = &m_numbers.try_emplace(name, 1.0f).first->second;
+  }
   for (const animator_transition& t : controller->transitions) {
     bound_transition b{&t, t.from.empty() ? -1 : state_index(t.from), state_index(t.to), {}};
     assert(b.to >= 0 && "a transition leads to a state the controller does not have");
@@ -185,9 +211,10 @@ void animator::start() {
 void animator::update() {
   if (!controller) return;
   const float delta = delta_time() * time_factor;
-  m_time = advanced(state_at(m_current), m_time, delta);
+  m_time = advanced(state_at(m_current), speed_factor(m_current), m_time, delta);
   if (m_previous >= 0) {
-    m_previous_time = advanced(state_at(m_previous), m_previous_time, delta);
+    m_previous_time =
+        advanced(state_at(m_previous), speed_factor(m_previous), m_previous_time, delta);
     m_fade += delta;
   }
   const animator_state* playing = state_at(m_current);

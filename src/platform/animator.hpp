@@ -55,6 +55,10 @@ struct animator_state {
   std::string name;
   std::shared_ptr<const animation_clip> clip;
   float speed = 1.0f;
+  // A number parameter that multiplies `speed`, 1 until the game sets it: for a clip whose
+  // pace the game keeps in step with something of its own each frame (a run cycle with the
+  // speed its walker really moves at). Empty: the state plays at `speed` alone.
+  std::string speed_parameter{};
   // At most this many new poses a second while the state plays on its own (no cross-fade
   // under way); 0 = a new pose every frame. The poses are taken at ticks of game time, the
   // same for every animator at that rate, so that the frames between show the same picture
@@ -85,6 +89,9 @@ class animator : public component {
 
   void set_bool(std::string_view parameter, bool value);
   bool get_bool(std::string_view parameter) const;
+  // Number parameters, read by the states whose `speed_parameter` names them; 1 until set.
+  void set_float(std::string_view parameter, float value);
+  float get_float(std::string_view parameter) const;
   const std::map<std::string, bool, std::less<>>& parameters() const { return m_params; }
   // The state now playing (the target of a cross-fade under way), or empty.
   const std::string& state() const { return m_state; }
@@ -110,10 +117,14 @@ class animator : public component {
   int state_index(std::string_view name) const;
   const animator_state* state_at(int index) const;
   const bound_transition* due_transition() const;
+  const float* speed_factor(int state) const;
   void enter(int state, float fade);
   void bind();
 
   std::map<std::string, bool, std::less<>> m_params;
+  std::map<std::string, float, std::less<>> m_numbers;
+  // Per state (by index), the number parameter that multiplies its speed, or nullptr.
+  std::vector<const float*> m_speed_factors;
   std::string m_state;
   int m_current = -1;
   float m_time = 0.0f;

@@ -5,6 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "art3d/art3d.hpp"
+#include "art3d/run_pace.hpp"
+#include "art3d/tuning.hpp"
 #include "board3d/Berserk_movement.hpp"
 #include "board3d/Player_click_controller.hpp"
 #include "board3d/Player_movement.hpp"
@@ -32,10 +35,9 @@
 #include "platform/navigation.hpp"
 #include "platform/particles.hpp"
 #include "platform/physics.hpp"
-#include "art3d/art3d.hpp"
+#include "save/saved_match_keeper3d.hpp"
 #include "scenes/match_prompts.hpp"
 #include "scenes/options_ui.hpp"
-#include "save/saved_match_keeper3d.hpp"
 #include "scenes/ui_kit.hpp"
 
 namespace ludo {
@@ -92,15 +94,6 @@ object& placed(platform::scene& s, const std::string& name, object* parent, glm:
 // Glows lie a hair above the surface they light, so that they are never lost in it.
 constexpr float glow_lift = 0.03f;
 constexpr float marker_height = 3.4f;
-// Seen from the match camera high above the table, life-size characters would be hard to
-// tell apart: at this size a character stands about 70 px tall on a 720 x 1280 screen, its
-// body still within its square.
-constexpr float character_scale = 2.9f;
-// The dice are made larger for the same reason: at least 90 px on screen wherever they
-// stand, with the rolled face readable on top, and easy to tap.
-constexpr float dice_scale = 2.6f;
-// The far row's dice are farther from the camera, and made larger again to show as large.
-constexpr float far_dice_scale = 3.8f;
 // The display characters of the winner stage wait here, far from every camera.
 const glm::vec3 display_waiting_spot{-50.0f, 0.0f, 0.0f};
 // The stage camera looks straight ahead from 8 units above the stage spot, so a character
@@ -170,31 +163,38 @@ void build_characters(platform::scene& s, world_parts& w) {
     const auto& spot = board3d_layout::yard_spots[static_cast<std::size_t>(p)];
     object& root = placed(s, board3d_layout::character_name(p), &parent, {spot.x, 0.0f, spot.z});
     root.local_rotation = {0.0f, spot.facing, 0.0f};
-    root.local_scale = glm::vec3(character_scale);
+    root.local_scale = glm::vec3(art3d::tuning::character_scale);
     object& model = art3d::make_character(s, root, kind);
     outline_figure(model);
     root.add<platform::blob_shadow>();
 
     auto& agent = root.add<platform::nav_agent>();
-    agent.speed = 6.0f;
-    agent.acceleration = 40.0f;
-    agent.stopping_distance = 0.1f;
-    agent.radius = 0.5f;
-    agent.height = art3d::collider_height;
+    agent.speed = art3d::tuning::agent_speed;
+    agent.acceleration = art3d::tuning::agent_acceleration;
+    agent.stopping_distance = art3d::tuning::agent_stopping_distance;
+    agent.radius = art3d::tuning::agent_radius;
+    agent.height = art3d::tuning::collider_height;
     // Off until the pawn is selected, so that an idle character stays on its spot.
     agent.enabled = false;
 
     // Seat 3's models carry their own animator, which Berserk_movement drives.
+    platform::animator* animator = nullptr;
     if (seat < 3) {
-      root.add<platform::animator>(art3d::board_character_controller(kind));
+      animator = &root.add<platform::animator>(art3d::board_character_controller(kind));
     } else {
-      model.add<platform::animator>(art3d::board_character_controller(kind));
+      animator = &model.add<platform::animator>(art3d::board_character_controller(kind));
       model.add<Berserk_movement>().Berserk = &root;
     }
+    auto& pace = root.add<art3d::run_pace>();
+    pace.agent = &agent;
+    pace.animator = animator;
+    pace.run_speed = art3d::run_speed(kind);
 
+    constexpr float collider_width = art3d::tuning::collider_width;
+    constexpr float collider_height = art3d::tuning::collider_height;
     auto& tap_target = root.add<platform::box_collider>(
-        glm::vec3(0.0f, art3d::collider_height / 2.0f, 0.0f),
-        glm::vec3(art3d::collider_width, art3d::collider_height, art3d::collider_width));
+        glm::vec3(0.0f, collider_height / 2.0f, 0.0f),
+        glm::vec3(collider_width, collider_height, collider_width));
     tap_target.enabled = false;
 
     const std::string& name = root.name();
@@ -406,8 +406,10 @@ void build_square_formation(platform::scene& s, const world_parts& w, object& ca
   auto& f = s.create("square_formation").add<square_formation>();
   f.match = w.match->get<player_variables>();
   f.characters = w.characters;
-  f.full_scale = character_scale;
-  f.collider_width = art3d::collider_width;
+  f.full_scale = art3d::tuning::character_scale;
+  f.collider_width = art3d::tuning::collider_width;
+  f.shared_share = art3d::tuning::formation_share;
+  f.spread = art3d::tuning::formation_spread;
   for (std::size_t i = 0; i < f.badges.size(); ++i) {
     const std::string name = numbered("square_count", static_cast<int>(i));
     object& badge = hidden(ui::picture(s, name, &canvas, "btn_round_grey", {0, 0}, {44, 44}));
@@ -420,7 +422,8 @@ void build_square_formation(platform::scene& s, const world_parts& w, object& ca
 void build_dice(platform::scene& s, world_parts& w) {
   for (int seat = 0; seat < 4; ++seat) {
     object& die = placed(s, board3d_layout::dice_name(seat), nullptr, dice_position(seat));
-    die.local_scale = glm::vec3(seat == 1 || seat == 2 ? far_dice_scale : dice_scale);
+    die.local_scale = glm::vec3(seat == 1 || seat == 2 ? art3d::tuning::far_dice_scale
+                                                       : art3d::tuning::dice_scale);
     art3d::make_die(s, die, seat);
     die.add<platform::blob_shadow>();
     auto& tumble = die.add<platform::animator>(art3d::die_controller());

@@ -166,6 +166,9 @@ TEST(Art3dText, BadClipLinesGiveTheLineAndTheFault) {
       {"clip x 1\ntrack a\nclip y 1", "c.clips:3: track 'a' has no keys"},
       {"clip x 1\ntrack a\n0 pos 0 0 0\n1 pos 1\n", "c.clips:4: expected the position (3 numbers)"},
       {"clip x 1\nclip x 2", "c.clips:2: clip 'x' is declared twice"},
+      {"clip x 1 loop stride 0", "c.clips:1: a clip's stride must be positive"},
+      {"clip x 1 stride", "c.clips:1: expected the stride in units at the end"},
+      {"clip x 1 once stride 2 far", "c.clips:1: unexpected 'far'"},
   };
   for (const bad_case& c : cases) {
     art::parse_errors errors;
@@ -317,21 +320,22 @@ TEST(Art3dCharacters, FarCopiesAreCoarserWithTheSameColoursAndOutline) {
 }
 
 TEST(Art3dCharacters, TheRunCycleKeepsAGroundedFootInPlace) {
-  // The character moves at run_speed; a foot on the ground (the lower ankle, near the
-  // ground) must then stay where it is in the board's space.
+  // The character moves at the clip's run speed (its stride over its length); a foot on the
+  // ground (the lower ankle, near the ground) must then stay where it is in the board's space.
   for (art::character_kind kind : all_kinds) {
     const art::model_desc& m = model_for(kind);
     const auto controller = art::character_controller(kind);
     const platform::animation_clip& walk = clip_of(*controller, "walk");
-    EXPECT_NEAR(walk.duration, art::run_cycle_seconds, 1e-4f);
+    const float run_speed = art::run_speed(kind);
     SCOPED_TRACE(m.name);
+    EXPECT_GT(run_speed, 0.0f) << "the walk clip has no stride";
     int grounded_samples = 0;
     for (const char* foot : {"foot_r", "foot_l"}) {
       std::optional<float> planted_z;
       for (int i = 0; i <= 200; ++i) {
         const float t = walk.duration * static_cast<float>(i) / 200.0f;
         const glm::vec3 ankle = glm::vec3(pose(m, &walk, t).at(foot)[3]);
-        const float world_z = ankle.z + art::run_speed * t;
+        const float world_z = ankle.z + run_speed * t;
         if (ankle.y < 0.09f) {
           ++grounded_samples;
           if (!planted_z) planted_z = world_z;

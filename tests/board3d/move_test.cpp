@@ -6,11 +6,12 @@
 #include <utility>
 #include <vector>
 
+#include "art3d/art3d.hpp"
 #include "board3d/Player_movement.hpp"
 #include "board3d/board_layout.hpp"
 #include "board3d/main_fixture.hpp"
 #include "frontend/outcome_caption.hpp"
-#include "art3d/art3d.hpp"
+#include "platform/animator.hpp"
 
 namespace {
 
@@ -292,5 +293,57 @@ INSTANTIATE_TEST_SUITE_P(
         // Into each home column, past the rival start squares beside it; seat 2 on to home.
         route_walk_case{0, 49, 5}, route_walk_case{1, 49, 5}, route_walk_case{2, 49, 5},
         route_walk_case{3, 49, 5}, route_walk_case{2, 52, 5}));
+
+// The run cycle keeps step with the walk, so that a foot on the ground stays put on the board:
+// over a walk, the ground the clip covers (the cycles it plays times its stride, at the
+// character's size) matches the distance walked. Ekard runs a clip of his own, and seat 3's
+// characters carry their animator on their model.
+TEST(run_cycle, covers_the_ground_the_character_walks) {
+  for (int seat : {0, 2, 3}) {
+    const int pawn = 4 * seat;
+    SCOPED_TRACE("seat " + std::to_string(seat));
+    main_match m(4);
+    m.t.step(10);
+    for (int q = pawn + 1; q < pawn + 4; ++q) m.put(q, ludo::board3d_layout::home_step);
+    // Six squares, round an inner corner of the cross on the way.
+    m.put(pawn, 3);
+    m.pv->turn = seat;
+    m.roll(6);
+    platform::object& root = m.obj(ludo::board3d_layout::character_name(pawn));
+    platform::animator* anim = root.get<platform::animator>();
+    if (!anim) anim = root.find_child(root.name() + "_model")->get<platform::animator>();
+    ASSERT_NE(anim, nullptr);
+    const ludo::move& mover = m.character(pawn);
+    ASSERT_TRUE(m.run_until([&] { return mover.running; }));
+
+    const float run_speed = ludo::art3d::run_speed(ludo::art3d::kind_of_seat(seat));
+    float cycle = 0.0f;
+    for (const platform::animator_state& st : anim->controller->states)
+      if (st.name == "walk") cycle = st.clip->duration;
+    ASSERT_GT(cycle, 0.0f);
+    float walked = 0.0f;
+    float covered = 0.0f;
+    glm::vec3 at = root.world_position();
+    float clip_at = anim->state_time();
+    bool was_walking = anim->state() == "walk";
+    for (int frames = 0; mover.running && frames < 600; ++frames) {
+      m.t.step();
+      const glm::vec3 now = root.world_position();
+      const bool walking = anim->state() == "walk";
+      if (walking && was_walking) {
+        walked += glm::length(glm::vec2(now.x - at.x, now.z - at.z));
+        const float played = std::fmod(anim->state_time() - clip_at + cycle, cycle);
+        covered += played * run_speed * anim->game_object().world_scale().x;
+      }
+      at = now;
+      clip_at = anim->state_time();
+      was_walking = walking;
+    }
+    EXPECT_FALSE(mover.running) << "the walk never arrived";
+    EXPECT_GT(walked, 6 * ludo::board3d_layout::square_size * 0.9f);
+    EXPECT_NEAR(covered / walked, 1.0f, 0.05f)
+        << covered << " units covered by the clip, " << walked << " walked";
+  }
+}
 
 }  // namespace

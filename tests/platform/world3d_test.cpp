@@ -480,6 +480,39 @@ TEST(animator_time, follows_the_game_time_scale) {
   EXPECT_NEAR(anim->state_time(), time + 0.1f, 1e-4f);
 }
 
+TEST(animator_speed_parameter, sets_its_states_pace_and_never_a_fades) {
+  auto c = std::make_shared<platform::animator_controller>(*character_controller());
+  c->states[1].speed_parameter = "pace";
+  ludo_test::test_engine t{0.05f};
+  t.start_scene("world", [c](scene& s) {
+    object& body = s.create("character");
+    s.create("leg", &body);
+    body.add<platform::animator>(c);
+  });
+  auto* anim = t.eng.find_object("character")->get<platform::animator>();
+  const auto leg = [&] { return t.eng.find_object("leg")->local_rotation.x; };
+  EXPECT_EQ(anim->get_float("pace"), 1.0f) << "1 until set";
+  anim->set_bool("walking", true);
+  t.step(5);
+  ASSERT_EQ(anim->state(), "walk");
+  EXPECT_NEAR(anim->state_time(), 0.2f, 1e-4f);
+  anim->set_float("pace", 0.5f);
+  t.step(4);
+  EXPECT_NEAR(anim->state_time(), 0.3f, 1e-4f);
+  // At pace 0 the walk holds its pose; the fade to idle, which has no pace of its own, still
+  // ends in its 0.2 s.
+  anim->set_float("pace", 0.0f);
+  t.step(2);
+  EXPECT_NEAR(anim->state_time(), 0.3f, 1e-4f);
+  EXPECT_NEAR(leg(), 24.0f, 1e-3f);
+  anim->set_bool("walking", false);
+  t.step(2);
+  EXPECT_NEAR(leg(), 12.0f, 1e-3f);
+  t.step(2);
+  EXPECT_EQ(anim->state(), "idle");
+  EXPECT_NEAR(leg(), 0.0f, 1e-4f);
+}
+
 TEST(animator_pose_rate, new_poses_only_at_ticks_of_game_time_shared_by_every_animator) {
   // Two characters walk with poses capped at 20 a second on a 60 frames a second clock;
   // the second started its walk later, so their clips are out of step.
