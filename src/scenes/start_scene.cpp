@@ -9,8 +9,8 @@
 #include "frontend/pass_n_play_preview.hpp"
 #include "frontend/quiz.hpp"
 #include "frontend/quiz_panel_layout.hpp"
-#include "scenes/bot_level_ui.hpp"
 #include "save/continue_offer.hpp"
+#include "scenes/bot_level_ui.hpp"
 #include "scenes/options_ui.hpp"
 #include "scenes/ui_kit.hpp"
 
@@ -58,29 +58,26 @@ platform::object& panel_root(platform::scene& s, const std::string& name,
   return root;
 }
 
-}  // namespace
+// What the launcher's building steps share: its component, the Continue offer, and the
+// controls that a later step wires.
+struct launcher_parts {
+  platform::object* launcher = nullptr;
+  loading_game* lg = nullptr;
+  continue_offer* offer = nullptr;
+  platform::button* quiz_button = nullptr;
+};
 
-const std::vector<std::string>& start_scene_pictures() {
-  // The largest first, so that the workers finish together.
-  static const std::vector<std::string> names{
-      "bg_launcher", "panel_consent", "logo",        "cover_dim",          "btn_green",
-      "btn_orange",  "btn_blue",      "btn_options", "btn_privacy",        "btn_settings",
-      "btn_quiz",    "btn_quit",      "btn_choice",  "btn_choice_selected"};
-  return names;
-}
-
-void build_start_scene(platform::scene& s) {
-  // The ad services are made here, the first scene of every run; the copies made when the
-  // launcher is loaded again remove themselves.
-  add_ad_services(s);
+void build_backdrop(platform::scene& s) {
   ui::picture(s, "background", nullptr, "bg_launcher", ui::screen_centre, ui::screen_size);
   // The top 100 units belong to the banner ad, so the title stays below them.
   ui::picture(s, "logo", nullptr, "logo", {360, 1020}, {580, 300});
+}
 
-  auto& launcher = s.create("launcher");
-  loading_game* lg = &launcher.add<loading_game>();
-  continue_offer* offer = &add_continue_offer(s);
-
+// The ways into a match: the 2D game, the 3D match against the computer with its strength,
+// 3D pass and play, and Continue while a match is kept.
+void build_match_buttons(platform::scene& s, const launcher_parts& l) {
+  loading_game* lg = l.lg;
+  continue_offer* offer = l.offer;
   // The way to the 2D game comes first: it is what most players are here for.
   auto& offline = ui::button(s, "ludo_offline_button", nullptr, "btn_green", {360, 760}, {460, 138},
                              "Ludo Offline", 46);
@@ -111,8 +108,12 @@ void build_start_scene(platform::scene& s) {
     offer->make_room.push_back({&level.level_btn_img[static_cast<std::size_t>(i)]->game_object(),
                                 {360.0f + 152.0f * static_cast<float>(i - 1), 396},
                                 {140, 60}});
+}
 
-  // The player's options first in the row of small buttons; their panel is made further down.
+// The row of small buttons at the foot: options, privacy, the consent question, quiz, quit.
+void build_small_buttons(platform::scene& s, launcher_parts& l) {
+  loading_game* lg = l.lg;
+  // The player's options first in the row; their panel is made further down.
   icon_button(s, "options_button", "btn_options", "Options", {100, 170}).on_click([&s] {
     if (auto* options = s.find<options_panel>()) options->open();
   });
@@ -122,16 +123,22 @@ void build_start_scene(platform::scene& s) {
   auto& consent_setting =
       icon_button(s, "consent_setting_button", "btn_settings", "Ads", {360, 170});
   consent_setting.on_click([lg] { lg->consent_setting_btn_clicked(); });
+  lg->consent_setting_btn_obj = &obj(consent_setting);
   // The Quiz and Quit buttons open the same panel, the quit confirmation that offers the
-  // quiz; the Quiz button has it lead with the quiz. The panel is made further down.
-  auto& quiz_button = icon_button(s, "quiz_button", "btn_quiz", "Quiz", {490, 170});
+  // quiz; the Quiz button has it lead with the quiz, once the panel is made.
+  l.quiz_button = &icon_button(s, "quiz_button", "btn_quiz", "Quiz", {490, 170});
   icon_button(s, "quit_button", "btn_quit", "Quit", {620, 170}).on_click([lg] {
     lg->quiz_btn_clicked();
   });
+}
 
-  // The 3D match for several humans on one device: choose how many, then start.
+// The 3D match for several humans on one device: choose how many, see who plays which
+// character, then start.
+void build_pass_n_play_panel(platform::scene& s, const launcher_parts& l) {
+  loading_game* lg = l.lg;
+  continue_offer* offer = l.offer;
   platform::object* card = nullptr;
-  auto& pnp_panel = panel_root(s, "pass_n_play_panel", "panel", {600, 800}, card);
+  lg->pas_n_play_panel = &panel_root(s, "pass_n_play_panel", "panel", {600, 800}, card);
   title_text(s, "pass_n_play_title", card, "3D Pass & Play", {0, 344});
   auto& close_pnp =
       ui::button(s, "pass_n_play_close_button", card, "btn_close", {244, 344}, {80, 80});
@@ -149,6 +156,8 @@ void build_start_scene(platform::scene& s) {
     const int p = i + 2;
     b.on_click([lg, p] { lg->num_of_player_btn_clicked(p); });
   }
+  lg->highlight_sprite = "btn_choice_selected";
+  lg->nornal_sprite = "btn_choice";
   body_text(s, "pass_n_play_hint", card, "Take turns on this device.", {0, -20}, 28);
   // Who plays which character: each seat's portrait and name, for the players chosen.
   auto& preview = card->add<pass_n_play_preview>();
@@ -167,12 +176,17 @@ void build_start_scene(platform::scene& s) {
   }
   auto& start =
       ui::button(s, "start_game_button", card, "btn_green", {0, -270}, {400, 110}, "Start", 46);
+  const auto may_start = [lg] { return lg->can_start_3d_match(); };
   start.on_click(
       [lg, offer, may_start] { offer->ask_first([lg] { lg->start_game(); }, may_start); });
+}
 
-  // The quit confirmation, which also offers the quiz; what opened it decides which of the
-  // two questions leads (see quiz_panel_layout).
-  auto& quiz_panel = panel_root(s, "quiz_panel", "panel_quiz", {600, 720}, card);
+// The quit confirmation, which also offers the quiz; what opened it decides which of the two
+// questions leads (see quiz_panel_layout).
+void build_quit_panel(platform::scene& s, const launcher_parts& l) {
+  loading_game* lg = l.lg;
+  platform::object* card = nullptr;
+  lg->quiz_panel = &panel_root(s, "quiz_panel", "panel_quiz", {600, 720}, card);
   title_text(s, "quiz_title", card, "Leaving the game?", {0, 304});
   auto& quit_section = ui::group(s, "quit_section", card);
   body_text(s, "quit_question", &quit_section, "Quit now, or stay and play?", {0, 55}, 30);
@@ -191,16 +205,24 @@ void build_start_scene(platform::scene& s) {
   take.on_click([qz] { qz->take_quiz_btn_clicked(); });
   body_text(s, "quiz_hint", &quiz_section, "Tap the picture to take the quiz.", {0, -118}, 26);
   // On the launcher object, which stays active: the layout must notice the panel closing.
-  auto& layout = launcher.add<quiz_panel_layout>();
+  auto& layout = l.launcher->add<quiz_panel_layout>();
   layout.launcher = lg;
   layout.heading = card->find_child("quiz_title")->get<platform::text_label>();
   layout.quit_section = &quit_section;
   layout.quiz_section = &quiz_section;
   layout.quit_question = quit_section.find_child("quit_question")->get<platform::text_label>();
   layout.quiz_offer = quiz_section.find_child("quiz_offer");
+  l.quiz_button->on_click([lg, &layout] {
+    layout.opened_for_quiz();
+    lg->quiz_btn_clicked();
+  });
+}
 
-  // Advertising consent, asked on the first run and whenever the player asks for it.
-  auto& consent_panel = panel_root(s, "consent_panel", "panel_consent", {620, 720}, card);
+// Advertising consent, asked on the first run and whenever the player asks for it.
+void build_consent_panel(platform::scene& s, const launcher_parts& l) {
+  loading_game* lg = l.lg;
+  platform::object* card = nullptr;
+  lg->consent_panel = &panel_root(s, "consent_panel", "panel_consent", {620, 720}, card);
   title_text(s, "consent_title", card, "Your privacy", {0, 304});
   // A paragraph reads better in the regular weight; bold is kept for titles and buttons.
   const char* lines[] = {"We show ads to keep this game free.", "May our ad partners use data from",
@@ -223,13 +245,11 @@ void build_start_scene(platform::scene& s) {
   auto& no =
       ui::button(s, "consent_no_button", card, "btn_blue", {0, -270}, {380, 104}, "No, thanks", 38);
   no.on_click([lg] { lg->no_consent_btn_clicked(); });
+}
 
-  build_continue_prompt(s, *offer);
-
-  // The player's options, over everything but the loading screen.
-  build_options_panel(s);
-
-  // The loading screen lies over everything and takes every tap while a match loads.
+// The loading screen lies over everything and takes every tap while a match loads; the
+// launcher and the Continue offer both load through it.
+void build_loading_screen(platform::scene& s, const launcher_parts& l) {
   auto& loading = ui::group(s, "loading_screen", nullptr);
   ui::picture(s, "loading_background", &loading, "bg_loading", ui::screen_centre, ui::screen_size,
               true);
@@ -238,23 +258,43 @@ void build_start_scene(platform::scene& s) {
   loading_text.get<platform::text_label>()->outline = 2.0f;
   auto& slider = ui::bar(s, "loading_slider", &loading, {360, 280}, {560, 32});
   loading.set_active(false);
+  l.lg->loadingScreen = &loading;
+  l.lg->slider = &slider;
+  l.offer->loading_screen = &loading;
+  l.offer->slider = &slider;
+}
 
-  quiz_button.on_click([lg, &layout] {
-    layout.opened_for_quiz();
-    lg->quiz_btn_clicked();
-  });
-  lg->quiz_panel = &quiz_panel;
-  lg->consent_panel = &consent_panel;
-  lg->consent_setting_btn_obj = &obj(consent_setting);
-  lg->pas_n_play_panel = &pnp_panel;
-  lg->highlight_sprite = "btn_choice_selected";
-  lg->nornal_sprite = "btn_choice";
-  lg->Click_audio = &ui::sound(s, "click_audio", &launcher, "button_click");
-  lg->loadingScreen = &loading;
-  lg->slider = &slider;
-  offer->loading_screen = &loading;
-  offer->slider = &slider;
-  offer->take_back_key_from = {&lg->back_key_taken};
+}  // namespace
+
+const std::vector<std::string>& start_scene_pictures() {
+  // The largest first, so that the workers finish together.
+  static const std::vector<std::string> names{
+      "bg_launcher", "panel_consent", "logo",        "cover_dim",          "btn_green",
+      "btn_orange",  "btn_blue",      "btn_options", "btn_privacy",        "btn_settings",
+      "btn_quiz",    "btn_quit",      "btn_choice",  "btn_choice_selected"};
+  return names;
+}
+
+void build_start_scene(platform::scene& s) {
+  // The ad services are made here, the first scene of every run; the copies made when the
+  // launcher is loaded again remove themselves.
+  add_ad_services(s);
+  build_backdrop(s);
+  launcher_parts l;
+  l.launcher = &s.create("launcher");
+  l.lg = &l.launcher->add<loading_game>();
+  l.offer = &add_continue_offer(s);
+  build_match_buttons(s, l);
+  build_small_buttons(s, l);
+  build_pass_n_play_panel(s, l);
+  build_quit_panel(s, l);
+  build_consent_panel(s, l);
+  build_continue_prompt(s, *l.offer);
+  // The player's options, over everything but the loading screen.
+  build_options_panel(s);
+  build_loading_screen(s, l);
+  l.lg->Click_audio = &ui::sound(s, "click_audio", l.launcher, "button_click");
+  l.offer->take_back_key_from = {&l.lg->back_key_taken};
 }
 
 }  // namespace ludo
