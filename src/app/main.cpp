@@ -163,11 +163,194 @@ std::optional<options> parse(int argc, char** argv, std::string& why) {
   return o;
 }
 
+// Reads and checks the command line; a refusal is said on stderr and the run ends with
+// status 2.
+std::optional<options> read_options(int argc, char** argv) {
+  std::string why;
+  auto opt = parse(argc, argv, why);
+  if (!opt) {
+    std::cerr << why << '\n' << usage;
+    return std::nullopt;
+  }
+  if (opt->bench_scene && (opt->headless || !opt->bench_render)) {
+    std::fputs("ludo: --bench-scene wants a window and --bench-render N\n", stderr);
+    return std::nullopt;
+  }
+  if (opt->headless && !opt->script) {
+    std::fputs("ludo: --headless needs --script FILE (or - for standard input)\n", stderr);
+    return std::nullopt;
+  }
+  return opt;
+}
+
+// The script a run follows: a file, standard input, or none.
+struct script_input {
+  std::ifstream file;
+  bool from_stdin = false;
+  std::istream& stream() { return from_stdin ? std::cin : file; }
+};
+
+// Opens the script the options name; false (with the reason said) when it cannot be read.
+bool open_script(const options& o, script_input& in) {
+  in.from_stdin = o.script && *o.script == "-";
+  if (!o.script || in.from_stdin) return true;
+  // A folder opens like a file here and then reads as empty, which would run nothing and
+  // succeed; it is refused like a missing file.
+  std::error_code ec;
+  if (std::filesystem::is_directory(*o.script, ec)) {
+    std::cerr << "ludo: cannot read script '" << *o.script << "': it is a folder\n";
+    return false;
+  }
+  in.file.open(*o.script);
+  if (!in.file) {
+    std::cerr << "ludo: cannot read script '" << *o.script << "'\n";
+    return false;
+  }
+  return true;
+}
+
+// What a window's start does ahead on helper threads: the GL driver loads while the settings
+// and SDL open (SDL's core goes first, as its own library would otherwise wait for the
+// driver's), and the first screen's pictures are read while the window and its GL context
+// are made, which takes longer, so that its first frame only uploads them.
+struct window_warmup {
+  std::optional<platform::gl_driver_warmup> gl_driver;
+  std::unique_ptr<platform::picture_prefetch> first_pictures;
+
+  void start() {
+    platform::sdl_backend::start_core();
+    gl_driver.emplace();
+    first_pictures = std::make_unique<platform::picture_prefetch>(platform::asset_dir(),
+                                                                  ludo::start_scene_pictures());
+  }
+};
+
+// The settings store and, on the same file and connection once that store has checked it, the
+// match Continue offers. What they have to say before the engine exists (a damaged file moved
+// aside) waits, and then goes out through the engine's log like any other line.
+class stores {
+ public:
+  explicit stores(std::filesystem::path dir) : m_dir(std::move(dir)) {}
+  stores(const stores&) = delete;
+  stores& operator=(const stores&) = delete;
+
+  // In the background, with a window, while SDL starts: nothing else touches the stores, or
+  // the lines they keep, until wait().
+  void open(bool in_background) {
+    if (in_background)
+      m_opening = std::async(std::launch::async, [this] { open_now(); });
+    else
+      open_now();
+  }
+  void wait() {
+    if (m_opening.valid()) m_opening.get();
+  }
+  platform::sqlite_settings_store& settings() { return *m_settings; }
+  platform::sqlite_match_store& matches() { return *m_matches; }
+  // From here on the stores' lines go to the engine's log, the kept ones first.
+  void log_to(platform::engine& eng) {
+    m_log = &eng;
+    for (const auto& line : m_early_lines) eng.log(line);
+    m_early_lines.clear();
+  }
+
+ private:
+  void open_now() {
+    const auto log = [this](const std::string& line) {
+      if (m_log)
+        m_log->log(line);
+      else
+        m_early_lines.push_back(line);
+    };
+    m_settings = platform::sqlite_settings_store::open(m_dir, log);
+    // LUDO_SAVE_TRACE names a file that gets a line for every save, for the durability
+    // measurement (scripts/match-durability).
+    const char* save_trace = std::getenv("LUDO_SAVE_TRACE");
+    m_matches = platform::sqlite_match_store::open(
+        *m_settings, log, save_trace ? std::filesystem::path(save_trace) : std::filesystem::path());
+  }
+
+  std::filesystem::path m_dir;
+  platform::engine* m_log = nullptr;
+  std::vector<std::string> m_early_lines;
+  std::unique_ptr<platform::sqlite_settings_store> m_settings;
+  std::unique_ptr<platform::sqlite_match_store> m_matches;
+  // Last, so that a worker still opening is waited for before anything it writes goes.
+  std::future<void> m_opening;
+};
+
+// The ad network: "house" (the offline stand-in that draws its ads) or "scripted", whose
+// notices a script delivers.
+struct ad_network {
+  std::unique_ptr<platform::ad_sdk> sdk;
+  ludo::scripted_ad_sdk* scripted = nullptr;
+};
+
+ad_network make_ads(const options& o) {
+  ad_network n;
+  if (o.ads == "scripted") {
+    auto s = std::make_unique<ludo::scripted_ad_sdk>();
+    n.scripted = s.get();
+    n.sdk = std::move(s);
+  } else {
+    ludo::house_ad_options house;
+    house.seed = o.seed ? *o.seed : std::random_device{}();
+    n.sdk = std::make_unique<ludo::house_ad_sdk>(house);
+  }
+  return n;
+}
+
+// The game's own script commands beside the engine's: ad notices, the autoplayers, and
+// screenshots where there is a window.
+void add_game_commands(platform::script_runner& runner, platform::engine& eng,
+                       platform::sdl_backend* window, ludo::scripted_ad_sdk* scripted_ads) {
+  ludo::add_ad_command(runner, scripted_ads);
+  ludo::add_autoplay_command(runner);
+  if (window) {
+    runner.add_command(
+        "screenshot",
+        [&eng, window](const std::vector<std::string>& a) -> std::optional<std::string> {
+          if (a.size() != 1) return std::string("screenshot wants one file name");
+          return window->screenshot(eng, a[0]);
+        });
+  } else {
+    runner.add_command("screenshot",
+                       [](const std::vector<std::string>&) -> std::optional<std::string> {
+                         return std::string("screenshot needs a window; run without --headless");
+                       });
+  }
+}
+
 // Debug log lines go to stderr when no script collects them.
 class stderr_log final : public platform::engine_observer {
  public:
   void on_log(std::string_view line) override { std::cerr << line << '\n'; }
 };
+
+// Builds the first scene and, with a window, opens the window on it. The first screen is
+// built before the window opens, which takes the longest of the start: its texts are drawn
+// on worker threads meanwhile, and its first frame only uploads them. False (with the reason
+// in `why`) when the window cannot open.
+bool open_first_scene(platform::engine& eng, platform::sdl_backend* window, const options& o,
+                      window_warmup& warmup, std::string& why) {
+  ludo::register_scenes(eng);
+  eng.load_first_scene(ludo::scene_start);
+  if (!window) return true;
+  window->read_texts_ahead(eng);
+  window->set_multisampling(o.multisampling);
+  window->set_kept_back_buffer(o.kept_back_buffer);
+  if (!window->open_window(why)) return false;
+  warmup.gl_driver->release();
+  window->read_ahead(std::move(warmup.first_pictures));
+  return true;
+}
+
+// The real-time loop: the game holds itself to 60 frames a second.
+int run_in_real_time(platform::engine& eng) {
+  platform::frame_pacer pacer(60);
+  while (!eng.quit_requested()) eng.frame(pacer.wait());
+  return 0;
+}
 
 // The "capture" case: blue's first character captures red's first one, by the rules, again
 // and again through the timed frames, so that they hold the camera easing in and out, the
@@ -219,8 +402,8 @@ class capture_loop {
 // Puts the running scene into the situation a scene benchmark times: "idle" leaves it as it
 // is, "walk" sends the first red character across the board, "winner" declares seat 0 the
 // winner, which brings the stage camera and the fireworks; "autoplay" and "capture" (see
-// main) have the autoplayer play the human seats, or blue capture red over and over, through
-// the timed frames. Returns what is missing.
+// run_bench_scene) have the autoplayer play the human seats, or blue capture red over and
+// over, through the timed frames. Returns what is missing.
 std::optional<std::string> set_up_bench_case(platform::engine& eng, std::string_view which) {
   if (which == "walk") {
     platform::object* walker = eng.find_object(ludo::board3d_layout::character_name(0));
@@ -239,90 +422,79 @@ std::optional<std::string> set_up_bench_case(platform::engine& eng, std::string_
   return std::nullopt;
 }
 
+// --bench-scene: loads the scene, puts it in the case asked and times whole frames of it
+// running; prints the figures as one JSON line.
+int run_bench_scene(platform::engine& eng, platform::script_runner& runner,
+                    platform::sdl_backend& window, const options& o) {
+  // The scene runs a second and a half first, so that it has left its loading screen and its
+  // characters stand idle.
+  std::istringstream load("load \"" + *o.bench_scene + "\"\nwait 1.5\n");
+  if (const int status = runner.run(load, false); status != 0) return status;
+  if (const auto why = set_up_bench_case(eng, o.bench_case)) {
+    std::cerr << "ludo: --bench-case " << o.bench_case << ": " << *why << "\n";
+    return 2;
+  }
+  std::optional<ludo::autoplayer> player;
+  std::optional<ludo::autoplayer3d> player3d;
+  std::function<void()> play;
+  if (o.bench_case == "autoplay") {
+    player.emplace(eng);
+    player3d.emplace(eng);
+    play = [&] {
+      player->play();
+      player3d->play();
+    };
+  } else if (o.bench_case == "capture") {
+    capture_loop captures(eng);
+    if (!captures.ready()) {
+      std::cerr << "ludo: --bench-case capture: the scene has no 3D match\n";
+      return 2;
+    }
+    play = captures;
+  }
+  const auto t = window.time_playing(eng, *o.bench_render, 1.0f / static_cast<float>(o.fps), play);
+  std::cout << "{\"render_bench\":{\"scene\":\"" << eng.current_scene().name() << "\",\"case\":\""
+            << o.bench_case << "\",\"frames\":" << *o.bench_render
+            << ",\"presented\":" << t.presented << ",\"width\":" << t.width
+            << ",\"height\":" << t.height << ",\"scene_ms\":" << t.scene_ms
+            << ",\"scene_p95_ms\":" << t.scene_p95_ms << ",\"bare_ms\":" << t.bare_ms
+            << ",\"bare_p95_ms\":" << t.bare_p95_ms << ",\"meshes\":" << t.meshes
+            << ",\"triangles\":" << t.triangles << ",\"shadow_triangles\":" << t.shadow_triangles
+            << ",\"shadow_redraws\":" << t.shadow_redraws << ",\"scene_cpu_ms\":" << t.scene_cpu_ms
+            << ",\"bare_cpu_ms\":" << t.bare_cpu_ms << ",\"still_frames\":" << t.still_frames
+            << ",\"kept_rects\":" << t.kept_rects << ",\"repaired_frames\":" << t.repaired_frames
+            << "}}" << std::endl;
+  if (o.bench_screenshot)
+    if (const auto error = window.screenshot(eng, *o.bench_screenshot)) {
+      std::cerr << "ludo: " << *error << "\n";
+      return 1;
+    }
+  return 0;
+}
+
+// --bench-render without a scene: times drawing the scene the script left against bare
+// frames; prints the figures as one JSON line.
+void run_bench_render(platform::engine& eng, platform::sdl_backend& window, int frames) {
+  const auto t = window.time_rendering(eng, frames);
+  std::cout << "{\"render_bench\":{\"scene\":\"" << eng.current_scene().name()
+            << "\",\"frames\":" << frames << ",\"width\":" << t.width << ",\"height\":" << t.height
+            << ",\"scene_ms\":" << t.scene_ms << ",\"bare_ms\":" << t.bare_ms
+            << ",\"ratio\":" << t.scene_ms / t.bare_ms << "}}" << std::endl;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string why;
-  const auto opt = parse(argc, argv, why);
-  if (!opt) {
-    std::cerr << why << '\n' << usage;
-    return 2;
-  }
-  if (opt->bench_scene && (opt->headless || !opt->bench_render)) {
-    std::fputs("ludo: --bench-scene wants a window and --bench-render N\n", stderr);
-    return 2;
-  }
-  if (opt->headless && !opt->script) {
-    std::fputs("ludo: --headless needs --script FILE (or - for standard input)\n", stderr);
-    return 2;
-  }
+  const std::optional<options> opt = read_options(argc, argv);
+  if (!opt) return 2;
+  script_input script;
+  if (!open_script(*opt, script)) return 2;
 
-  std::ifstream file;
-  std::istream* in = &std::cin;
-  const bool from_stdin = opt->script && *opt->script == "-";
-  if (opt->script && !from_stdin) {
-    // A folder opens like a file here and then reads as empty, which would run nothing and
-    // succeed; it is refused like a missing file.
-    std::error_code ec;
-    if (std::filesystem::is_directory(*opt->script, ec)) {
-      std::cerr << "ludo: cannot read script '" << *opt->script << "': it is a folder\n";
-      return 2;
-    }
-    file.open(*opt->script);
-    if (!file) {
-      std::cerr << "ludo: cannot read script '" << *opt->script << "'\n";
-      return 2;
-    }
-    in = &file;
-  }
-
-  // The GL driver loads on a helper thread from here on, while the settings and SDL open;
-  // SDL's core goes first, as its own library would otherwise wait for the driver's.
-  std::optional<platform::gl_driver_warmup> gl_driver;
-  if (!opt->headless) {
-    platform::sdl_backend::start_core();
-    gl_driver.emplace();
-  }
-
-  // The first screen's pictures are read on worker threads while the settings open and the
-  // window and its GL context are made, which takes longer; its first frame only uploads
-  // them.
-  std::unique_ptr<platform::picture_prefetch> first_pictures;
-  if (!opt->headless)
-    first_pictures = std::make_unique<platform::picture_prefetch>(platform::asset_dir(),
-                                                                  ludo::start_scene_pictures());
-
-  // The settings store may have something to say before the engine exists (a damaged file
-  // moved aside); those lines wait and go out through the engine's log like any other.
-  std::vector<std::string> early_lines;
-  platform::engine* log_target = nullptr;
-  std::filesystem::path dir =
-      opt->data_dir ? std::filesystem::path(*opt->data_dir) : platform::default_data_dir();
-  const auto log_or_keep = [&](const std::string& line) {
-    if (log_target)
-      log_target->log(line);
-    else
-      early_lines.push_back(line);
-  };
-  std::unique_ptr<platform::sqlite_settings_store> store;
-  std::unique_ptr<platform::sqlite_match_store> saved_matches;
-  const auto open_stores = [&] {
-    store = platform::sqlite_settings_store::open(dir, log_or_keep);
-    // The match Continue offers lives in the same file, on the settings store's connection,
-    // once that store has checked it. LUDO_SAVE_TRACE names a file that gets a line for every
-    // save, for the durability measurement (scripts/match-durability).
-    const char* save_trace = std::getenv("LUDO_SAVE_TRACE");
-    saved_matches = platform::sqlite_match_store::open(
-        *store, log_or_keep,
-        save_trace ? std::filesystem::path(save_trace) : std::filesystem::path());
-  };
-  // With a window, the stores open on a worker while SDL starts; nothing else touches them,
-  // or the lines they keep, until they are open.
-  std::future<void> stores_opening;
-  if (opt->headless)
-    open_stores();
-  else
-    stores_opening = std::async(std::launch::async, open_stores);
+  window_warmup warmup;
+  if (!opt->headless) warmup.start();
+  stores store(opt->data_dir ? std::filesystem::path(*opt->data_dir)
+                             : platform::default_data_dir());
+  store.open(/*in_background=*/!opt->headless);
 
   platform::random_source random;
   if (opt->seed) random.seed(*opt->seed);
@@ -333,125 +505,32 @@ int main(int argc, char** argv) {
     window = platform::sdl_backend::start(why);
     if (!window) return no_window(why);
   }
-  if (stores_opening.valid()) stores_opening.get();
+  store.wait();
   platform::backend& back = window ? static_cast<platform::backend&>(*window) : headless;
   // The ad SDK outlives the engine: the engine's objects hold on to it until they go.
-  ludo::scripted_ad_sdk* scripted_ads = nullptr;
-  std::unique_ptr<platform::ad_sdk> ads;
-  if (opt->ads == "scripted") {
-    auto s = std::make_unique<ludo::scripted_ad_sdk>();
-    scripted_ads = s.get();
-    ads = std::move(s);
-  } else {
-    ludo::house_ad_options house;
-    house.seed = opt->seed ? *opt->seed : std::random_device{}();
-    ads = std::make_unique<ludo::house_ad_sdk>(house);
-  }
-  platform::engine eng(back, *store, random);
-  eng.set_ads(*ads);
-  eng.set_saved_matches(*saved_matches);
+  const ad_network ads = make_ads(*opt);
+  platform::engine eng(back, store.settings(), random);
+  eng.set_ads(*ads.sdk);
+  eng.set_saved_matches(store.matches());
   platform::script_runner runner(eng, std::cout, opt->fps);
-  ludo::add_ad_command(runner, scripted_ads);
-  ludo::add_autoplay_command(runner);
-  log_target = &eng;
+  add_game_commands(runner, eng, window.get(), ads.scripted);
   stderr_log to_stderr;
-  if (!opt->script && !opt->bench_scene) {
+  const bool scripted = opt->script || opt->bench_scene;
+  if (!scripted) {
     // Without a script nobody reads the JSON lines; the log goes to stderr instead.
     eng.remove_observer(&runner);
     eng.add_observer(&to_stderr);
   }
-  if (window) {
-    window->set_log([&eng](const std::string& line) { eng.log(line); });
-    runner.add_command("screenshot",
-                       [&](const std::vector<std::string>& a) -> std::optional<std::string> {
-                         if (a.size() != 1) return std::string("screenshot wants one file name");
-                         return window->screenshot(eng, a[0]);
-                       });
-  } else {
-    runner.add_command("screenshot",
-                       [](const std::vector<std::string>&) -> std::optional<std::string> {
-                         return std::string("screenshot needs a window; run without --headless");
-                       });
-  }
-  for (const auto& line : early_lines) eng.log(line);
-  ludo::register_scenes(eng);
-  eng.load_first_scene(ludo::scene_start);
-  if (window) {
-    // The first screen is built before the window opens, which takes the longest of the
-    // start: its texts are drawn on worker threads meanwhile, and its first frame only
-    // uploads them.
-    window->read_texts_ahead(eng);
-    window->set_multisampling(opt->multisampling);
-    window->set_kept_back_buffer(opt->kept_back_buffer);
-    std::string why;
-    if (!window->open_window(why)) return no_window(why);
-    gl_driver->release();
-    window->read_ahead(std::move(first_pictures));
-  }
-  if (!opt->script && !opt->bench_scene) {
-    // The real-time loop: the game holds itself to 60 frames a second.
-    platform::frame_pacer pacer(60);
-    while (!eng.quit_requested()) eng.frame(pacer.wait());
-    return 0;
-  }
+  if (window) window->set_log([&eng](const std::string& line) { eng.log(line); });
+  store.log_to(eng);
+
+  if (std::string why; !open_first_scene(eng, window.get(), *opt, warmup, why))
+    return no_window(why);
+  if (!scripted) return run_in_real_time(eng);
   runner.step();
-  int status = 0;
-  if (opt->script) status = runner.run(*in, from_stdin);
-  if (window && opt->bench_scene && status == 0) {
-    // The scene runs a second and a half first, so that it has left its loading screen and
-    // its characters stand idle.
-    std::istringstream load("load \"" + *opt->bench_scene + "\"\nwait 1.5\n");
-    status = runner.run(load, false);
-    if (status != 0) return status;
-    if (const auto why = set_up_bench_case(eng, opt->bench_case)) {
-      std::cerr << "ludo: --bench-case " << opt->bench_case << ": " << *why << "\n";
-      return 2;
-    }
-    std::optional<ludo::autoplayer> player;
-    std::optional<ludo::autoplayer3d> player3d;
-    std::function<void()> play;
-    if (opt->bench_case == "autoplay") {
-      player.emplace(eng);
-      player3d.emplace(eng);
-      play = [&] {
-        player->play();
-        player3d->play();
-      };
-    } else if (opt->bench_case == "capture") {
-      capture_loop captures(eng);
-      if (!captures.ready()) {
-        std::cerr << "ludo: --bench-case capture: the scene has no 3D match\n";
-        return 2;
-      }
-      play = captures;
-    }
-    const auto t =
-        window->time_playing(eng, *opt->bench_render, 1.0f / static_cast<float>(opt->fps), play);
-    std::cout << "{\"render_bench\":{\"scene\":\"" << eng.current_scene().name() << "\",\"case\":\""
-              << opt->bench_case << "\",\"frames\":" << *opt->bench_render
-              << ",\"presented\":" << t.presented << ",\"width\":" << t.width
-              << ",\"height\":" << t.height << ",\"scene_ms\":" << t.scene_ms
-              << ",\"scene_p95_ms\":" << t.scene_p95_ms << ",\"bare_ms\":" << t.bare_ms
-              << ",\"bare_p95_ms\":" << t.bare_p95_ms << ",\"meshes\":" << t.meshes
-              << ",\"triangles\":" << t.triangles << ",\"shadow_triangles\":" << t.shadow_triangles
-              << ",\"shadow_redraws\":" << t.shadow_redraws
-              << ",\"scene_cpu_ms\":" << t.scene_cpu_ms << ",\"bare_cpu_ms\":" << t.bare_cpu_ms
-              << ",\"still_frames\":" << t.still_frames << ",\"kept_rects\":" << t.kept_rects
-              << ",\"repaired_frames\":" << t.repaired_frames << "}}" << std::endl;
-    if (opt->bench_screenshot)
-      if (const auto error = window->screenshot(eng, *opt->bench_screenshot)) {
-        std::cerr << "ludo: " << *error << "\n";
-        return 1;
-      }
-    return 0;
-  }
-  if (window && opt->bench_render && status == 0) {
-    const auto t = window->time_rendering(eng, *opt->bench_render);
-    std::cout << "{\"render_bench\":{\"scene\":\"" << eng.current_scene().name()
-              << "\",\"frames\":" << *opt->bench_render << ",\"width\":" << t.width
-              << ",\"height\":" << t.height << ",\"scene_ms\":" << t.scene_ms
-              << ",\"bare_ms\":" << t.bare_ms << ",\"ratio\":" << t.scene_ms / t.bare_ms << "}}"
-              << std::endl;
-  }
-  return status;
+  const int status = opt->script ? runner.run(script.stream(), script.from_stdin) : 0;
+  if (status != 0 || !window) return status;
+  if (opt->bench_scene) return run_bench_scene(eng, runner, *window, *opt);
+  if (opt->bench_render) run_bench_render(eng, *window, *opt->bench_render);
+  return 0;
 }
