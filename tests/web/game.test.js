@@ -2,22 +2,12 @@
 // viewport, touch on. Run by scripts/test-web (make test) with node's test runner.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { serve, launch, open, run, object, dump, setting, until, touch, scene, phone } = require('./support');
+const { useBrowser, open, firstFrame, run, object, dump, setting, until, touch, scene, phone } =
+  require('./support');
 
-let server;
-let browser;
-
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.stop();
-});
+const session = useBrowser();
 
 // The launcher's consent prompt answered by a finger.
 async function agree(page) {
@@ -28,9 +18,7 @@ async function agree(page) {
 }
 
 test('the canvas fills the phone\'s page at its pixel ratio and the picture is letterboxed', async () => {
-  const context = await browser.newContext({ ...phone, deviceScaleFactor: 2 });
-  const page = await context.newPage();
-  await open(page, server.url, '?ads=scripted');
+  const { context, page } = await session.openGame('?ads=scripted', { deviceScaleFactor: 2 });
   const size = await page.evaluate(() => {
     const c = document.getElementById('canvas');
     return { w: c.width, h: c.height, cw: c.clientWidth, ch: c.clientHeight };
@@ -44,9 +32,7 @@ test('the canvas fills the phone\'s page at its pixel ratio and the picture is l
 });
 
 test('a finger takes the launcher to a 2D match, rolls the dice and moves a pawn', async () => {
-  const context = await browser.newContext(phone);
-  const page = await context.newPage();
-  await open(page, server.url, '?seed=5&ads=scripted');
+  const { context, page } = await session.openGame('?seed=5&ads=scripted');
   await agree(page);
   await touch(page, 'ludo_offline_button');
   await until(page, 'the setup screen', async () => (await scene(page)) === 'Main Menu');
@@ -75,9 +61,7 @@ test('a finger takes the launcher to a 2D match, rolls the dice and moves a pawn
 });
 
 test('a finger starts the 3D match against the computer and a touched character walks', async () => {
-  const context = await browser.newContext(phone);
-  const page = await context.newPage();
-  await open(page, server.url, '?seed=3&ads=scripted');
+  const { context, page } = await session.openGame('?seed=3&ads=scripted');
   await agree(page);
   // The launcher holds its buttons back for its first two seconds.
   await run(page, 'wait 2.5');
@@ -104,9 +88,7 @@ test('a finger starts the 3D match against the computer and a touched character 
 });
 
 test('the browser\'s back gesture and Escape are the game\'s back key', async () => {
-  const context = await browser.newContext(phone);
-  const page = await context.newPage();
-  await open(page, server.url, '?ads=scripted');
+  const { context, page } = await session.openGame('?ads=scripted');
   await agree(page);
   for (const back of [() => page.evaluate(() => history.back()), () => page.keyboard.press('Escape')]) {
     await touch(page, 'ludo_offline_button');
@@ -128,9 +110,7 @@ const savedFields = [
 ];
 
 test('a reload keeps the consent, the settings and the match, and Continue opens it as it stood', async () => {
-  const context = await browser.newContext(phone);
-  const page = await context.newPage();
-  await open(page, server.url, '?seed=11&ads=scripted');
+  const { context, page } = await session.openGame('?seed=11&ads=scripted');
   await agree(page);
   await run(page, ['set fast_moves 1', 'set colour_marks 1', 'set my_color 1', 'set is_bot1 0',
     'set is_bot2 1', 'set is_bot3 1', 'set is_bot4 1', 'set is_player_playing1 1',
@@ -149,7 +129,7 @@ test('a reload keeps the consent, the settings and the match, and Continue opens
   assert.ok(kept, 'the match never stood at its kept resting point');
   await page.evaluate(() => window.ludo.flushed());
 
-  await open(page, server.url, '?seed=12&ads=scripted');
+  await open(page, session.url, '?seed=12&ads=scripted');
   const first = await dump(page);
   assert.equal(first.state.loading_game.is_consent_showing, false, 'the consent prompt came back');
   assert.equal(await setting(page, 'fast_moves'), 1);
@@ -165,9 +145,9 @@ test('a reload keeps the consent, the settings and the match, and Continue opens
 });
 
 test('a tab closed mid-match keeps it for Continue in the next tab', async () => {
-  const context = await browser.newContext(phone);
+  const context = await session.browser.newContext(phone);
   let page = await context.newPage();
-  await open(page, server.url, '?seed=21&ads=scripted');
+  await open(page, session.url, '?seed=21&ads=scripted');
   await agree(page);
   await run(page, ['set players 2', 'load main', 'wait 1.5', 'autoplay 15']);
   const saved = (await dump(page)).state.saved_match;
@@ -175,7 +155,7 @@ test('a tab closed mid-match keeps it for Continue in the next tab', async () =>
   await page.evaluate(() => window.ludo.flushed());
   await page.close({ runBeforeUnload: true });
   page = await context.newPage();
-  await open(page, server.url, '?ads=scripted');
+  await open(page, session.url, '?ads=scripted');
   await until(page, 'the Continue offer', async () => (await object(page, 'continue_button')).active);
   const again = (await dump(page)).state.saved_match;
   assert.deepEqual(again.state, saved.state);
@@ -183,9 +163,7 @@ test('a tab closed mid-match keeps it for Continue in the next tab', async () =>
 });
 
 test('after the first visit the game starts and plays with the network off', async () => {
-  const context = await browser.newContext(phone);
-  const page = await context.newPage();
-  await open(page, server.url, '?ads=scripted');
+  const { context, page } = await session.openGame('?ads=scripted');
   // The service worker has every file of the page in its cache.
   await page.waitForFunction(async () => {
     const reg = await navigator.serviceWorker.ready;
@@ -196,8 +174,7 @@ test('after the first visit the game starts and plays with the network off', asy
   }, null, { timeout: 60000, polling: 250 });
   await context.setOffline(true);
   await page.reload();
-  await page.waitForFunction(() => window.ludo && window.ludo.firstFrameMs && window.ludo.firstFrameMs(),
-    null, { timeout: 60000 });
+  await firstFrame(page);
   const out = await run(page, ['set my_color 0', 'set is_bot1 0', 'set is_bot2 1', 'set is_bot3 1',
     'set is_bot4 1', 'set is_player_playing1 1', 'set is_player_playing2 1',
     'set is_player_playing3 0', 'set is_player_playing4 0', 'load Ludo', 'wait 1', 'autoplay 30', 'dump']);
@@ -208,13 +185,12 @@ test('after the first visit the game starts and plays with the network off', asy
 });
 
 test('the page allows its own scripts only: no eval, no inline script, no other origin', async () => {
-  const context = await browser.newContext(phone);
+  const context = await session.browser.newContext(phone);
   const page = await context.newPage();
-  const response = await page.goto(server.url);
+  const response = await page.goto(session.url);
   const csp = response.headers()['content-security-policy'];
   assert.match(csp, /script-src 'self' 'wasm-unsafe-eval'/);
-  await page.waitForFunction(() => window.ludo && window.ludo.firstFrameMs && window.ludo.firstFrameMs(),
-    null, { timeout: 60000 });
+  await firstFrame(page);
   const result = await page.evaluate(async () => {
     const r = {};
     // A string run as code later, by the page's own timer (the test's own evaluation is

@@ -3,15 +3,14 @@
 // are compared cell by cell by colour.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { serve, launch, open, run, phone } = require('./support');
+const { useBrowser, run, desktopBinary: desktop } = require('./support');
 
-const desktop = process.env.LUDO_DESKTOP_BINARY || path.resolve(__dirname, '..', '..', 'build', 'ludo');
 const convert = '/usr/bin/convert';
 
 // The screens, each a script from a fresh start that leaves it on screen.
@@ -31,16 +30,7 @@ function cells(png, crop) {
   return execFileSync(convert, args);
 }
 
-let server;
-let browser;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.stop();
-});
+const session = useBrowser();
 
 test('every screen shows the same colours in the browser as in the desktop window', async (t) => {
   if (!fs.existsSync(desktop) || !fs.existsSync(convert) || !fs.existsSync('/usr/bin/xvfb-run')) {
@@ -57,9 +47,7 @@ test('every screen shows the same colours in the browser as in the desktop windo
         '--data-dir', path.join(dir, `data-${i}`), '--script', script],
       { env: { ...process.env, SDL_AUDIODRIVER: 'dummy' }, stdio: ['ignore', 'ignore', 'inherit'], timeout: 60000 });
 
-      const context = await browser.newContext(phone);
-      const page = await context.newPage();
-      await open(page, server.url, '?seed=1&ads=scripted');
+      const { context, page } = await session.openGame('?seed=1&ads=scripted');
       await run(page, [...lines, 'screenshot /tmp/shot.png']);
       const web = path.join(dir, `web-${i}.png`);
       fs.writeFileSync(web, Buffer.from(await page.evaluate(() => Array.from(window.ludo.readFile('/tmp/shot.png')))));

@@ -3,15 +3,13 @@
 // both, must pass through the same points.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { serve, launch, open, phone } = require('./support');
-
-const desktop = process.env.LUDO_DESKTOP_BINARY || path.resolve(__dirname, '..', '..', 'build', 'ludo');
+const { useBrowser, desktopBinary: desktop } = require('./support');
 
 // Each walk: the roll (after the six counter's draw), the character touched (none when it
 // goes by itself), then where it stands every quarter of a second for three seconds.
@@ -41,16 +39,7 @@ function samples(jsonLines) {
   }));
 }
 
-let server;
-let browser;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.stop();
-});
+const session = useBrowser();
 
 test('a table of walks in the 3D match passes through the same points on the desktop and in the browser', async (t) => {
   if (!fs.existsSync(desktop)) {
@@ -68,9 +57,7 @@ test('a table of walks in the 3D match passes through the same points on the des
   }
   const native = samples(nativeOut.split('\n').filter(Boolean).map((l) => JSON.parse(l)));
 
-  const context = await browser.newContext(phone);
-  const page = await context.newPage();
-  await open(page, server.url, '?seed=3&ads=scripted');
+  const { context, page } = await session.openGame('?seed=3&ads=scripted');
   const web = samples(await page.evaluate((l) => window.ludo.runJson(l), text));
   await context.close();
 

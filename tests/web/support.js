@@ -5,11 +5,14 @@
 const { spawn } = require('node:child_process');
 const path = require('node:path');
 const readline = require('node:readline');
+const { before, after } = require('node:test');
 const { chromium } = require('playwright-core');
 
 const root = path.resolve(__dirname, '..', '..');
 const pageDir = process.env.LUDO_WEB_PAGE || path.join(root, 'build-web');
 const chromiumPath = process.env.LUDO_CHROMIUM || '/usr/lib/chromium/chromium';
+// The desktop build, for the tests that hold the browser's game against it.
+const desktopBinary = process.env.LUDO_DESKTOP_BINARY || path.join(root, 'build', 'ludo');
 
 // A phone: 412 x 915 CSS pixels, touch as the pointer.
 const phone = { viewport: { width: 412, height: 915 }, hasTouch: true, isMobile: true, deviceScaleFactor: 1 };
@@ -36,6 +39,40 @@ function launch() {
   });
 }
 
+// The page server and the browser of one test file: started before its first test and
+// stopped after its last, whatever the tests did. `url` and `browser` are there once the
+// file's tests run.
+function useBrowser() {
+  const session = {
+    server: null,
+    browser: null,
+    get url() { return this.server.url; },
+    // A fresh context on the phone (`options` over the phone's own), a page in it, and the
+    // game opened there with `query`; the test closes the context.
+    async openGame(query = '', options = {}) {
+      const context = await this.browser.newContext({ ...phone, ...options });
+      const page = await context.newPage();
+      await open(page, this.url, query);
+      return { context, page };
+    },
+  };
+  before(async () => {
+    session.server = await serve();
+    session.browser = await launch();
+  });
+  after(async () => {
+    if (session.browser) await session.browser.close();
+    if (session.server) session.server.stop();
+  });
+  return session;
+}
+
+// Waits for the game's first frame in `page`.
+async function firstFrame(page) {
+  await page.waitForFunction(() => window.ludo && window.ludo.firstFrameMs && window.ludo.firstFrameMs(),
+    null, { timeout: 60000 });
+}
+
 // Opens the game in `page` and waits for its first frame. Collects the page's errors, which
 // a test then checks are none.
 async function open(page, url, query = '') {
@@ -47,8 +84,7 @@ async function open(page, url, query = '') {
     });
   }
   await page.goto(url + query);
-  await page.waitForFunction(() => window.ludo && window.ludo.firstFrameMs && window.ludo.firstFrameMs(),
-    null, { timeout: 60000 });
+  await firstFrame(page);
 }
 
 // Runs script lines; returns the JSON lines, parsed. A script error fails the test.
@@ -102,4 +138,7 @@ async function scene(page) {
   return (await dump(page)).scene;
 }
 
-module.exports = { serve, launch, open, run, object, dump, setting, until, touch, scene, phone };
+module.exports = {
+  useBrowser, serve, launch, open, firstFrame, run, object, dump, setting, until, touch, scene, phone,
+  desktopBinary,
+};
