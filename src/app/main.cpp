@@ -56,8 +56,11 @@ struct options {
   // With --bench-render: load this scene first and time whole frames of it running, in the
   // situation `bench_case` names (idle, walk, winner, autoplay, capture; see
   // set_up_bench_case).
+  // Without --bench-scene, a --bench-case given times whole frames of the scene the script
+  // left running, rather than every frame drawn whole.
   std::optional<std::string> bench_scene;
   std::string bench_case = "idle";
+  bool bench_case_given = false;
   // With --bench-scene: a screenshot of the last timed frame, to see what was timed.
   std::optional<std::string> bench_screenshot;
   // The ad network: "house" (the offline stand-in that draws its ads) or "scripted".
@@ -144,6 +147,7 @@ std::optional<options> parse(int argc, char** argv, std::string& why) {
       if (c != "idle" && c != "walk" && c != "winner" && c != "autoplay" && c != "capture")
         return refuse(v, "idle, walk, winner, autoplay or capture");
       o.bench_case = v;
+      o.bench_case_given = true;
     } else if (a == "--bench-screenshot") {
       const char* v = value();
       if (!v) return refuse(v, "a PNG file name");
@@ -422,14 +426,16 @@ std::optional<std::string> set_up_bench_case(platform::engine& eng, std::string_
   return std::nullopt;
 }
 
-// --bench-scene: loads the scene, puts it in the case asked and times whole frames of it
-// running; prints the figures as one JSON line.
+// --bench-scene (or --bench-case alone): loads the scene, puts it in the case asked and
+// times whole frames of it running; prints the figures as one JSON line.
 int run_bench_scene(platform::engine& eng, platform::script_runner& runner,
                     platform::sdl_backend& window, const options& o) {
   // The scene runs a second and a half first, so that it has left its loading screen and its
-  // characters stand idle.
-  std::istringstream load("load \"" + *o.bench_scene + "\"\nwait 1.5\n");
-  if (const int status = runner.run(load, false); status != 0) return status;
+  // characters stand idle. Without a scene named, the one the script left is timed.
+  if (o.bench_scene) {
+    std::istringstream load("load \"" + *o.bench_scene + "\"\nwait 1.5\n");
+    if (const int status = runner.run(load, false); status != 0) return status;
+  }
   if (const auto why = set_up_bench_case(eng, o.bench_case)) {
     std::cerr << "ludo: --bench-case " << o.bench_case << ": " << *why << "\n";
     return 2;
@@ -530,7 +536,8 @@ int main(int argc, char** argv) {
   runner.step();
   const int status = opt->script ? runner.run(script.stream(), script.from_stdin) : 0;
   if (status != 0 || !window) return status;
-  if (opt->bench_scene) return run_bench_scene(eng, runner, *window, *opt);
+  if (opt->bench_render && (opt->bench_scene || opt->bench_case_given))
+    return run_bench_scene(eng, runner, *window, *opt);
   if (opt->bench_render) run_bench_render(eng, *window, *opt->bench_render);
   return 0;
 }
