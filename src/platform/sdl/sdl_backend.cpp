@@ -463,6 +463,23 @@ bool sdl_backend::draw(engine& e, bool only_if_changed) {
     if (const auto rects = m_world->damage(m_ui->changed_rects(h))) {
       draw_repair(*rects, box, h);
       m_repaired_rects = *rects;
+      ++m_repaired_frames;
+      return true;
+    }
+  // A 2D screen over the frame the back buffer holds: only its dirty rectangles are drawn
+  // again, and only they go to the screen.
+  if (holds && !(m_world && m_world->has_world()))
+    if (const auto rects =
+            m_ui->dirty_rects(h, {canvas_clear[0], canvas_clear[1], canvas_clear[2]})) {
+      const int x = static_cast<int>(box.offset.x);
+      const int y = h - static_cast<int>(box.offset.y + box.extent.y);
+      gl::Viewport(x, y, static_cast<int>(box.extent.x), static_cast<int>(box.extent.y));
+      gl::Enable(GL_SCISSOR_TEST);
+      gl::Scissor(x, y, static_cast<int>(box.extent.x), static_cast<int>(box.extent.y));
+      m_ui->submit_dirty({canvas_clear[0], canvas_clear[1], canvas_clear[2]}, *rects, h);
+      gl::Disable(GL_SCISSOR_TEST);
+      m_repaired_rects = *rects;
+      ++m_repaired_frames;
       return true;
     }
   // Without a 3D world the canvas is the UI's: it clears it, or covers it with opaque
@@ -677,9 +694,10 @@ void time_frames(int frames, const std::function<void()>& first,
 }  // namespace
 
 sdl_backend::render_timing sdl_backend::time_rendering(engine& e, int frames) {
-  // Every frame is drawn whatever it shows, the shadow map included.
+  // Every frame is drawn whatever it shows and whole, the shadow map included.
   return time_loop(frames, [&] {
     if (m_world) m_world->invalidate();
+    m_needs_redraw = true;
     draw(e, false);
     SDL_GL_SwapWindow(m_window);
     ++m_presented;
@@ -750,7 +768,7 @@ sdl_backend::render_timing sdl_backend::time_loop(int frames,
   const long long shadows_before = m_world ? m_world->shadow_redraws() : 0;
   const long long still_before = m_world ? m_world->static_layer_frames() : 0;
   const long long kept_before = m_world ? m_world->cached_dynamic_rects() : 0;
-  const long long repaired_before = m_world ? m_world->repaired_frames() : 0;
+  const long long repaired_before = m_repaired_frames;
   time_frames(frames, bare, full, t.bare_ms, t.bare_p95_ms, t.scene_ms, t.scene_p95_ms,
               t.bare_cpu_ms, t.scene_cpu_ms, put_back, keep);
   if (kept_fbo) {
@@ -758,11 +776,11 @@ sdl_backend::render_timing sdl_backend::time_loop(int frames,
     gl::DeleteRenderbuffers(1, &kept_colour);
   }
   t.presented = static_cast<int>(m_presented - before);
+  t.repaired_frames = static_cast<int>(m_repaired_frames - repaired_before);
   if (m_world) {
     t.shadow_redraws = static_cast<int>(m_world->shadow_redraws() - shadows_before);
     t.still_frames = static_cast<int>(m_world->static_layer_frames() - still_before);
     t.kept_rects = static_cast<int>(m_world->cached_dynamic_rects() - kept_before);
-    t.repaired_frames = static_cast<int>(m_world->repaired_frames() - repaired_before);
     t.meshes = m_world->drawn_meshes();
     t.triangles = m_world->drawn_triangles();
     t.shadow_triangles = m_world->shadow_triangles();

@@ -193,6 +193,8 @@ class sdl_backend final : public backend {
   // the screen; empty when it was drawn whole.
   std::vector<glm::ivec4> m_repaired_rects;
   long long m_presented = 0;
+  // Frames drawn as rectangles over the one the back buffer held, 3D or 2D.
+  long long m_repaired_frames = 0;
   // A release that came in the same frame as its press waits for the next frame, so the
   // game sees the press first, as it would from a finger.
   std::optional<glm::vec2> m_pending_release;

@@ -61,6 +61,61 @@ constexpr long long regrow_frames = 30;
 // A layer of fewer quads than this saves less than the copy of it costs.
 constexpr std::size_t min_layer_quads = 2;
 
+// At most this many dirty rectangles a frame: each is one more pass of the quads in it and
+// one more copy to the screen.
+constexpr std::size_t most_dirty_rects = 6;
+// Past this share of the canvas, a frame is drawn whole: the rectangles would cost about as
+// much, and one pass is simpler for the driver.
+constexpr float most_dirty_share = 0.6f;
+
+long long area(const glm::ivec4& r) { return static_cast<long long>(r.z - r.x) * (r.w - r.y); }
+
+bool overlaps(const glm::ivec4& a, const glm::ivec4& b) {
+  return a.x < b.z && b.x < a.z && a.y < b.w && b.y < a.w;
+}
+
+glm::ivec4 bounding(const glm::ivec4& a, const glm::ivec4& b) {
+  return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.z, b.z), std::max(a.w, b.w)};
+}
+
+// Joins overlapping rectangles until none overlap, then the pairs that cost the least area
+// to join until at most `most` are left.
+void join_rects(std::vector<glm::ivec4>& rects, std::size_t most) {
+  const auto join_overlapping = [&] {
+    for (bool joined = true; joined;) {
+      joined = false;
+      for (std::size_t a = 0; a < rects.size(); ++a)
+        for (std::size_t b = a + 1; b < rects.size();) {
+          if (overlaps(rects[a], rects[b])) {
+            rects[a] = bounding(rects[a], rects[b]);
+            rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(b));
+            joined = true;
+          } else {
+            ++b;
+          }
+        }
+    }
+  };
+  join_overlapping();
+  while (rects.size() > most) {
+    std::size_t best_a = 0, best_b = 1;
+    long long best = -1;
+    for (std::size_t a = 0; a < rects.size(); ++a)
+      for (std::size_t b = a + 1; b < rects.size(); ++b) {
+        const long long extra =
+            area(bounding(rects[a], rects[b])) - area(rects[a]) - area(rects[b]);
+        if (best < 0 || extra < best) {
+          best = extra;
+          best_a = a;
+          best_b = b;
+        }
+      }
+    rects[best_a] = bounding(rects[best_a], rects[best_b]);
+    rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(best_b));
+    join_overlapping();
+  }
+}
+
 // How a label's text is drawn at a scale of the canvas: at its own pixel size, so that one
 // texture pixel lands on one window pixel.
 text_request label_text(const text_label& label, float scale) {
@@ -131,7 +186,9 @@ ui_renderer::~ui_renderer() {
 }
 
 bool ui_renderer::prepare(engine& e, const letterbox& box) {
+  m_previous_box = m_box;
   m_box = box;
+  m_previous_releases = m_releases;
   m_sprites.set_minified(box.scale < minified_below);
   // A scene's pictures come and go with it: those of the scene before are let go before
   // the new one's load, so that the two screens' pictures are never held at once.
@@ -156,6 +213,7 @@ bool ui_renderer::prepare(engine& e, const letterbox& box) {
   draw_tree(e.current_scene());
   draw_tree(e.persistent_scene());
   m_texts.end_frame();
+  m_releases = m_sprites.releases() + m_texts.releases();
   // How many quads at the bottom are the same as in the frame before.
   const std::size_t common = std::min(m_kinds.size(), m_previous_kinds.size());
   std::size_t same = 0;
@@ -169,22 +227,28 @@ bool ui_renderer::prepare(engine& e, const letterbox& box) {
   return m_vertices != m_previous_vertices || m_batches != m_previous_batches;
 }
 
+glm::ivec4 ui_renderer::quad_rect(const std::vector<vertex>& v, std::size_t quad,
+                                  int drawable_height, const letterbox& box) const {
+  // Canvas units (y up from the canvas's bottom) to window pixels (y up from its bottom).
+  const float sx = box.extent.x / canvas_width, sy = box.extent.y / canvas_height;
+  const float bottom = static_cast<float>(drawable_height) - box.offset.y - box.extent.y;
+  glm::vec2 lo(1e9f), hi(-1e9f);
+  for (std::size_t i = 6 * quad; i < 6 * quad + 6; ++i) {
+    lo = glm::min(lo, glm::vec2(v[i].x, v[i].y));
+    hi = glm::max(hi, glm::vec2(v[i].x, v[i].y));
+  }
+  // A pixel more each way for the edges' blends.
+  return {static_cast<int>(std::floor(box.offset.x + lo.x * sx)) - 1,
+          static_cast<int>(std::floor(bottom + lo.y * sy)) - 1,
+          static_cast<int>(std::ceil(box.offset.x + hi.x * sx)) + 1,
+          static_cast<int>(std::ceil(bottom + hi.y * sy)) + 1};
+}
+
 std::vector<glm::ivec4> ui_renderer::changed_rects(int drawable_height) const {
   std::vector<glm::ivec4> out;
-  // Canvas units (y up from the canvas's bottom) to window pixels (y up from its bottom).
-  const float sx = m_box.extent.x / canvas_width, sy = m_box.extent.y / canvas_height;
   const float bottom = static_cast<float>(drawable_height) - m_box.offset.y - m_box.extent.y;
   const auto add = [&](const std::vector<vertex>& v, std::size_t quad) {
-    glm::vec2 lo(1e9f), hi(-1e9f);
-    for (std::size_t i = 6 * quad; i < 6 * quad + 6; ++i) {
-      lo = glm::min(lo, glm::vec2(v[i].x, v[i].y));
-      hi = glm::max(hi, glm::vec2(v[i].x, v[i].y));
-    }
-    // A pixel more each way for the edges' blends.
-    out.push_back({static_cast<int>(std::floor(m_box.offset.x + lo.x * sx)) - 1,
-                   static_cast<int>(std::floor(bottom + lo.y * sy)) - 1,
-                   static_cast<int>(std::ceil(m_box.offset.x + hi.x * sx)) + 1,
-                   static_cast<int>(std::ceil(bottom + hi.y * sy)) + 1});
+    out.push_back(quad_rect(v, quad, drawable_height, m_box));
   };
   const std::size_t now = m_kinds.size(), before = m_previous_kinds.size();
   for (std::size_t q = 0; q < std::max(now, before); ++q) {
@@ -205,21 +269,47 @@ std::vector<glm::ivec4> ui_renderer::changed_rects(int drawable_height) const {
   return out;
 }
 
-void ui_renderer::submit(bool over_world, const glm::vec3& clear,
-                         const std::vector<glm::ivec4>* within) {
-  m_layer_used = false;
-  if (!m_program || m_batches.empty()) {
-    if (!over_world) {
-      gl::ClearColor(clear.r, clear.g, clear.b, 1.0f);
-      gl::Clear(GL_COLOR_BUFFER_BIT);
-    }
-    return;
+std::optional<std::vector<glm::ivec4>> ui_renderer::dirty_rects(int drawable_height,
+                                                                const glm::vec3& clear) const {
+  if (m_releases != m_previous_releases || m_box.offset != m_previous_box.offset ||
+      m_box.extent != m_previous_box.extent || !m_program)
+    return std::nullopt;
+  // The quads drawn into the layer can come out a level apart from the same quads drawn
+  // into the window along some edges; a frame that draws the layer again copies all of it,
+  // as a whole frame does, so that the window shows what frames drawn whole show.
+  bool usable = false;
+  std::size_t still = 0;
+  if (layer_due(clear, usable, still)) return std::nullopt;
+  // The canvas in window pixels: nothing is drawn outside it.
+  const glm::ivec4 canvas{static_cast<int>(m_box.offset.x),
+                          drawable_height - static_cast<int>(m_box.offset.y + m_box.extent.y),
+                          static_cast<int>(m_box.offset.x + m_box.extent.x),
+                          drawable_height - static_cast<int>(m_box.offset.y)};
+  std::vector<glm::ivec4> rects;
+  const auto add = [&](const std::vector<vertex>& v, std::size_t quad) {
+    const glm::ivec4 r = quad_rect(v, quad, drawable_height, m_box);
+    const glm::ivec4 in{std::max(r.x, canvas.x), std::max(r.y, canvas.y), std::min(r.z, canvas.z),
+                        std::min(r.w, canvas.w)};
+    if (in.z > in.x && in.w > in.y) rects.push_back(in);
+  };
+  const std::size_t now = m_kinds.size(), before = m_previous_kinds.size();
+  for (std::size_t q = 0; q < std::max(now, before); ++q) {
+    const bool same = q < now && q < before && m_kinds[q] == m_previous_kinds[q] &&
+                      std::equal(m_vertices.begin() + 6 * q, m_vertices.begin() + 6 * (q + 1),
+                                 m_previous_vertices.begin() + 6 * q);
+    if (same) continue;
+    if (q < now) add(m_vertices, q);
+    if (q < before) add(m_previous_vertices, q);
   }
-  const std::size_t quads = m_kinds.size();
-  const std::size_t first = m_cover.value_or(0);
-  const std::size_t still =
-      std::min(quads, *std::min_element(m_unchanged.begin(), m_unchanged.end()));
+  join_rects(rects, most_dirty_rects);
+  long long dirty = 0;
+  for (const glm::ivec4& r : rects) dirty += area(r);
+  if (static_cast<float>(dirty) > most_dirty_share * static_cast<float>(area(canvas)))
+    return std::nullopt;
+  return rects;
+}
 
+void ui_renderer::begin_quads() {
   gl::UseProgram(m_program);
   gl::Uniform2f(m_canvas_uniform, canvas_width, canvas_height);
   gl::BindVertexArray(m_vao);
@@ -242,39 +332,114 @@ void ui_renderer::submit(bool over_world, const glm::vec3& clear,
   gl::BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   gl::Disable(GL_DEPTH_TEST);
   gl::Disable(GL_CULL_FACE);
+}
 
+void ui_renderer::submit_dirty(const glm::vec3& clear, const std::vector<glm::ivec4>& rects,
+                               int drawable_height) {
+  m_layer_used = false;
+  if (m_batches.empty()) {
+    // The quads that went left only the canvas colour behind.
+    if (!rects.empty()) {
+      gl::ClearColor(clear.r, clear.g, clear.b, 1.0f);
+      gl::Clear(GL_COLOR_BUFFER_BIT);
+    }
+    return;
+  }
+  GLint canvas[4];
+  gl::GetIntegerv(GL_SCISSOR_BOX, canvas);
+  begin_quads();
+  // The layer as a whole frame finds it (dirty_rects leaves a frame that would draw it again
+  // to be drawn whole), so that a rectangle gets the very pixels a whole frame would have.
+  const std::size_t first = m_cover.value_or(0);
+  const bool layered = use_layer(clear);
+  const std::size_t from = layered ? m_layer.first + m_layer.count : first;
+  const std::size_t quads = m_kinds.size();
+  std::vector<glm::ivec4> quad_rects(rects.empty() ? 0 : quads);
+  for (std::size_t q = 0; q < quad_rects.size(); ++q)
+    quad_rects[q] = quad_rect(m_vertices, q, drawable_height, m_box);
+  gl::ClearColor(clear.r, clear.g, clear.b, 1.0f);
+  for (const glm::ivec4& r : rects) {
+    gl::Scissor(r.x, r.y, r.z - r.x, r.w - r.y);
+    // Each rectangle starts from something opaque, as a whole frame does: the layer, the
+    // canvas colour, or the picture that covers the canvas, which is the first quad drawn.
+    if (layered)
+      copy_layer(&r);
+    else if (!m_cover)
+      gl::Clear(GL_COLOR_BUFFER_BIT);
+    draw_quads(from, quads, &r, &quad_rects);
+  }
+  gl::Scissor(canvas[0], canvas[1], canvas[2], canvas[3]);
+  gl::BindVertexArray(0);
+}
+
+bool ui_renderer::layer_due(const glm::vec3& clear, bool& usable, std::size_t& still) const {
+  const std::size_t first = m_cover.value_or(0);
+  still = std::min(m_kinds.size(), *std::min_element(m_unchanged.begin(), m_unchanged.end()));
+  usable = m_layer.first == first && layer_matches(clear);
+  const bool grown = usable && still > m_layer.first + m_layer.count &&
+                     m_frames - m_layer_drawn_at >= regrow_frames;
+  return (!usable || grown) && still >= first + min_layer_quads;
+}
+
+bool ui_renderer::use_layer(const glm::vec3& clear) {
+  bool usable = false;
+  std::size_t still = 0;
+  if (layer_due(clear, usable, still)) {
+    const std::size_t first = m_cover.value_or(0);
+    usable = draw_layer(first, still - first, clear);
+  }
+  m_layer_used = usable;
+  return usable;
+}
+
+void ui_renderer::copy_layer(const glm::ivec4* within) {
+  // The layer is opaque: it stands for the canvas colour and everything beneath its top.
+  gl::Disable(GL_BLEND);
+  GLint viewport[4];
+  gl::GetIntegerv(GL_VIEWPORT, viewport);
+  if (viewport[2] == m_layer.width && viewport[3] == m_layer.height) {
+    // Texel for pixel: a copy of the layer's buffer, which the driver does without shading
+    // a pixel; of the rectangle alone when one is given.
+    glm::ivec4 to{viewport[0], viewport[1], viewport[0] + m_layer.width,
+                  viewport[1] + m_layer.height};
+    if (within)
+      to = {std::max(to.x, within->x), std::max(to.y, within->y), std::min(to.z, within->z),
+            std::min(to.w, within->w)};
+    if (to.z <= to.x || to.w <= to.y) return;
+    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, m_layer.framebuffer);
+    gl::BlitFramebuffer(to.x - viewport[0], to.y - viewport[1], to.z - viewport[0],
+                        to.w - viewport[1], to.x, to.y, to.z, to.w, GL_COLOR_BUFFER_BIT,
+                        GL_NEAREST);
+    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  } else {
+    // The quad after the frame's own (begin_quads), scissored to the rectangle if any.
+    gl::BindTexture(GL_TEXTURE_2D, m_layer.texture);
+    gl::DrawArrays(GL_TRIANGLES, static_cast<GLint>(m_vertices.size()), 6);
+  }
+}
+
+void ui_renderer::submit(bool over_world, const glm::vec3& clear,
+                         const std::vector<glm::ivec4>* within) {
+  m_layer_used = false;
+  if (!m_program || m_batches.empty()) {
+    if (!over_world) {
+      gl::ClearColor(clear.r, clear.g, clear.b, 1.0f);
+      gl::Clear(GL_COLOR_BUFFER_BIT);
+    }
+    return;
+  }
+  const std::size_t quads = m_kinds.size();
+  const std::size_t first = m_cover.value_or(0);
+  begin_quads();
+  std::size_t from = first;
   if (over_world) {
     // Over a 3D world the UI is a few controls, which cost little to draw; the layer's
     // memory is better given back.
     release_layer();
-  } else {
-    bool usable = m_layer.first == first && layer_matches(clear);
-    const bool grown = usable && still > m_layer.first + m_layer.count &&
-                       m_frames - m_layer_drawn_at >= regrow_frames;
-    if ((!usable || grown) && still >= first + min_layer_quads)
-      usable = draw_layer(first, still - first, clear);
-    m_layer_used = usable;
-  }
-  std::size_t from = first;
-  if (m_layer_used) {
-    // The layer is opaque: it stands for the canvas colour and everything beneath its top.
-    gl::Disable(GL_BLEND);
-    GLint viewport[4];
-    gl::GetIntegerv(GL_VIEWPORT, viewport);
-    if (viewport[2] == m_layer.width && viewport[3] == m_layer.height) {
-      // Texel for pixel: a copy of the layer's buffer, which the driver does without
-      // shading a pixel.
-      gl::BindFramebuffer(GL_READ_FRAMEBUFFER, m_layer.framebuffer);
-      gl::BlitFramebuffer(0, 0, m_layer.width, m_layer.height, viewport[0], viewport[1],
-                          viewport[0] + m_layer.width, viewport[1] + m_layer.height,
-                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
-      gl::BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    } else {
-      gl::BindTexture(GL_TEXTURE_2D, m_layer.texture);
-      gl::DrawArrays(GL_TRIANGLES, static_cast<GLint>(layer_vertex), 6);
-    }
+  } else if (use_layer(clear)) {
+    copy_layer(nullptr);
     from = m_layer.first + m_layer.count;
-  } else if (!over_world && !m_cover) {
+  } else if (!m_cover) {
     gl::ClearColor(clear.r, clear.g, clear.b, 1.0f);
     gl::Clear(GL_COLOR_BUFFER_BIT);
   }
@@ -296,14 +461,21 @@ void ui_renderer::submit(bool over_world, const glm::vec3& clear,
   gl::BindVertexArray(0);
 }
 
-void ui_renderer::draw_quads(std::size_t from, std::size_t to) {
+void ui_renderer::draw_quads(std::size_t from, std::size_t to, const glm::ivec4* within,
+                             const std::vector<glm::ivec4>* rects) {
   // Opaque pictures (the backgrounds) skip blending: on a software rasteriser reading back
   // every pixel of a full-screen layer is a good part of the frame.
   bool blending = false;
   gl::Disable(GL_BLEND);
   for (const batch& b : m_batches) {
-    const std::size_t lo = std::max(b.first, 6 * from);
-    const std::size_t hi = std::min(b.first + b.count, 6 * to);
+    std::size_t lo = std::max(b.first, 6 * from);
+    std::size_t hi = std::min(b.first + b.count, 6 * to);
+    if (within) {
+      // The quads of the batch outside the rectangle would only be thrown away by the
+      // scissor, after the driver had set each of them up.
+      while (lo < hi && !overlaps((*rects)[lo / 6], *within)) lo += 6;
+      while (hi > lo && !overlaps((*rects)[hi / 6 - 1], *within)) hi -= 6;
+    }
     if (lo >= hi) continue;
     if (b.blend != blending) {
       blending = b.blend;

@@ -57,6 +57,20 @@ class ui_renderer {
   // one, for a window `drawable_height` pixels high: round every quad that changed, as it
   // was and as it is.
   std::vector<glm::ivec4> changed_rects(int drawable_height) const;
+  // Over a back buffer that still holds the previous frame, the dirty rectangles of the
+  // canvas alone (window pixels as above, none overlapping, a few at most): round every quad
+  // that changed, as it was and as it is. Nothing when the whole canvas must be drawn
+  // again: the canvas moved or changed size, textures were let go (a texture name may since
+  // stand for another picture), the layer is to be drawn again, or so much changed that
+  // one whole frame costs less.
+  std::optional<std::vector<glm::ivec4>> dirty_rects(int drawable_height,
+                                                     const glm::vec3& clear) const;
+  // Draws the laid-out frame inside `rects` alone, each from the layer (or the canvas
+  // colour, or the opaque picture that covers the canvas) up, as a whole frame would; the
+  // rest of the canvas is left as the back buffer holds it. The viewport and scissor are the canvas
+  // rectangle, as for `submit`.
+  void submit_dirty(const glm::vec3& clear, const std::vector<glm::ivec4>& rects,
+                    int drawable_height);
   // Pictures of the first screen, read while the window opened; what its first frame does
   // not draw is freed at the next.
   void read_ahead(std::unique_ptr<picture_prefetch> pictures) {
@@ -110,8 +124,25 @@ class ui_renderer {
     std::uint64_t textures_released = 0;
   };
 
-  // Draws the quads [from, to) of the frame, the vertex buffer already bound and filled.
-  void draw_quads(std::size_t from, std::size_t to);
+  // Draws the quads [from, to) of the frame, the vertex buffer already bound and filled;
+  // with `within`, only the quads of each batch from the first to the last one that reaches
+  // into that window rectangle (`rects` holding every quad's, as quad_rect gives it).
+  void draw_quads(std::size_t from, std::size_t to, const glm::ivec4* within = nullptr,
+                  const std::vector<glm::ivec4>* rects = nullptr);
+  // Puts the frame's quads and the layer's copy quad into the vertex buffer and sets the
+  // drawing state the quads share.
+  void begin_quads();
+  // The window rectangle round a quad of `v`, a pixel more each way for its edges' blends.
+  glm::ivec4 quad_rect(const std::vector<vertex>& v, std::size_t quad, int drawable_height,
+                       const letterbox& box) const;
+  // Whether the frame's layer is to be drawn again first: it no longer matches the quads
+  // beneath its top, or it may take in more of them. `usable` says whether the one there
+  // matches; `still` is how many quads at the bottom have stood still.
+  bool layer_due(const glm::vec3& clear, bool& usable, std::size_t& still) const;
+  // Whether the frame starts from the layer, drawing it again first when it is due.
+  bool use_layer(const glm::vec3& clear);
+  // Copies the layer over the canvas, or over the part of it in `within`.
+  void copy_layer(const glm::ivec4* within);
   // Whether the layer still shows the frame's quads beneath its top.
   bool layer_matches(const glm::vec3& clear) const;
   // Draws the quads [first, first + count) into the layer; false when the driver cannot.
@@ -121,6 +152,10 @@ class ui_renderer {
   sprite_cache m_sprites;
   text_cache m_texts;
   letterbox m_box;
+  letterbox m_previous_box;
+  // The textures let go up to the end of this frame's layout and of the one before.
+  std::uint64_t m_releases = 0;
+  std::uint64_t m_previous_releases = 0;
   GLuint m_program = 0;
   GLuint m_vao = 0;
   GLuint m_vbo = 0;
