@@ -26,6 +26,7 @@ if(X11_FOUND AND LUDO_XVFB_RUN AND LUDO_XDOTOOL AND LUDO_IMPORT AND EXISTS /usr/
   ludo_e2e_test(quiet_start ${CMAKE_CURRENT_LIST_DIR}/quiet_start_e2e.sh)
   ludo_e2e_test(options ${CMAKE_CURRENT_LIST_DIR}/options_e2e.sh)
   ludo_e2e_test(ui_layer ${CMAKE_CURRENT_LIST_DIR}/ui_layer_e2e.sh)
+  ludo_e2e_test(ui_dirty ${CMAKE_CURRENT_LIST_DIR}/ui_dirty_e2e.sh)
 else()
   message(STATUS "e2e tests skipped: they need libx11-dev, xvfb, xdotool and imagemagick")
 endif()
