@@ -15,6 +15,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "ads_sdk/ad_command.hpp"
 #include "ads_sdk/house_ad_sdk.hpp"
@@ -491,6 +494,12 @@ void run_bench_render(platform::engine& eng, platform::sdl_backend& window, int 
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+  // The helper threads that decode the first screen's pictures and load the GL driver would
+  // each get a heap of their own, and what they free there stays with the process; in one
+  // heap the main thread takes it up again. They allocate seldom, so sharing costs nothing.
+  mallopt(M_ARENA_MAX, 1);
+#endif
   const std::optional<options> opt = read_options(argc, argv);
   if (!opt) return 2;
   script_input script;
