@@ -497,7 +497,7 @@ int main(int argc, char** argv) {
 #if defined(__GLIBC__)
   // The helper threads that decode the first screen's pictures and load the GL driver would
   // each get a heap of their own, and what they free there stays with the process; in one
-  // heap the main thread takes it up again. They allocate seldom, so sharing costs nothing.
+  // heap the main thread takes it up again. They allocate little once the game runs.
   mallopt(M_ARENA_MAX, 1);
 #endif
   const std::optional<options> opt = read_options(argc, argv);

@@ -60,6 +60,11 @@ constexpr std::size_t still_frames = 8;
 constexpr long long regrow_frames = 30;
 // A layer of fewer quads than this saves less than the copy of it costs.
 constexpr std::size_t min_layer_quads = 2;
+// A layer is drawn only for a frame that comes within this many frames of the one drawn
+// before, while something moves: a screen that changes once after standing still (a
+// banner coming in, a tap on a button) is drawn whole once, which costs less than drawing a
+// layer too, and holds no window-sized picture for it.
+constexpr long long moving_frames = 60;
 
 // At most this many dirty rectangles a frame: each is one more pass of the quads in it and
 // one more copy to the screen.
@@ -378,7 +383,8 @@ bool ui_renderer::layer_due(const glm::vec3& clear, bool& usable, std::size_t& s
   usable = m_layer.first == first && layer_matches(clear);
   const bool grown = usable && still > m_layer.first + m_layer.count &&
                      m_frames - m_layer_drawn_at >= regrow_frames;
-  return (!usable || grown) && still >= first + min_layer_quads;
+  const bool moving = m_frames - m_drawn_at <= moving_frames;
+  return (!usable || grown) && moving && still >= first + min_layer_quads;
 }
 
 bool ui_renderer::use_layer(const glm::vec3& clear) {
@@ -389,6 +395,7 @@ bool ui_renderer::use_layer(const glm::vec3& clear) {
     usable = draw_layer(first, still - first, clear);
   }
   m_layer_used = usable;
+  m_drawn_at = m_frames;
   return usable;
 }
 

@@ -178,6 +178,8 @@ class ui_renderer {
   bool m_layer_used = false;
   long long m_frames = 0;
   long long m_layer_drawn_at = 0;
+  // The last frame drawn from the layer's point of view (whole or in dirty rectangles).
+  long long m_drawn_at = -1000;
 };
 
 }  // namespace platform
