@@ -1,10 +1,13 @@
 #!/bin/bash
 # The 2D screens drawn by dirty rectangles in a real window: where the back buffer keeps its
 # picture, a frame draws only the rectangles that changed and puts only those on the screen.
-# What the screen shows must then be, pixel for pixel, what it shows when every frame is
-# drawn whole (--kept-back-buffer off): the same commands are played twice, once each way,
-# and the screen is grabbed at the same points. A panel that closes, a dice that rolls or a
-# button that changes must leave no trail and no stale patch.
+# What the screen shows must then be what it shows when every frame is drawn whole
+# (--kept-back-buffer off): the same commands are played twice, once each way, and the
+# screen is grabbed at the same points. A panel that closes, a dice that rolls or a button
+# that changes must leave no trail and no stale patch. Frames drawn whole copy the still part
+# of the screen from the UI's layer, which can round a quad's edge one level apart from the
+# same quad drawn straight into the window: the comparison allows that one level, far less
+# than any trail.
 source "$(dirname "$0")/harness.sh" "$@"
 
 SHOTS=$E2E_DIR/shots
@@ -88,7 +91,7 @@ session auto
 session off
 
 for p in "${points[@]}"; do
-  differ=$(/usr/bin/compare -metric AE "$SHOTS/auto_$p.png" "$SHOTS/off_$p.png" null: 2>&1 | sed 's/ .*//')
+  differ=$(/usr/bin/compare -metric AE -fuzz 1% "$SHOTS/auto_$p.png" "$SHOTS/off_$p.png" null: 2>&1 | sed 's/ .*//')
   [ "$differ" = 0 ] ||
     e2e_fail "$p: the screen drawn by dirty rectangles differs from the one drawn whole in $differ pixels"
 done

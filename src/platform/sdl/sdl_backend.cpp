@@ -236,6 +236,7 @@ bool sdl_backend::open_window(std::string& error) {
     return false;
   }
   if (m_texts_ahead) m_ui->read_texts_ahead(std::move(m_texts_ahead));
+  m_ui->set_layer_allowed(!m_back_buffer_kept);
   m_audio = std::make_unique<sdl_audio>(assets, to_log);
   if (m_muted) m_audio->set_muted(true);
   return true;

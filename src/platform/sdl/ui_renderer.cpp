@@ -281,7 +281,7 @@ std::optional<std::vector<glm::ivec4>> ui_renderer::dirty_rects(int drawable_hei
     return std::nullopt;
   // The quads drawn into the layer can come out a level apart from the same quads drawn
   // into the window along some edges; a frame that draws the layer again copies all of it,
-  // as a whole frame does, so that the window shows what frames drawn whole show.
+  // as a whole frame does, so that no rectangle shows a seam against the rest.
   bool usable = false;
   std::size_t still = 0;
   if (layer_due(clear, usable, still)) return std::nullopt;
@@ -312,6 +312,11 @@ std::optional<std::vector<glm::ivec4>> ui_renderer::dirty_rects(int drawable_hei
   if (static_cast<float>(dirty) > most_dirty_share * static_cast<float>(area(canvas)))
     return std::nullopt;
   return rects;
+}
+
+void ui_renderer::set_layer_allowed(bool allowed) {
+  m_layer_allowed = allowed;
+  if (!allowed) release_layer();
 }
 
 void ui_renderer::begin_quads() {
@@ -384,7 +389,7 @@ bool ui_renderer::layer_due(const glm::vec3& clear, bool& usable, std::size_t& s
   const bool grown = usable && still > m_layer.first + m_layer.count &&
                      m_frames - m_layer_drawn_at >= regrow_frames;
   const bool moving = m_frames - m_drawn_at <= moving_frames;
-  return (!usable || grown) && moving && still >= first + min_layer_quads;
+  return m_layer_allowed && (!usable || grown) && moving && still >= first + min_layer_quads;
 }
 
 bool ui_renderer::use_layer(const glm::vec3& clear) {

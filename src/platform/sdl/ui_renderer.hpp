@@ -71,6 +71,10 @@ class ui_renderer {
   // rectangle, as for `submit`.
   void submit_dirty(const glm::vec3& clear, const std::vector<glm::ivec4>& rects,
                     int drawable_height);
+  // Whether frames may start from the layer. Where the back buffer keeps its picture and
+  // frames draw only their dirty rectangles, the back buffer itself is the picture kept: a
+  // layer would hold a second copy of it, and the driver more memory again to draw it.
+  void set_layer_allowed(bool allowed);
   // Pictures of the first screen, read while the window opened; what its first frame does
   // not draw is freed at the next.
   void read_ahead(std::unique_ptr<picture_prefetch> pictures) {
@@ -178,6 +182,7 @@ class ui_renderer {
   bool m_layer_used = false;
   long long m_frames = 0;
   long long m_layer_drawn_at = 0;
+  bool m_layer_allowed = true;
   // The last frame drawn from the layer's point of view (whole or in dirty rectangles).
   long long m_drawn_at = -1000;
 };
