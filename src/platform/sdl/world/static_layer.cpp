@@ -531,6 +531,7 @@ void static_layer::draw_dynamic_smoothed(const shadow_rects& reach) {
 void static_layer::draw_over_picture(bool transparent_seen) {
   const frame_state& frame = m_list.frame();
   const light_state& l = frame.look.light;
+  count_whole_view();
   remember_shown(false);
   // Where each dynamic object's shadow can fall, for their rectangles and their shadows.
   const shadow_rects reach = l.shadows ? dynamic_shadow_reach() : shadow_rects{};
@@ -573,6 +574,7 @@ void static_layer::draw_straight(way how, const std::vector<glm::ivec4>* repair)
 }
 
 void static_layer::begin_whole_frame() {
+  count_whole_view();
   remember_shown(false);
   m_cached.clear();
 }
@@ -684,6 +686,8 @@ void static_layer::repair_rects(const std::vector<glm::ivec4>& wanted) {
     const glm::ivec4 c = intersection(r, view);
     if (!empty(c)) rects.push_back(c);
   }
+  for (const glm::ivec4& r : rects)
+    m_redrawn_pixels += static_cast<long long>(r.z - r.x) * (r.w - r.y);
   begin_view(frame.look, 0, false);
   // The static layer back, its colours copied and its depth laid, so that what moves meets
   // it as if it had been drawn again.

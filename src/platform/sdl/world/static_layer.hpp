@@ -85,6 +85,9 @@ class static_layer {
   long long frames() const { return m_frames; }
   long long cached_dynamic_rects() const { return m_cached_rects; }
   long long repaired_frames() const { return m_repaired_frames; }
+  // Pixels of the view drawn again, summed over the frames drawn: what a repaired frame
+  // costs follows its rectangles' area far more than its triangles.
+  long long redrawn_pixels() const { return m_redrawn_pixels; }
 
  private:
   // Screen rectangles (x0, y0, x1, y1) by the display they belong to.
@@ -215,6 +218,11 @@ class static_layer {
   long long m_frames = 0;
   long long m_cached_rects = 0;
   long long m_repaired_frames = 0;
+  long long m_redrawn_pixels = 0;
+  void count_whole_view() {
+    const glm::ivec4& v = m_list.frame().look.viewport;
+    m_redrawn_pixels += static_cast<long long>(v.z) * v.w;
+  }
 };
 
 }  // namespace platform::world
