@@ -180,6 +180,8 @@ class static_layer {
 
   GLuint m_copy_program = 0;
   GLuint m_depth_copy_program = 0;
+  // Puts the cached picture's colours and depth back into the window's rectangles at once.
+  GLuint m_restore_program = 0;
   GLuint m_full_view_vao = 0;
   GLuint m_dynamic_shadows_program = 0;
   struct {
@@ -188,7 +190,7 @@ class static_layer {
   } m_dynamic_shadows;
   GLuint m_blob_program = 0;
   struct {
-    GLint to_world = -1, viewport = -1, blobs = -1, count = -1;
+    GLint to_world = -1, viewport = -1, blob = -1;
   } m_blob;
 
   // The cached picture and its depth; what its shadow receivers show in full shadow.
