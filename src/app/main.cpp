@@ -472,7 +472,7 @@ int run_bench_scene(platform::engine& eng, platform::script_runner& runner,
             << ",\"shadow_redraws\":" << t.shadow_redraws << ",\"scene_cpu_ms\":" << t.scene_cpu_ms
             << ",\"bare_cpu_ms\":" << t.bare_cpu_ms << ",\"still_frames\":" << t.still_frames
             << ",\"kept_rects\":" << t.kept_rects << ",\"repaired_frames\":" << t.repaired_frames
-            << "}}" << std::endl;
+            << ",\"redrawn_pixels\":" << t.redrawn_pixels << "}}" << std::endl;
   if (o.bench_screenshot)
     if (const auto error = window.screenshot(eng, *o.bench_screenshot)) {
       std::cerr << "ludo: " << *error << "\n";

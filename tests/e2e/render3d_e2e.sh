@@ -175,7 +175,10 @@ grep -q "3D edges: one sample a pixel (a software rasteriser" "$work/stderr" ||
   fail "the software rasteriser was not drawn with one sample a pixel"
 repaired=$(sed -n 's/.*"repaired_frames":\([0-9]*\).*/\1/p' "$work/repair")
 [ "${repaired:-0}" -ge 75 ] || fail "only ${repaired:-0} frames were repaired over the window's picture"
-[ "$(grep -c '"repair"' "$work/repair")" = 3 ] || fail "the repair check stopped early"
+[ "$(grep -c '"repair"' "$work/repair")" = 5 ] || fail "the repair check stopped early"
+# Sunk half into the ground, the box's lower half stays hidden in the repaired frames.
+grep -q '"repair":"sunk_hidden".*"hidden":true' "$work/repair" ||
+  fail "the ground does not hide the sunk box in repaired frames: $(grep sunk_hidden "$work/repair")"
 grep -q "Repaired frames put only their changed rectangles on the screen" "$work/stderr" &&
   grep -q '"presents_damage_only":true' "$work/repair" ||
   fail "repaired frames did not put only their rectangles on the screen"

@@ -18,8 +18,9 @@
 // --disc-check DIR (test view) lifts the red box two units over one place, then another,
 // writing DIR/disc_a.png and DIR/disc_b.png, for the test to find its soft disc under it.
 // --repair-check (test view) moves the red box over the blue one while that one turns a
-// little now and then, then behind the glass box, and after each frame compares the window
-// with the same frame drawn whole, printing how many pixels differ. --multisampling and
+// little now and then, then half into the ground, then behind the glass box, and after each
+// frame compares the window with the same frame drawn whole, printing how many pixels
+// differ; sunk, the box's lower half must not show through the ground. --multisampling and
 // --kept-back-buffer choose as the game's options do.
 // For the test view it also prints, one JSON line each, the window pixels where known
 // things show, so a test can check their colours.
@@ -230,6 +231,10 @@ struct test_view {
   static constexpr glm::vec3 disc_b{6.0f, 4.0f, -6.0f};
   // Where the repair check leaves it: behind the glass box, seen through it.
   static constexpr glm::vec3 red_behind_glass{-1.0f, 2.0f, 10.5f};
+  // Where the repair check sinks it half into the ground, and a point of its front face
+  // under the ground, which the ground hides from the camera.
+  static constexpr glm::vec3 red_sunk{-5.0f, 0.0f, 0.0f};
+  static constexpr glm::vec3 red_sunk_hidden{-5.0f, -1.2f, -2.0f};
 
   static void build(scene& s) {
     add_camera(s, {0.0f, 20.0f, -22.0f}, {40.0f, 0.0f, 0.0f}, 50.0f);
@@ -564,6 +569,24 @@ bool check_repairs(platform::engine& eng, platform::sdl_backend& window) {
   step("over_blue", start, test_view::blue_box + glm::vec3(-2.0f, 4.0f, -2.0f), 24);
   step("past_blue", test_view::blue_box + glm::vec3(-2.0f, 4.0f, -2.0f),
        test_view::blue_box + glm::vec3(3.0f, 2.5f, -3.0f), 12);
+  // Sunk half into the ground, the box's lower half must stay hidden by the ground in the
+  // repaired frames: the kept depth is laid back under the movers, and a repair that lost it
+  // would show the whole box, as would the frames drawn whole it is compared with.
+  step("sunk", test_view::blue_box + glm::vec3(3.0f, 2.5f, -3.0f), test_view::red_sunk, 12);
+  if (const platform::camera* cam = platform::camera::main_camera(eng)) {
+    if (const auto canvas = cam->project_to_canvas(test_view::red_sunk_hidden)) {
+      const glm::vec2 at = window.canvas_to_window(*canvas);
+      int w = 0, h = 0;
+      const std::vector<unsigned char> shown = window.frame_pixels(eng, false, w, h);
+      const int x = std::clamp(static_cast<int>(at.x), 0, w - 1);
+      const int y = std::clamp(h - 1 - static_cast<int>(at.y), 0, h - 1);
+      const unsigned char* px = &shown[(static_cast<std::size_t>(y) * w + x) * 4];
+      const bool red_shows = px[0] > 40 && px[0] > 2 * px[1] && px[0] > 2 * px[2];
+      std::printf("{\"repair\":\"sunk_hidden\",\"r\":%d,\"g\":%d,\"b\":%d,\"hidden\":%s}\n", px[0],
+                  px[1], px[2], red_shows ? "false" : "true");
+      ok = ok && !red_shows;
+    }
+  }
   step("behind_glass", {-9.0f, 2.0f, 10.5f}, test_view::red_behind_glass, 24);
   std::printf("{\"repaired_frames\":%lld}\n", window.world().repaired_frames() - repaired_before);
   return ok;

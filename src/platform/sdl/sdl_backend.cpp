@@ -770,6 +770,7 @@ sdl_backend::render_timing sdl_backend::time_loop(int frames,
   const long long still_before = m_world ? m_world->static_layer_frames() : 0;
   const long long kept_before = m_world ? m_world->cached_dynamic_rects() : 0;
   const long long repaired_before = m_repaired_frames;
+  const long long pixels_before = m_world ? m_world->redrawn_pixels() : 0;
   time_frames(frames, bare, full, t.bare_ms, t.bare_p95_ms, t.scene_ms, t.scene_p95_ms,
               t.bare_cpu_ms, t.scene_cpu_ms, put_back, keep);
   if (kept_fbo) {
@@ -782,6 +783,7 @@ sdl_backend::render_timing sdl_backend::time_loop(int frames,
     t.shadow_redraws = static_cast<int>(m_world->shadow_redraws() - shadows_before);
     t.still_frames = static_cast<int>(m_world->static_layer_frames() - still_before);
     t.kept_rects = static_cast<int>(m_world->cached_dynamic_rects() - kept_before);
+    t.redrawn_pixels = (m_world->redrawn_pixels() - pixels_before) / std::max(frames, 1);
     t.meshes = m_world->drawn_meshes();
     t.triangles = m_world->drawn_triangles();
     t.shadow_triangles = m_world->shadow_triangles();

@@ -59,6 +59,8 @@ class sdl_backend final : public backend {
     // Of the timed scene frames, how many drew only the rectangles that changed over the
     // frame the window held.
     int repaired_frames = 0;
+    // The world's pixels drawn in a timed frame, on average.
+    long long redrawn_pixels = 0;
   };
   // A choice of how the window draws, made before it opens: `automatic` decides from what
   // the GL is and does.

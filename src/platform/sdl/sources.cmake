@@ -11,6 +11,7 @@ set(LUDO_SHADER_FILES
   ${CMAKE_SOURCE_DIR}/assets/shaders/full_view.vert
   ${CMAKE_SOURCE_DIR}/assets/shaders/copy.frag
   ${CMAKE_SOURCE_DIR}/assets/shaders/depth_copy.frag
+  ${CMAKE_SOURCE_DIR}/assets/shaders/restore.frag
   ${CMAKE_SOURCE_DIR}/assets/shaders/dynamic_shadows.frag
   ${CMAKE_SOURCE_DIR}/assets/shaders/blob.frag
 )

@@ -83,6 +83,9 @@ class world_renderer {
   std::size_t drawn_particles() const { return m_list.particles().size(); }
   // How many frames repaired rectangles of the window rather than drawing the whole view.
   long long repaired_frames() const { return m_static.repaired_frames(); }
+  // Pixels of the view drawn again, summed over the frames drawn: what a repaired frame
+  // costs follows its rectangles' area far more than its triangles.
+  long long redrawn_pixels() const { return m_static.redrawn_pixels(); }
 
  private:
   // Leaves the GL as the UI expects it after the world.

@@ -55,8 +55,8 @@ static_layer::static_layer(const draw_list& list, shadow_pass& shadows, mesh_pas
     : m_list(list), m_shadows(shadows), m_meshes(meshes), m_log(std::move(log)) {}
 
 static_layer::~static_layer() {
-  for (GLuint* p :
-       {&m_copy_program, &m_depth_copy_program, &m_dynamic_shadows_program, &m_blob_program})
+  for (GLuint* p : {&m_copy_program, &m_depth_copy_program, &m_restore_program,
+                    &m_dynamic_shadows_program, &m_blob_program})
     if (*p) gl::DeleteProgram(*p);
   if (m_full_view_vao) gl::DeleteVertexArrays(1, &m_full_view_vao);
   release_targets();
@@ -74,6 +74,14 @@ bool static_layer::build(bool has_full_shadow_look) {
   if (m_depth_copy_program) {
     gl::UseProgram(m_depth_copy_program);
     gl::Uniform1i(gl::GetUniformLocation(m_depth_copy_program, "u_depth"), 0);
+  } else {
+    m_broken = true;
+  }
+  m_restore_program = link_program("full_view.vert", "restore.frag", m_log);
+  if (m_restore_program) {
+    gl::UseProgram(m_restore_program);
+    gl::Uniform1i(gl::GetUniformLocation(m_restore_program, "u_picture"), 0);
+    gl::Uniform1i(gl::GetUniformLocation(m_restore_program, "u_depth"), 1);
   } else {
     m_broken = true;
   }
@@ -104,8 +112,7 @@ bool static_layer::build(bool has_full_shadow_look) {
     gl::Uniform1i(u("u_in_shadow"), 1);
     m_blob.to_world = u("u_to_world");
     m_blob.viewport = u("u_viewport");
-    m_blob.blobs = u("u_blobs");
-    m_blob.count = u("u_count");
+    m_blob.blob = u("u_blob");
   }
   return true;
 }
@@ -531,6 +538,7 @@ void static_layer::draw_dynamic_smoothed(const shadow_rects& reach) {
 void static_layer::draw_over_picture(bool transparent_seen) {
   const frame_state& frame = m_list.frame();
   const light_state& l = frame.look.light;
+  count_whole_view();
   remember_shown(false);
   // Where each dynamic object's shadow can fall, for their rectangles and their shadows.
   const shadow_rects reach = l.shadows ? dynamic_shadow_reach() : shadow_rects{};
@@ -573,6 +581,7 @@ void static_layer::draw_straight(way how, const std::vector<glm::ivec4>* repair)
 }
 
 void static_layer::begin_whole_frame() {
+  count_whole_view();
   remember_shown(false);
   m_cached.clear();
 }
@@ -684,16 +693,23 @@ void static_layer::repair_rects(const std::vector<glm::ivec4>& wanted) {
     const glm::ivec4 c = intersection(r, view);
     if (!empty(c)) rects.push_back(c);
   }
+  for (const glm::ivec4& r : rects)
+    m_redrawn_pixels += static_cast<long long>(r.z - r.x) * (r.w - r.y);
   begin_view(frame.look, 0, false);
-  // The static layer back, its colours copied and its depth laid, so that what moves meets
-  // it as if it had been drawn again.
-  gl::BindFramebuffer(GL_READ_FRAMEBUFFER, m_picture_fbo);
+  // The static layer back, its colours and its depth, so that what moves meets it as if it
+  // had been drawn again.
+  gl::DepthFunc(GL_ALWAYS);
+  gl::UseProgram(m_restore_program);
+  gl::ActiveTexture(GL_TEXTURE1);
+  gl::BindTexture(GL_TEXTURE_2D, m_picture_depth);
+  gl::ActiveTexture(GL_TEXTURE0);
+  gl::BindTexture(GL_TEXTURE_2D, m_picture_texture);
+  gl::BindVertexArray(m_full_view_vao);
   for (const glm::ivec4& r : rects) {
     gl::Scissor(r.x, r.y, r.z - r.x, r.w - r.y);
-    gl::BlitFramebuffer(r.x, r.y, r.z, r.w, r.x, r.y, r.z, r.w, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gl::DrawArrays(GL_TRIANGLES, 0, 3);
   }
-  gl::BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-  for (const glm::ivec4& r : rects) lay_depth(m_picture_depth, r);
+  gl::DepthFunc(GL_LEQUAL);
   draw_blobs(dynamic_blobs(), rects);
   // The dynamic objects take the static layer's shadows only, from its own map.
   const mesh_pass::setup opaque{false, shadow_pass::map::static_casters};
@@ -771,28 +787,25 @@ void static_layer::draw_blobs(const blob_map& blobs, const std::vector<glm::ivec
   gl::BlendFunc(GL_ONE, GL_SRC_ALPHA);
   gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
   gl::BindVertexArray(m_full_view_vao);
-  constexpr std::size_t most = 32;
-  for (const glm::ivec4& r : rects) {
-    // The discs reaching this rectangle, as many at a time as the shader takes (a match's
-    // 16 characters and 4 dice in one): a pixel under two groups is darkened by each in
-    // turn, rounded in between, so a rectangle drawn again must take them as the whole
-    // view does.
-    std::vector<glm::vec4> reaching;
-    for (const auto& [owner, b] : blobs)
-      if (overlaps(b.rect, r)) reaching.emplace_back(b.foot, b.radius);
-    // The map's order follows addresses, which change from run to run; the shader's sum of
-    // the discs rounds by its order, so they go in sorted, the same way in every frame.
-    std::sort(reaching.begin(), reaching.end(), [](const glm::vec4& p, const glm::vec4& q) {
-      return std::tie(p.x, p.y, p.z, p.w) < std::tie(q.x, q.y, q.z, q.w);
-    });
-    gl::Scissor(r.x, r.y, r.z - r.x, r.w - r.y);
-    for (std::size_t first = 0; first < reaching.size(); first += most) {
-      const auto count = static_cast<GLsizei>(std::min(most, reaching.size() - first));
-      gl::Uniform4fv(m_blob.blobs, count, glm::value_ptr(reaching[first]));
-      gl::Uniform1i(m_blob.count, count);
+  // Each disc is drawn on its own, only where it can darken: what it covers of a rectangle
+  // is a small part of it, and each pixel is then worked out for one disc, not for all.
+  // A pixel under two discs is darkened by each in turn, rounded in between; the map's
+  // order follows addresses, which change from run to run, so the discs go in sorted, and
+  // a rectangle drawn again rounds as the whole view does.
+  std::vector<const blob*> sorted;
+  for (const auto& [owner, b] : blobs) sorted.push_back(&b);
+  std::sort(sorted.begin(), sorted.end(), [](const blob* p, const blob* q) {
+    return std::tie(p->foot.x, p->foot.y, p->foot.z, p->radius) <
+           std::tie(q->foot.x, q->foot.y, q->foot.z, q->radius);
+  });
+  for (const glm::ivec4& r : rects)
+    for (const blob* b : sorted) {
+      if (!overlaps(b->rect, r)) continue;
+      const glm::ivec4 c = intersection(r, b->rect);
+      gl::Scissor(c.x, c.y, c.z - c.x, c.w - c.y);
+      gl::Uniform4f(m_blob.blob, b->foot.x, b->foot.y, b->foot.z, b->radius);
       gl::DrawArrays(GL_TRIANGLES, 0, 3);
     }
-  }
   gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   gl::Disable(GL_BLEND);
   gl::Enable(GL_DEPTH_TEST);

@@ -85,6 +85,9 @@ class static_layer {
   long long frames() const { return m_frames; }
   long long cached_dynamic_rects() const { return m_cached_rects; }
   long long repaired_frames() const { return m_repaired_frames; }
+  // Pixels of the view drawn again, summed over the frames drawn: what a repaired frame
+  // costs follows its rectangles' area far more than its triangles.
+  long long redrawn_pixels() const { return m_redrawn_pixels; }
 
  private:
   // Screen rectangles (x0, y0, x1, y1) by the display they belong to.
@@ -177,6 +180,8 @@ class static_layer {
 
   GLuint m_copy_program = 0;
   GLuint m_depth_copy_program = 0;
+  // Puts the cached picture's colours and depth back into the window's rectangles at once.
+  GLuint m_restore_program = 0;
   GLuint m_full_view_vao = 0;
   GLuint m_dynamic_shadows_program = 0;
   struct {
@@ -185,7 +190,7 @@ class static_layer {
   } m_dynamic_shadows;
   GLuint m_blob_program = 0;
   struct {
-    GLint to_world = -1, viewport = -1, blobs = -1, count = -1;
+    GLint to_world = -1, viewport = -1, blob = -1;
   } m_blob;
 
   // The cached picture and its depth; what its shadow receivers show in full shadow.
@@ -215,6 +220,11 @@ class static_layer {
   long long m_frames = 0;
   long long m_cached_rects = 0;
   long long m_repaired_frames = 0;
+  long long m_redrawn_pixels = 0;
+  void count_whole_view() {
+    const glm::ivec4& v = m_list.frame().look.viewport;
+    m_redrawn_pixels += static_cast<long long>(v.z) * v.w;
+  }
 };
 
 }  // namespace platform::world
