@@ -62,6 +62,10 @@ struct material {
   // backdrop) take ground_sort_key, so that they are drawn after what stands there and the
   // depth test spares their shading under it.
   int sort_key = 0;
+  // Seen from both sides (a flat cape, a plane the camera passes round): drawn with back
+  // faces too. Every other mesh winds counter-clockwise seen from outside, by the right-hand
+  // rule about its outward normal, and only its front faces are drawn.
+  bool two_sided = false;
 };
 
 constexpr int ground_sort_key = 1;

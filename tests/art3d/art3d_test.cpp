@@ -1,9 +1,9 @@
 #include "art3d/art3d.hpp"
 
-#include <array>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -12,12 +12,13 @@
 #include <set>
 #include <string>
 
-#include "board3d/board_layout.hpp"
-#include "platform/scene.hpp"
 #include "art3d/board_art.hpp"
 #include "art3d/mesh_shapes.hpp"
 #include "art3d/model_library.hpp"
 #include "art3d/palette.hpp"
+#include "board3d/board_layout.hpp"
+#include "platform/scene.hpp"
+#include "support/mesh_winding.hpp"
 #include "support/test_engine.hpp"
 
 namespace art = ludo::art3d;
@@ -650,4 +651,105 @@ TEST(Art3dProps, TheWideSurfacesAloneAreDrawnAfterWhatStandsOnThem) {
   };
   walk(root);
   EXPECT_EQ(seen, ground);
+}
+
+TEST(Art3dMeshes, EveryShapeWindsOutwardFromEveryPlacementAlsoAMirroredOne) {
+  // Each builder, placed plainly, turned and squashed, and mirrored (a placement with a
+  // negative determinant, which turns a winding over unless the builder orients its
+  // triangles by their outward side).
+  const glm::mat4 turned = art::placement({0.4f, -0.2f, 1.0f}, {25, -40, 70}) *
+                           glm::scale(glm::mat4(1.0f), {1.0f, 0.5f, 2.0f});
+  const glm::mat4 mirrored =
+      art::placement({-1, 0.5f, 0}, {10, 30, 0}) * glm::scale(glm::mat4(1.0f), {-1.0f, 1.0f, 1.0f});
+  const glm::vec4 red{1, 0, 0, 1};
+  const char* const closed[] = {"box",    "rounded box", "cylinder", "cone",
+                                "sphere", "capsule",     "wedge",    "gem"};
+  const auto build_closed = [&](std::string_view kind, platform::mesh_data& m,
+                                const glm::mat4& at) {
+    if (kind == "box") art::add_box(m, at, {1, 2, 0.5f}, red);
+    if (kind == "rounded box") art::add_rounded_box(m, at, {1, 2, 0.5f}, 0.2f, 3, red);
+    if (kind == "cylinder") art::add_cylinder(m, at, {1, 2, 1}, 0.6f, 8, red);
+    if (kind == "cone") art::add_cylinder(m, at, {1, 2, 1}, 0.0f, 5, red);
+    if (kind == "sphere") art::add_sphere(m, at, {1, 1.5f, 1}, 10, red);
+    if (kind == "capsule") art::add_capsule(m, at, {0.5f, 2, 0.5f}, 8, red);
+    if (kind == "wedge") art::add_wedge(m, at, {1, 0.6f, 1.4f}, red);
+    if (kind == "gem") art::add_gem(m, at, {0.8f, 1.2f, 0.8f}, red);
+  };
+  for (const char* kind : closed)
+    for (const glm::mat4& at : {glm::mat4(1.0f), turned, mirrored}) {
+      platform::mesh_data m;
+      build_closed(kind, m, at);
+      art::finish_mesh(m);
+      const ludo_test::winding_faults f = ludo_test::check_winding(m);
+      EXPECT_EQ(f, (ludo_test::winding_faults{.triangles = f.triangles}))
+          << kind << ": " << f.describe();
+      EXPECT_GT(f.triangles, 0) << kind;
+    }
+  // The flat ones face the way their placement turns +y (add_polygon: its `outward`).
+  const char* const flat[] = {"disc", "ring", "star", "polygon"};
+  const auto build_flat = [&](std::string_view kind, platform::mesh_data& m, const glm::mat4& at) {
+    if (kind == "disc") art::add_disc(m, at, 1.0f, 0.0f, 12, red);
+    if (kind == "ring") art::add_disc(m, at, 1.0f, 0.6f, 12, red);
+    if (kind == "star") art::add_star(m, at, 1.0f, 0.4f, red);
+    if (kind == "polygon") {
+      std::vector<glm::vec3> points;
+      for (glm::vec3 p : {glm::vec3(0, 0, 0), glm::vec3(0, 0, 1), glm::vec3(1, 0, 1)})
+        points.push_back(glm::vec3(at * glm::vec4(p, 1)));
+      art::add_polygon(m, points, red, glm::vec3(at * glm::vec4(0, 1, 0, 0)));
+    }
+  };
+  for (const char* kind : flat)
+    for (const glm::mat4& at : {glm::mat4(1.0f), turned, mirrored}) {
+      platform::mesh_data m;
+      build_flat(kind, m, at);
+      art::finish_mesh(m);
+      const glm::vec3 up(at * glm::vec4(0, 1, 0, 0));
+      const ludo_test::winding_faults f = ludo_test::check_winding(m, up);
+      EXPECT_EQ(f.against_normal + f.facing_away + f.inside_out, 0) << kind << ": " << f.describe();
+      EXPECT_GT(f.triangles, 0) << kind;
+    }
+}
+
+TEST(Art3dMeshes, EveryMeshOfTheMatchWindsOutwardSoItsBackFacesCanBeCulled) {
+  // Everything the art makes for the match and its winner stage, each mesh with the
+  // coarser copies drawn in its place. Only the flat meshes seen from above (the board's
+  // top and table, the turn glow) and the sunburst seen from the stage camera (-z) may
+  // have open pieces, and those must face that way; nothing is drawn two-sided.
+  ludo_test::test_engine te;
+  platform::scene s(te.eng, "art");
+  platform::object& root = s.create("all");
+  art::make_board(s, root);
+  for (art::character_kind kind : all_kinds) {
+    platform::object& c = s.create(art::model_of(kind), &root);
+    art::make_character(s, c, kind);
+    const int seat = static_cast<int>(kind);
+    art::make_die(s, s.create("die" + std::to_string(seat), &root), seat);
+    art::make_marker(s, s.create("marker" + std::to_string(seat), &root), seat);
+    art::make_turn_glow(s, s.create("glow" + std::to_string(seat), &root), seat, 3.0f);
+  }
+  art::make_winner_stage(s, s.create("stage", &root));
+  art::make_winner_banner(s, s.create("banner", &root));
+  art::make_sunburst(s, s.create("sunburst", &root));
+  const std::map<std::string, glm::vec3> flat_seen_from = {
+      {"board_top", {0, 1, 0}}, {"board_table", {0, 1, 0}}, {"glow0", {0, 1, 0}},
+      {"glow1", {0, 1, 0}},     {"glow2", {0, 1, 0}},       {"glow3", {0, 1, 0}},
+      {"sunburst", {0, 0, -1}}};
+  int meshes = 0;
+  for (const platform::mesh_display* d : s.find_all<platform::mesh_display>()) {
+    const std::string& name = d->game_object().name();
+    const auto flat = flat_seen_from.find(name);
+    EXPECT_FALSE(d->mat.two_sided) << name;
+    for (const platform::mesh_data* m :
+         {d->mesh.get(), d->mesh->far_copy.get(), d->mesh->shadow_proxy.get()}) {
+      if (!m) continue;
+      ++meshes;
+      const ludo_test::winding_faults f = ludo_test::check_winding(
+          *m, flat == flat_seen_from.end() ? std::nullopt : std::optional(flat->second));
+      EXPECT_EQ(f.against_normal + f.inside_out + f.facing_away, 0) << name << ": " << f.describe();
+      if (flat == flat_seen_from.end()) {
+        EXPECT_EQ(f.open, 0) << name << ": " << f.describe();
+      }
+    }
+  }
+  EXPECT_GT(meshes, 100);
 }
