@@ -55,6 +55,20 @@ glm::vec3 safe_normalise(const glm::vec3& v, const glm::vec3& fallback) {
 
 }  // namespace
 
+void cull_back_faces(const draw_item& it) {
+  if (it.two_sided) {
+    gl::Disable(GL_CULL_FACE);
+    return;
+  }
+  gl::Enable(GL_CULL_FACE);
+  gl::FrontFace(glm::determinant(glm::mat3(it.model)) < 0.0f ? GL_CCW : GL_CW);
+}
+
+void draw_both_faces() {
+  gl::Disable(GL_CULL_FACE);
+  gl::FrontFace(GL_CCW);
+}
+
 bool overlaps(const glm::ivec4& a, const glm::ivec4& b) {
   return a.x < b.z && b.x < a.z && a.y < b.w && b.y < a.w;
 }
@@ -159,6 +173,7 @@ void draw_list::gather_object(const object& o, const glm::mat4& parent, gpu_mesh
       it.rim = d->mat.rim;
       it.sort_key = d->mat.sort_key;
       it.blob = blob_owner;
+      it.two_sided = d->mat.two_sided;
     } else if (const auto* p = dynamic_cast<const particle_emitter*>(c.get())) {
       for (const auto& q : p->particles()) {
         const glm::vec4 col = particle_emitter::color_of(q);

@@ -44,12 +44,14 @@ struct draw_item {
   bool is_static = false;
   // The object whose soft disc stands for its shadow while it moves (blob_shadow), if any.
   const void* blob = nullptr;
+  // Drawn with its back faces (material::two_sided).
+  bool two_sided = false;
   bool operator==(const draw_item& o) const {
     return mesh == o.mesh && generation == o.generation && model == o.model && tint == o.tint &&
            texture == o.texture && emission == o.emission && rim == o.rim && lit == o.lit &&
-           casts_shadow == o.casts_shadow && transparent == o.transparent &&
-           sort_key == o.sort_key && in_view == o.in_view && in_shadow == o.in_shadow &&
-           receives_shadow == o.receives_shadow && source == o.source;
+           two_sided == o.two_sided && casts_shadow == o.casts_shadow &&
+           transparent == o.transparent && sort_key == o.sort_key && in_view == o.in_view &&
+           in_shadow == o.in_shadow && receives_shadow == o.receives_shadow && source == o.source;
   }
 };
 
@@ -153,6 +155,14 @@ class draw_list {
   glm::vec3 m_camera_up{0.0f, 1.0f, 0.0f};
   glm::vec3 m_eye{0.0f};
 };
+
+// Only the front of a mesh is drawn: its makers wind every triangle counter-clockwise seen
+// from outside, by the right-hand rule, and the view, being left-handed, shows those fronts
+// clockwise. A mirroring placement (negative determinant) turns them over once more; a
+// two-sided item is drawn whole.
+void cull_back_faces(const draw_item& it);
+// Back to both sides, for the passes that draw screen quads and sparks.
+void draw_both_faces();
 
 // Window rectangles (x0, y0, x1, y1) and boxes.
 bool overlaps(const glm::ivec4& a, const glm::ivec4& b);

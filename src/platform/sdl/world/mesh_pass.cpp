@@ -141,11 +141,13 @@ void mesh_pass::draw(const draw_list& list, const shadow_pass& shadows,
       gl::BindTexture(GL_TEXTURE_2D, it.texture);
       bound_texture = it.texture;
     }
+    cull_back_faces(it);
     gl::BindVertexArray(it.mesh->vao);
     gl::DrawElements(GL_TRIANGLES, it.mesh->index_count, GL_UNSIGNED_INT, nullptr);
     ++m_drawn_meshes;
     m_drawn_triangles += static_cast<std::size_t>(it.mesh->index_count) / 3;
   }
+  draw_both_faces();
 }
 
 void mesh_pass::draw_particles(const draw_list& list) {
@@ -180,9 +182,9 @@ void begin_view(const view_state& look, GLuint target, bool clear) {
   }
   gl::Enable(GL_DEPTH_TEST);
   gl::DepthFunc(GL_LEQUAL);
-  // The view is left-handed and the meshes' winding is not promised, so both sides of
-  // every triangle are drawn; closed meshes hide their far sides by depth anyway.
-  gl::Disable(GL_CULL_FACE);
+  // Each mesh's draw culls its own back faces (cull_back_faces); the quads of the other
+  // passes are drawn whichever way they wind.
+  draw_both_faces();
   gl::Disable(GL_BLEND);
 }
 

@@ -134,9 +134,11 @@ void shadow_pass::draw(const frame_state& frame, GLuint into, bool static_only,
     m_triangles += static_cast<std::size_t>(it.caster->index_count) / 3;
     const glm::mat4 mvp = m_light_view_proj * it.model;
     gl::UniformMatrix4fv(m_depth_mvp, 1, GL_FALSE, glm::value_ptr(mvp));
+    cull_back_faces(it);
     gl::BindVertexArray(it.caster->vao);
     gl::DrawElements(GL_TRIANGLES, it.caster->index_count, GL_UNSIGNED_INT, nullptr);
   }
+  draw_both_faces();
   gl::Disable(GL_POLYGON_OFFSET_FILL);
   gl::Disable(GL_SCISSOR_TEST);
   gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
