@@ -60,6 +60,13 @@ const character_art& art_of(character_kind kind) {
   return arts[static_cast<std::size_t>(kind)];
 }
 
+bool is_character_model(std::string_view name) {
+  for (character_kind kind : {character_kind::arthur, character_kind::chaos_knight,
+                              character_kind::ekard, character_kind::berserk})
+    if (name == art_of(kind).model) return true;
+  return false;
+}
+
 }  // namespace
 
 const std::vector<std::string>& library_errors() { return the_library().errors; }
@@ -120,9 +127,11 @@ namespace {
 enum class detail {
   // As the model says.
   full,
-  // For the part seen small on screen: the round shapes with fewer sides (6 where they have
-  // 8 or more, so a sphere keeps a ring round its middle), a rounded box as a plain box
-  // between its flat faces and its rounded corners. The colours and the outline stay.
+  // For a character seen across the board, where a unit of the model spans 34 to 48
+  // pixels, seen from above: round shapes with as many sides as their size on screen needs
+  // (four to eight), a rounded box with its edges cut flat (or, small, as a box), a thin
+  // box as its two wide faces, shapes of a pixel or two left out, and the faces that lie
+  // inside another shape of the part taken away. The colours and the outline stay.
   far,
   // The stand-in that casts the shadow: cylinders and cones with fewer sides, spheres and
   // capsules with fewer where they have many (their corners stay on the true surface, and
@@ -132,6 +141,88 @@ enum class detail {
   shadow,
 };
 
+// Below this size in every direction (model units) a shape is left out of the far copy:
+// there it would cover a pixel or two (an eye, a stud).
+constexpr float far_smallest_shape = 0.1f;
+
+// Thinner than this (model units), a box of the far copy keeps only its two wide faces: its
+// edges would be under a pixel wide.
+constexpr float far_thinnest_box = 0.07f;
+
+// The two wide faces of a thin box, facing out along its thinnest axis.
+void add_plate(platform::mesh_data& m, const glm::mat4& at, glm::vec3 size, glm::vec4 c) {
+  const int thin = size.x <= size.y && size.x <= size.z ? 0 : (size.y <= size.z ? 1 : 2);
+  const int u = (thin + 1) % 3, v = (thin + 2) % 3;
+  const glm::vec3 h = size * 0.5f;
+  for (float sign : {-1.0f, 1.0f}) {
+    std::vector<glm::vec3> corners;
+    for (glm::vec2 k : {glm::vec2(-1, -1), glm::vec2(1, -1), glm::vec2(1, 1), glm::vec2(-1, 1)}) {
+      glm::vec3 q(0.0f);
+      q[thin] = sign * h[thin];
+      q[u] = k.x * h[u];
+      q[v] = k.y * h[v];
+      corners.push_back(glm::vec3(at * glm::vec4(q, 1.0f)));
+    }
+    glm::vec3 out(0.0f);
+    out[thin] = sign;
+    add_polygon(m, corners, c, glm::vec3(at * glm::vec4(out, 0.0f)));
+  }
+}
+
+// From these sizes (model units) a round shape of the far copy keeps six sides, and eight.
+constexpr float far_round_shape = 0.25f;
+constexpr float far_large_round_shape = 0.5f;
+// From this size in its thinnest direction a rounded box of the far copy keeps its edges cut.
+constexpr float far_chamfered_box = 0.3f;
+
+// A box with its edges and corners cut flat by `radius`: 44 triangles.
+void add_chamfered_box(platform::mesh_data& m, const glm::mat4& at, glm::vec3 size, float radius,
+                       glm::vec4 c) {
+  const glm::vec3 h = size * 0.5f;
+  const float r = std::clamp(radius, 0.0f, std::min({h.x, h.y, h.z}) * 0.999f);
+  const glm::vec3 in = h - glm::vec3(r);
+  const glm::vec3 centre(at * glm::vec4(0, 0, 0, 1));
+  auto p = [&](glm::vec3 q) { return glm::vec3(at * glm::vec4(q, 1.0f)); };
+  auto quad = [&](glm::vec3 a, glm::vec3 b, glm::vec3 e, glm::vec3 d) {
+    const glm::vec3 out = (a + b + e + d) * 0.25f - centre;
+    add_triangle(m, a, b, e, c, out);
+    add_triangle(m, a, e, d, c, out);
+  };
+  for (int a = 0; a < 3; ++a) {
+    const int u = (a + 1) % 3, v = (a + 2) % 3;
+    for (float sa : {-1.0f, 1.0f}) {
+      // The flat face.
+      auto face = [&](float ku, float kv) {
+        glm::vec3 q;
+        q[a] = sa * h[a];
+        q[u] = ku * in[u];
+        q[v] = kv * in[v];
+        return p(q);
+      };
+      quad(face(-1, -1), face(1, -1), face(1, 1), face(-1, 1));
+      // The cut edge between this face and the next axis's, along the third.
+      for (float su : {-1.0f, 1.0f}) {
+        auto edge = [&](bool on_this, float kv) {
+          glm::vec3 q;
+          q[a] = sa * (on_this ? h[a] : in[a]);
+          q[u] = su * (on_this ? in[u] : h[u]);
+          q[v] = kv * in[v];
+          return p(q);
+        };
+        quad(edge(true, -1), edge(true, 1), edge(false, 1), edge(false, -1));
+      }
+    }
+  }
+  for (float sx : {-1.0f, 1.0f})
+    for (float sy : {-1.0f, 1.0f})
+      for (float sz : {-1.0f, 1.0f}) {
+        const glm::vec3 a = p({sx * h.x, sy * in.y, sz * in.z});
+        const glm::vec3 b = p({sx * in.x, sy * h.y, sz * in.z});
+        const glm::vec3 e = p({sx * in.x, sy * in.y, sz * h.z});
+        add_triangle(m, a, b, e, c, (a + b + e) / 3.0f - centre);
+      }
+}
+
 // Appends one shape at the given detail.
 void add_shape(platform::mesh_data& m, const shape_desc& s, const glm::mat4& at,
                const glm::vec4& c, detail d) {
@@ -140,15 +231,33 @@ void add_shape(platform::mesh_data& m, const shape_desc& s, const glm::mat4& at,
   if (d == detail::shadow && segments >= 8) {
     const bool ringed = s.kind == shape_kind::sphere || s.kind == shape_kind::capsule;
     segments = ringed ? std::max(8, segments * 3 / 4 / 4 * 4) : (segments * 3 + 2) / 4;
-  } else if (d == detail::far && segments >= 8) {
-    segments = 6;
+  } else if (d == detail::far) {
+    if (std::max({s.size.x, s.size.y, s.size.z}) < far_smallest_shape) return;
+    // The sides a round shape needs for its outline to stay round at the size it shows:
+    // eight for a helmet or a hat's brim, six for a head or a limb, four for what is a
+    // pixel or three wide.
+    const float across = std::max(s.size.x, s.size.z);
+    segments = std::min(segments, across >= far_large_round_shape ? 8
+                                  : across >= far_round_shape     ? 6
+                                                                  : 4);
   }
   switch (s.kind) {
     case shape_kind::box:
-      add_box(m, at, s.size, c);
+      if (d == detail::far && std::min({s.size.x, s.size.y, s.size.z}) < far_thinnest_box)
+        add_plate(m, at, s.size, c);
+      else
+        add_box(m, at, s.size, c);
       break;
     case shape_kind::rounded_box:
-      if (coarse) {
+      if (d == detail::far) {
+        // A head or a body: its edges cut flat at the bevel, as the one facet a rounded box
+        // has by default shows them. A smaller one (a foot, a trim) as a box of its size,
+        // whose cut edges would be under a pixel.
+        if (std::min({s.size.x, s.size.y, s.size.z}) >= far_chamfered_box)
+          add_chamfered_box(m, at, s.size, s.bevel, c);
+        else
+          add_box(m, at, s.size, c);
+      } else if (coarse) {
         // Faces 0.3 of the bevel's radius short of the true ones, so that the corners stand
         // out of the rounded ones by no more than 0.2 of it, well within the shadow's
         // lookup offset.
@@ -178,6 +287,51 @@ void add_shape(platform::mesh_data& m, const shape_desc& s, const glm::mat4& at,
   }
 }
 
+// Whether p lies inside the convex shape made of `hull`'s triangles, by more than a hair:
+// a face that only touches another shape's face stays.
+bool strictly_inside(const platform::mesh_data& hull, glm::vec3 p) {
+  if (hull.indices.empty()) return false;
+  for (std::size_t i = 0; i + 2 < hull.indices.size(); i += 3) {
+    const platform::mesh_vertex& a = hull.vertices[hull.indices[i]];
+    if (glm::dot(p - a.position, a.normal) > -1e-3f) return false;
+  }
+  return true;
+}
+
+// The far copy of a part: each shape at the far detail, without the triangles that lie
+// wholly inside another of the part's shapes (all of them convex), which no one sees.
+platform::mesh_data far_part(const std::vector<const shape_desc*>& shapes, int seat) {
+  std::vector<platform::mesh_data> pieces;
+  // A thin box's two faces enclose nothing, so they hide nothing either.
+  std::vector<bool> encloses;
+  for (const shape_desc* s : shapes) {
+    encloses.push_back(!(s->kind == shape_kind::box &&
+                         std::min({s->size.x, s->size.y, s->size.z}) < far_thinnest_box));
+    pieces.emplace_back();
+    add_shape(pieces.back(), *s, placement(s->offset, s->rotation), resolve_colour(s->colour, seat),
+              detail::far);
+  }
+  platform::mesh_data out;
+  for (std::size_t k = 0; k < pieces.size(); ++k) {
+    const platform::mesh_data& piece = pieces[k];
+    for (std::size_t i = 0; i + 2 < piece.indices.size(); i += 3) {
+      const glm::vec3 a = piece.vertices[piece.indices[i]].position;
+      const glm::vec3 b = piece.vertices[piece.indices[i + 1]].position;
+      const glm::vec3 c = piece.vertices[piece.indices[i + 2]].position;
+      bool hidden = false;
+      for (std::size_t j = 0; j < pieces.size() && !hidden; ++j)
+        hidden = j != k && encloses[j] && strictly_inside(pieces[j], a) &&
+                 strictly_inside(pieces[j], b) && strictly_inside(pieces[j], c);
+      if (hidden) continue;
+      const auto first = static_cast<std::uint32_t>(out.vertices.size());
+      for (std::size_t corner = 0; corner < 3; ++corner)
+        out.vertices.push_back(piece.vertices[piece.indices[i + corner]]);
+      out.indices.insert(out.indices.end(), {first, first + 1, first + 2});
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 std::shared_ptr<const platform::mesh_data> part_mesh(const model_desc& model, const part_desc& part,
@@ -193,15 +347,16 @@ std::shared_ptr<const platform::mesh_data> part_mesh(const model_desc& model, co
   auto m = std::make_shared<platform::mesh_data>();
   // The glowing shapes cast no shadow; the lit ones get a coarser copy for the shadow map.
   auto proxy = glow ? nullptr : std::make_shared<platform::mesh_data>();
-  auto far = std::make_shared<platform::mesh_data>();
+  std::vector<const shape_desc*> shapes;
   for (const shape_desc& s : part.shapes) {
     if (s.glow != glow) continue;
+    shapes.push_back(&s);
     const glm::mat4 at = placement(s.offset, s.rotation);
     const glm::vec4 c = resolve_colour(s.colour, seat);
     add_shape(*m, s, at, c, detail::full);
-    add_shape(*far, s, at, c, detail::far);
     if (proxy) add_shape(*proxy, s, at, c, detail::shadow);
   }
+  auto far = std::make_shared<platform::mesh_data>(far_part(shapes, seat));
   std::shared_ptr<const platform::mesh_data> out;
   if (!m->vertices.empty()) {
     finish_mesh(*m);
@@ -209,8 +364,10 @@ std::shared_ptr<const platform::mesh_data> part_mesh(const model_desc& model, co
       finish_mesh(*proxy);
       m->shadow_proxy = std::move(proxy);
     }
-    // Worth a second copy only where it saves a good share of the triangles.
-    if (far->indices.size() * 4 < m->indices.size() * 3) {
+    // Only a character is ever seen small: the dice are made large enough to show their
+    // pips from anywhere on the board, and the stage is seen only from its own camera. And
+    // the copy is worth keeping only where it saves a good share of the triangles.
+    if (is_character_model(model.name) && far->indices.size() * 4 < m->indices.size() * 3) {
       finish_mesh(*far);
       m->far_copy = std::move(far);
     }

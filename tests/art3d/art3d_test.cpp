@@ -714,7 +714,9 @@ TEST(Art3dMeshes, EveryMeshOfTheMatchWindsOutwardSoItsBackFacesCanBeCulled) {
   // Everything the art makes for the match and its winner stage, each mesh with the
   // coarser copies drawn in its place. Only the flat meshes seen from above (the board's
   // top and table, the turn glow) and the sunburst seen from the stage camera (-z) may
-  // have open pieces, and those must face that way; nothing is drawn two-sided.
+  // have open pieces, and those must face that way; nothing is drawn two-sided. A far copy
+  // is open where it leaves out faces inside other shapes and draws a thin box as its two
+  // wide faces; its closed pieces must still wind outward.
   ludo_test::test_engine te;
   platform::scene s(te.eng, "art");
   platform::object& root = s.create("all");
@@ -746,7 +748,7 @@ TEST(Art3dMeshes, EveryMeshOfTheMatchWindsOutwardSoItsBackFacesCanBeCulled) {
       const ludo_test::winding_faults f = ludo_test::check_winding(
           *m, flat == flat_seen_from.end() ? std::nullopt : std::optional(flat->second));
       EXPECT_EQ(f.against_normal + f.inside_out + f.facing_away, 0) << name << ": " << f.describe();
-      if (flat == flat_seen_from.end()) {
+      if (flat == flat_seen_from.end() && m != d->mesh->far_copy.get()) {
         EXPECT_EQ(f.open, 0) << name << ": " << f.describe();
       }
     }
