@@ -1,5 +1,8 @@
 #include "platform/mesh.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string_view>
 #include <unordered_map>
 
@@ -40,6 +43,25 @@ void mesh_data::merge_identical_vertices() {
   kept.shrink_to_fit();
   vertices = std::move(kept);
   indices.shrink_to_fit();
+}
+
+float pixels_per_unit(const glm::mat4& world, glm::vec3 centre, glm::vec3 eye,
+                      const glm::mat4& projection, int viewport_height) {
+  // The longest of the placed axes: a unit of the mesh at its largest.
+  const float scale = std::max({glm::length(glm::vec3(world[0])), glm::length(glm::vec3(world[1])),
+                                glm::length(glm::vec3(world[2]))});
+  const bool perspective = projection[2][3] != 0.0f;
+  const float distance =
+      perspective ? glm::length(glm::vec3(world * glm::vec4(centre, 1.0f)) - eye) : 1.0f;
+  if (distance <= 1e-4f) return std::numeric_limits<float>::infinity();
+  return scale * std::abs(projection[1][1]) / distance * 0.5f * static_cast<float>(viewport_height);
+}
+
+bool draws_far_copy(const mesh_data& m, const glm::mat4& world, glm::vec3 eye,
+                    const glm::mat4& projection, int viewport_height) {
+  if (!m.far_copy) return false;
+  return pixels_per_unit(world, (m.bounds_min + m.bounds_max) * 0.5f, eye, projection,
+                         viewport_height) < far_copy_pixels_per_unit;
 }
 
 }  // namespace platform

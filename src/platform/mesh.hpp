@@ -42,6 +42,20 @@ struct mesh_data {
   void merge_identical_vertices();
 };
 
+// How many pixels one unit of a mesh's own space spans on screen: at the point of the mesh
+// `centre` (in its own space), placed by `world`, seen from `eye` through `projection` on a
+// viewport `viewport_height` pixels high. The same for every part of a figure that stands at
+// one distance, whatever each part's size.
+float pixels_per_unit(const glm::mat4& world, glm::vec3 centre, glm::vec3 eye,
+                      const glm::mat4& projection, int viewport_height);
+// A mesh is drawn with its far copy where a unit of it spans fewer pixels than this: a
+// character across the board (34 to 48 pixels), not one the camera has come close to in a
+// capture (55 and more) nor one on the winner stage (over 180).
+inline constexpr float far_copy_pixels_per_unit = 51.0f;
+// Whether `m` is drawn with its far copy there (never when it has none).
+bool draws_far_copy(const mesh_data& m, const glm::mat4& world, glm::vec3 eye,
+                    const glm::mat4& projection, int viewport_height);
+
 struct material {
   // Multiplies the vertex colours.
   glm::vec4 tint{1.0f};

@@ -14,10 +14,6 @@ namespace platform::world {
 
 namespace {
 
-// Below this many pixels across, a mesh with a coarser copy is drawn with that copy: its
-// facets are then no more than a few pixels wide either way.
-constexpr float coarser_copy_pixels = 40.0f;
-
 // The six planes of a view-projection's clip box, each as (normal, offset) with the inside
 // where dot(normal, p) + offset >= 0. The depth range is GL's -w to w.
 struct clip_planes {
@@ -207,19 +203,7 @@ void draw_list::gather_object(const object& o, const glm::mat4& parent, gpu_mesh
 }
 
 bool draw_list::use_coarser_copy(const mesh_data& m, const glm::mat4& world) const {
-  if (!m.far_copy) return false;
-  // The box's diagonal, placed, as pixels of the viewport's height at its centre's distance.
-  const glm::vec3 half = (m.bounds_max - m.bounds_min) * 0.5f;
-  const glm::vec3 centre = glm::vec3(world * glm::vec4((m.bounds_min + m.bounds_max) * 0.5f, 1.0f));
-  const float reach = glm::length(glm::vec3(world[0]) * half.x + glm::vec3(world[1]) * half.y +
-                                  glm::vec3(world[2]) * half.z);
-  const glm::mat4& proj = m_frame.look.projection;
-  const bool perspective = proj[2][3] != 0.0f;
-  const float distance = perspective ? glm::length(centre - m_eye) : 1.0f;
-  if (distance <= 1e-4f) return false;
-  const float pixels = 2.0f * reach * std::abs(proj[1][1]) / distance * 0.5f *
-                       static_cast<float>(m_frame.look.viewport.w);
-  return pixels < coarser_copy_pixels;
+  return draws_far_copy(m, world, m_eye, m_frame.look.projection, m_frame.look.viewport.w);
 }
 
 void draw_list::cull(const glm::mat4& light_view_proj) {

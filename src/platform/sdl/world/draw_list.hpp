@@ -101,7 +101,7 @@ struct particle_vertex {
 // frame that would show the same picture as the previous one can be skipped.
 //
 // Level of detail: a mesh with a coarser copy (mesh_data::far_copy) is drawn with that copy
-// where it is small on screen.
+// where a unit of it spans few pixels (platform::draws_far_copy).
 class draw_list {
  public:
   // Starts a new frame; the one before is kept for the comparison.
@@ -144,8 +144,8 @@ class draw_list {
  private:
   void gather_object(const object& o, const glm::mat4& parent, gpu_meshes& meshes,
                      sprite_cache& sprites, bool& light_found, const void* blob_owner);
-  // Whether a mesh placed by `world` is so small in this frame's view that its coarser copy
-  // is drawn instead (false for one without).
+  // Whether a mesh placed by `world` is so far off in this frame's view that its coarser
+  // copy is drawn instead (false for one without; platform::draws_far_copy).
   bool use_coarser_copy(const mesh_data& m, const glm::mat4& world) const;
 
   frame_state m_frame;
