@@ -256,6 +256,8 @@ struct test_view {
     platform::material glass;
     glass.transparent = true;
     glass.tint = {0.6f, 0.9f, 1.0f, 0.45f};
+    // What is behind it shows through both its walls.
+    glass.two_sided = true;
     add_mesh(s, "glass_box", nullptr, box_mesh({2.5f, 5.0f, 2.5f}, glm::vec4(1.0f)), glass,
              {-1.0f, 2.6f, 7.0f});
   }
