@@ -249,12 +249,8 @@ glm::ivec4 ui_renderer::quad_rect(const std::vector<vertex>& v, std::size_t quad
           static_cast<int>(std::ceil(bottom + hi.y * sy)) + 1};
 }
 
-std::vector<glm::ivec4> ui_renderer::changed_rects(int drawable_height) const {
-  std::vector<glm::ivec4> out;
-  const float bottom = static_cast<float>(drawable_height) - m_box.offset.y - m_box.extent.y;
-  const auto add = [&](const std::vector<vertex>& v, std::size_t quad) {
-    out.push_back(quad_rect(v, quad, drawable_height, m_box));
-  };
+void ui_renderer::for_each_changed_quad(
+    const std::function<void(const std::vector<vertex>&, std::size_t)>& add) const {
   const std::size_t now = m_kinds.size(), before = m_previous_kinds.size();
   for (std::size_t q = 0; q < std::max(now, before); ++q) {
     const bool same = q < now && q < before && m_kinds[q] == m_previous_kinds[q] &&
@@ -264,6 +260,15 @@ std::vector<glm::ivec4> ui_renderer::changed_rects(int drawable_height) const {
     if (q < now) add(m_vertices, q);
     if (q < before) add(m_previous_vertices, q);
   }
+}
+
+std::vector<glm::ivec4> ui_renderer::changed_rects(int drawable_height) const {
+  std::vector<glm::ivec4> out;
+  const float bottom = static_cast<float>(drawable_height) - m_box.offset.y - m_box.extent.y;
+  const auto add = [&](const std::vector<vertex>& v, std::size_t quad) {
+    out.push_back(quad_rect(v, quad, drawable_height, m_box));
+  };
+  for_each_changed_quad(add);
   // The rectangles round the changed quads alone have let a caption be drawn over itself
   // in the 3D match; until that is understood, any change redraws the whole canvas, which
   // over the match happens about once a turn.
@@ -297,15 +302,7 @@ std::optional<std::vector<glm::ivec4>> ui_renderer::dirty_rects(int drawable_hei
                         std::min(r.w, canvas.w)};
     if (in.z > in.x && in.w > in.y) rects.push_back(in);
   };
-  const std::size_t now = m_kinds.size(), before = m_previous_kinds.size();
-  for (std::size_t q = 0; q < std::max(now, before); ++q) {
-    const bool same = q < now && q < before && m_kinds[q] == m_previous_kinds[q] &&
-                      std::equal(m_vertices.begin() + 6 * q, m_vertices.begin() + 6 * (q + 1),
-                                 m_previous_vertices.begin() + 6 * q);
-    if (same) continue;
-    if (q < now) add(m_vertices, q);
-    if (q < before) add(m_previous_vertices, q);
-  }
+  for_each_changed_quad(add);
   join_rects(rects, most_dirty_rects);
   long long dirty = 0;
   for (const glm::ivec4& r : rects) dirty += area(r);

@@ -143,6 +143,10 @@ class ui_renderer {
   // beneath its top, or it may take in more of them. `usable` says whether the one there
   // matches; `still` is how many quads at the bottom have stood still.
   bool layer_due(const glm::vec3& clear, bool& usable, std::size_t& still) const;
+  // Calls `add` with each quad of this frame and of the last that is not the same in both
+  // (as `add(vertices, quad)`, once for each frame's side of a change).
+  void for_each_changed_quad(
+      const std::function<void(const std::vector<vertex>&, std::size_t)>& add) const;
   // Whether the frame starts from the layer, drawing it again first when it is due.
   bool use_layer(const glm::vec3& clear);
   // Copies the layer over the canvas, or over the part of it in `within`.
