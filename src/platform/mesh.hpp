@@ -96,8 +96,8 @@ class mesh_display : public component {
 };
 
 // Marks an object (a character, a die) whose meshes, while they move, throw a soft disc on
-// the still world under them, darker the closer they are, where the renderer draws movers
-// without redrawing the light's shadow map for them.
+// the static layer under them, darker the closer they are, where the renderer draws dynamic
+// objects without redrawing the light's shadow map for them.
 class blob_shadow : public component {
  public:
   blob_shadow() : component(true) {}

@@ -500,8 +500,8 @@ bool sdl_backend::draw(engine& e, bool only_if_changed) {
   gl::Viewport(x, y, static_cast<int>(box.extent.x), static_cast<int>(box.extent.y));
   gl::Enable(GL_SCISSOR_TEST);
   gl::Scissor(x, y, static_cast<int>(box.extent.x), static_cast<int>(box.extent.y));
-  // A world over the whole canvas draws every pixel of it (the kept picture of the still
-  // world, or the world drawn in full): clearing it first would only be paid twice.
+  // A world over the whole canvas draws every pixel of it (its static layer, or the world
+  // drawn in full): clearing it first would only be paid twice.
   if (world && !(m_world && m_world->fills_canvas() && !m_world_pass)) {
     gl::ClearColor(canvas_clear[0], canvas_clear[1], canvas_clear[2], 1.0f);
     gl::Clear(GL_COLOR_BUFFER_BIT);

@@ -52,9 +52,10 @@ class sdl_backend final : public backend {
     // included), which other programs on the machine disturb less than the clock does.
     double scene_cpu_ms = 0;
     double bare_cpu_ms = 0;
-    // Of the timed scene frames, how many the 3D world drew over its kept still picture.
+    // Of the timed scene frames, how many the 3D world drew over its static layer.
     int still_frames = 0;
-    // Of the movers' rectangles in the timed frames, how many were kept as drawn before.
+    // Of the dynamic objects' dirty rectangles in the timed frames, how many were kept as
+    // drawn before.
     int kept_rects = 0;
     // Of the timed scene frames, how many drew only the rectangles that changed over the
     // frame the window held.
