@@ -243,6 +243,12 @@ bool sdl_backend::open_window(std::string& error) {
 }
 
 bool sdl_backend::check_back_buffer_kept() {
+#ifdef __EMSCRIPTEN__
+  // A page's drawing buffer is handed to the browser only when the frame's call returns, and
+  // is cleared after the browser shows it: two swaps within one call cannot tell, and read as
+  // kept. The page draws whole frames.
+  return false;
+#endif
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(m_window, &w, &h);
   if (w <= 0 || h <= 0) return false;
