@@ -11,7 +11,9 @@
 
 namespace ludo {
 
-// The match pieces the player looks at, found once per scene.
+// The match pieces the player looks at, found once per scene. A piece is tapped only where a
+// tap reaches it: while the capture's close-up carries a die under the menu button, a tap
+// at the die would open the menu, and a person waits the moment until the die shows again.
 class autoplayer3d::view final : public platform::engine_observer {
  public:
   explicit view(platform::engine& e) : m_engine(e) { m_engine.add_observer(this); }
@@ -39,7 +41,7 @@ class autoplayer3d::view final : public platform::engine_observer {
     if (m_pv->dice_clicked == 0 && m_pv->movestracer == 0 && !m_dice_click->clicked_on_dice &&
         m_pv->change_turn == 0) {
       if (m_dice[seat] && m_dice[seat]->active_in_hierarchy())
-        return platform::tap_point(m_engine, *m_dice[seat]);
+        return platform::reachable_tap_point(m_engine, *m_dice[seat]);
       return std::nullopt;
     }
 
@@ -49,7 +51,8 @@ class autoplayer3d::view final : public platform::engine_observer {
       for (int p = 4 * seat; p < 4 * seat + 4; ++p) marked += m_pv->haveMoves[p] == 1;
       if (marked < 2) return std::nullopt;
       const int pick = choice(seat);
-      if (pick >= 0 && m_pawns[pick]) return platform::tap_point(m_engine, *m_pawns[pick]);
+      if (pick >= 0 && m_pawns[pick])
+        return platform::reachable_tap_point(m_engine, *m_pawns[pick]);
     }
     return std::nullopt;
   }

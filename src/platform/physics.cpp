@@ -163,31 +163,53 @@ std::optional<ray_hit> raycast_from_main_camera(engine& e, glm::vec2 canvas_poin
   return e.current_scene().service<collision_world>().raycast(*r, cam->far_plane);
 }
 
+namespace {
+
+// Where a point of the world shows on the canvas, inside the main camera's viewport.
+std::optional<glm::vec2> on_screen(const camera& cam, const glm::vec3& at) {
+  const glm::vec4 v = cam.viewport_canvas();
+  const std::optional<glm::vec2> p = cam.project_to_canvas(at);
+  if (!p || p->x < v.x || p->x > v.x + v.z || p->y < v.y || p->y > v.y + v.w) return std::nullopt;
+  return p;
+}
+
+// The point of its collider's box `up` box heights above the centre, in the world.
+glm::vec3 box_point(const object& o, const box_collider& c, float up) {
+  return glm::vec3(o.world_matrix() * glm::vec4(c.center + glm::vec3(0, c.size.y * up, 0), 1));
+}
+
+}  // namespace
+
 std::optional<glm::vec2> tap_point(engine& e, const object& o) {
+  if (const std::optional<glm::vec2> p = reachable_tap_point(e, o)) return p;
   const camera* cam = camera::main_camera(e);
   if (!cam) return std::nullopt;
-  const glm::vec4 v = cam->viewport_canvas();
-  const auto on_screen = [&](const glm::vec3& at) -> std::optional<glm::vec2> {
-    const std::optional<glm::vec2> p = cam->project_to_canvas(at);
-    if (!p || p->x < v.x || p->x > v.x + v.z || p->y < v.y || p->y > v.y + v.w) return std::nullopt;
-    return p;
-  };
   const box_collider* c = o.get<box_collider>();
-  if (!c) return on_screen(o.world_position());
-  const auto box_point = [&](float up) {
-    return glm::vec3(o.world_matrix() * glm::vec4(c->center + glm::vec3(0, c->size.y * up, 0), 1));
-  };
-  const std::optional<glm::vec2> centre = on_screen(box_point(0.0f));
-  if (!c->enabled) return centre;
-  // Where another box stands before this one's centre (a character behind another on a
-  // shared square), a finger aims at the part that shows, higher up the body.
+  // Nothing of it can be reached: where its centre shows, which is what a finger there hits.
+  return on_screen(*cam, c ? box_point(o, *c, 0.0f) : o.world_position());
+}
+
+std::optional<glm::vec2> reachable_tap_point(engine& e, const object& o) {
+  const camera* cam = camera::main_camera(e);
+  if (!cam) return std::nullopt;
+  // A control of the canvas takes a tap before the world sees it.
+  const auto clear = [&e](const std::optional<glm::vec2>& p) { return p && !e.hit_test(*p); };
+  const box_collider* c = o.get<box_collider>();
+  if (!c || !c->enabled) {
+    const std::optional<glm::vec2> p =
+        on_screen(*cam, c ? box_point(o, *c, 0.0f) : o.world_position());
+    return clear(p) ? p : std::nullopt;
+  }
+  // Where another box or a control stands before this one's centre (a character behind
+  // another on a shared square, a die under a button), a finger aims at the part that
+  // shows, higher up the body.
   for (const float up : {0.0f, 0.2f, 0.35f, 0.45f}) {
-    const std::optional<glm::vec2> p = on_screen(box_point(up));
-    if (!p) continue;
+    const std::optional<glm::vec2> p = on_screen(*cam, box_point(o, *c, up));
+    if (!clear(p)) continue;
     const std::optional<ray_hit> hit = raycast_from_main_camera(e, *p);
     if (hit && hit->hit == &o) return p;
   }
-  return centre;
+  return std::nullopt;
 }
 
 }  // namespace platform

@@ -83,8 +83,13 @@ std::optional<ray_hit> raycast_from_main_camera(engine& e, glm::vec2 canvas_poin
 // Where a tap reaches a 3D object: the canvas point (units, y up) where the centre of its
 // collider (what a ray cast hits) or, without one, its origin shows through the main
 // camera; nothing when that is behind the camera or outside the camera's viewport. When
-// another collider covers that centre, the first point higher up the box where a ray
-// reaches this one, as a finger aims at the part of a body that shows.
+// another collider or a control of the canvas covers that centre, the first point higher up
+// the box that a tap reaches, as a finger aims at the part of a body that shows; where
+// nothing of it can be reached, the centre still.
 std::optional<glm::vec2> tap_point(engine& e, const object& o);
+// The same point, only when a tap there reaches the object: no control of the canvas over
+// it (the canvas takes a tap first) and, with its collider on, the ray hits it. Nothing
+// when every part of it that shows is covered: a person waits until it shows again.
+std::optional<glm::vec2> reachable_tap_point(engine& e, const object& o);
 
 }  // namespace platform

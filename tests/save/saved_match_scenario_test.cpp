@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/sqlite_match_store.hpp"
+#include "platform/sqlite_settings_store.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -201,5 +204,39 @@ INSTANTIATE_TEST_SUITE_P(
                                   {"player_variables", "Number_of_players"},
                                   {"dice_click", "checking_dice_number"}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A 4-player 3D match resumed from a resting point a kill once left, played on to its end.
+// With this seed a capture by seat 2 gives it another roll while the camera's close-up holds
+// its die under the menu button; a tap at the die there opened the menu, and the autoplayer
+// then tapped the covered die for ever while the match held still.
+TEST(resumed_3d_match, plays_on_to_its_winner) {
+  const fs::path dir =
+      fs::temp_directory_path() / ("ludo_resumed_3d_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  {
+    const auto quiet = [](const std::string&) {};
+    auto settings = platform::sqlite_settings_store::open(dir, quiet);
+    settings->set_int("play_session", 1);
+    auto matches = platform::sqlite_match_store::open(*settings, quiet);
+    ASSERT_TRUE(matches->save(
+        {1, "3D", 0,
+         R"({"Number_of_players":4,"checking_dice_number":[3,2,5,5],"dice_value":5,)"
+         R"("match_forced":[0,0,0,0],"match_rolls":[0,0,1,0,0,1,0,0,0,0,0,1,0,0,0,0,1,0,0,0,)"
+         R"(0,0,0,0,0,0,0,0,1,1,0,0],"player_position":[4,0,0,0,0,0,0,0,0,0,0,0,6,0,0,0],)"
+         R"("turn":0})"}));
+  }
+  game_process game(dir, 100044);
+  game.send("tap continue_button");
+  game.send("frames 3");
+  // The rest of this match takes some 14 minutes of game time.
+  game.send("autoplay 2400");
+  const auto after = game.ask("dump", "dump");
+  ASSERT_TRUE(after.has_value());
+  const json& d = (*after)["dump"];
+  EXPECT_EQ(d["scene"], "main");
+  EXPECT_NE(d["state"]["player_variables"]["winner"], 0) << d["state"]["player_variables"].dump();
+  EXPECT_FALSE(d["state"]["ui_controller"]["backButtonClicked"].get<bool>());
+  fs::remove_all(dir);
+}
 
 }  // namespace

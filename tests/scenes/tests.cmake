@@ -18,7 +18,8 @@ target_link_libraries(saved_match_tests PRIVATE ludo_scenes SQLite::SQLite3)
 ludo_test_program(saved_match_scenario_tests
   save/saved_match_scenario_test.cpp
 )
-target_link_libraries(saved_match_scenario_tests PRIVATE nlohmann_json::nlohmann_json)
+# The store's own code puts a saved match in place before the game starts.
+target_link_libraries(saved_match_scenario_tests PRIVATE ludo_platform nlohmann_json::nlohmann_json)
 add_dependencies(saved_match_scenario_tests ludo)
 ludo_test_program(art3d_tests
   art3d/art3d_test.cpp
