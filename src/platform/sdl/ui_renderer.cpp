@@ -569,13 +569,23 @@ void ui_renderer::draw_tree(const scene& s) {
 
 void ui_renderer::draw_object(const object& o) {
   if (!o.active_self()) return;
+  const auto* im = o.get<image>();
+  const auto* bar = o.get<progress_bar>();
+  const auto* label = o.get<text_label>();
+  const bool drawn = (im && im->enabled) || (bar && bar->enabled) || draws_text(label);
+  // Most objects under a 3D match are meshes with nothing for the canvas; their place on it,
+  // worked out up the chain of parents, is left alone.
+  if (!drawn) {
+    for (const object* child : o.children()) draw_object(*child);
+    return;
+  }
   const glm::vec3 wp = o.world_position();
   const glm::vec2 centre{wp.x, wp.y};
   const glm::vec3 ws = o.world_scale();
   const float degrees = o.world_rotation().z;
   const glm::vec2 half = o.size * glm::vec2(ws.x, ws.y) * 0.5f;
 
-  if (const auto* im = o.get<image>(); im && im->enabled) {
+  if (im && im->enabled) {
     const gl_texture* t = im->sprite.empty() ? &m_sprites.white() : m_sprites.get(im->sprite);
     if (t) {
       const float fill = std::clamp(im->fill, 0.0f, 1.0f);
@@ -586,7 +596,7 @@ void ui_renderer::draw_object(const object& o) {
     }
   }
 
-  if (const auto* bar = o.get<progress_bar>(); bar && bar->enabled) {
+  if (bar && bar->enabled) {
     if (const gl_texture* t = m_sprites.get(bar->track_sprite))
       quad(*t, centre, degrees, -half, half, {0, 1}, {1, 0}, glm::vec4(1.0f), 0.0f);
     const float f = std::clamp(bar->fraction(), 0.0f, 1.0f);
@@ -595,7 +605,7 @@ void ui_renderer::draw_object(const object& o) {
            glm::vec4(1.0f), 0.0f);
   }
 
-  if (const auto* label = o.get<text_label>(); draws_text(label)) {
+  if (draws_text(label)) {
     const text_request r = label_text(*label, m_box.scale);
     if (const gl_texture* t = m_texts.get(r.text, r.pixel_size, r.bold, r.outline_px, r.align)) {
       const glm::vec2 per_unit{m_box.extent.x / canvas_width, m_box.extent.y / canvas_height};
