@@ -144,11 +144,13 @@ void draw_list::use_default_light() {
 void draw_list::gather_object(const object& o, const glm::mat4& parent, gpu_meshes& meshes,
                               sprite_cache& sprites, bool& light_found, const void* blob_owner) {
   if (!o.active_self() || o.destroy_pending()) return;
-  for (const auto& c : o.components())
-    if (c->enabled && dynamic_cast<const blob_shadow*>(c.get())) blob_owner = &o;
   // The same product as object::world_matrix, built once down the tree instead of once
   // per object up its chain of parents.
   const glm::mat4 world = parent * o.local_matrix();
+  // One look at each component: a soft disc found after this object's meshes still stands
+  // for their shadow, so those already listed take it afterwards.
+  const std::size_t first_item = m_frame.items.size();
+  bool has_blob = false;
   for (const auto& c : o.components()) {
     if (!c->enabled) continue;
     if (const auto* d = dynamic_cast<const mesh_display*>(c.get())) {
@@ -196,6 +198,11 @@ void draw_list::gather_object(const object& o, const glm::mat4& parent, gpu_mesh
       s.shadows = l->shadows && l->shadow_extent > 0.0f;
       s.shadow_extent = l->shadow_extent;
       s.shadow_centre = l->shadow_centre;
+    } else if (!has_blob && dynamic_cast<const blob_shadow*>(c.get())) {
+      has_blob = true;
+      blob_owner = &o;
+      for (std::size_t i = first_item; i < m_frame.items.size(); ++i)
+        m_frame.items[i].blob = blob_owner;
     }
   }
   for (const object* child : o.children())
