@@ -57,9 +57,11 @@ void make_die(platform::scene& s, platform::object& root, int seat);
 // The roll state is the entry: the game switches the animator on to roll and off to stop.
 // A parameter "rest" (false until set) sends it to "rest" and back.
 std::shared_ptr<const platform::animator_controller> die_controller();
-// Puts the die's body back upright on the ground, wherever its roll was stopped.
-void settle_die(platform::object& root);
-// The rotation (Euler degrees, for the die's root) that turns `value` (1 to 6) to the top.
+// Puts the die's body back on the ground over the root, wherever its roll was stopped, with
+// `value` (1 to 6; anything else shows 1) on top. The body turns about its own middle, so the
+// die stays on its base whatever it shows.
+void settle_die(platform::object& root, int value = 1);
+// The rotation (Euler degrees, for the die's body) that turns `value` (1 to 6) to the top.
 glm::vec3 die_rotation_for(int value);
 
 // A gem that marks a movable character; the mesh display is on `root` itself, off.

@@ -107,13 +107,13 @@ std::shared_ptr<const platform::animator_controller> die_controller() {
   return controller;
 }
 
-void settle_die(platform::object& root) {
+void settle_die(platform::object& root, int value) {
   platform::object* body = root.find_child("die_body");
   assert(body && "not a die made by make_die");
   if (!body) return;
   const part_desc* rest = find_model("die").find("die_body");
   body->local_position = rest ? rest->pivot : glm::vec3(0, 1, 0);
-  body->local_rotation = glm::vec3(0.0f);
+  body->local_rotation = die_rotation_for(value);
   body->local_scale = glm::vec3(1.0f);
 }
 

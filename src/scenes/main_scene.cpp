@@ -227,11 +227,10 @@ class die_rest : public platform::component {
 
   void update() override {
     const bool rolling = tumble->enabled;
-    if (m_was_rolling && !rolling) {
-      art3d::settle_die(game_object());
-      if (match->turn == seat && match->dice_value >= 1 && match->dice_value <= 6)
-        game_object().local_rotation = art3d::die_rotation_for(match->dice_value);
-    }
+    // The body turns, not the root: turned about its base, the die would lie beside its mark
+    // or under the table, and the next roll would tumble there.
+    if (m_was_rolling && !rolling)
+      art3d::settle_die(game_object(), match->turn == seat ? match->dice_value : 1);
     m_was_rolling = rolling;
   }
 

@@ -2,15 +2,19 @@
 // turn order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <glm/glm.hpp>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "art3d/art3d.hpp"
+#include "board3d/board_layout.hpp"
 #include "board3d/main_fixture.hpp"
 #include "frontend/dice_stats.hpp"
 #include "platform/ui.hpp"
-#include "art3d/art3d.hpp"
 
 namespace {
 
@@ -96,6 +100,84 @@ TEST(dice, the_face_shows_the_value_once_it_is_drawn) {
   EXPECT_FALSE(m.shown("dice_face1"));
   EXPECT_TRUE(m.shown("dice_face3"));
 }
+
+// Which way each face of the die looks, in the die's own frame (die.model): 1 up, 6 down,
+// 2 and 5 to +z and -z, 3 and 4 to +x and -x.
+glm::vec3 face_of(int value) {
+  switch (value) {
+    case 2:
+      return {0, 0, 1};
+    case 3:
+      return {1, 0, 0};
+    case 4:
+      return {-1, 0, 0};
+    case 5:
+      return {0, 0, -1};
+    case 6:
+      return {0, -1, 0};
+    default:
+      return {0, 1, 0};
+  }
+}
+
+// The middle of the die's body, in the world.
+glm::vec3 body_centre(const platform::object& die) {
+  return glm::vec3(die.find_child("die_body")->world_matrix()[3]);
+}
+
+struct rest_case {
+  const char* what;
+  std::vector<std::pair<int, int>> rolls;  // seat, value
+};
+
+class dice_rest : public ::testing::TestWithParam<rest_case> {};
+
+// What the player sees of a die: it tumbles and comes to rest over its own base, where its
+// colour mark lies round it on the table, with the rolled face up. Turned about its base
+// instead of its middle, a die at rest lay beside its mark or under the table, and the next
+// roll of the same die tumbled there, leaving only the bare mark in view.
+TEST_P(dice_rest, a_die_tumbles_and_rests_over_its_base_with_the_value_on_top) {
+  main_match m(4);
+  m.t.step(10);
+  // Red's other three are home, so that a six moves its last one out without a choice.
+  for (int p = 1; p < 4; ++p) m.put(p, 57);
+  for (const auto& [seat, value] : GetParam().rolls) {
+    ASSERT_TRUE(m.run_until([&] { return m.pv->turn == seat && m.can_roll(); }))
+        << "seat " << seat << " never comes to roll " << value;
+    const platform::object& die = m.obj(ludo::board3d_layout::dice_name(seat));
+    const glm::vec3 base = die.world_position();
+    const float half = die.world_scale().y;
+    m.roll(value);
+    // Over the tumble: how far the body's middle strays from over the base, and how low it
+    // comes (its half width up is the die standing on the table).
+    float stray = 0.0f;
+    float lowest = half;
+    for (int frames = 0; m.dc->clicked_on_dice && frames < 200; ++frames) {
+      const glm::vec3 c = body_centre(die);
+      stray = std::max(stray, glm::distance(glm::vec2(c.x, c.z), glm::vec2(base.x, base.z)));
+      lowest = std::min(lowest, c.y);
+      m.t.step();
+    }
+    EXPECT_LT(stray, 1e-3f) << "seat " << seat << " tumbling for " << value;
+    EXPECT_GT(lowest, half - 1e-3f) << "seat " << seat << " tumbling for " << value;
+    m.t.step();
+    ASSERT_EQ(m.pv->dice_value, value);
+    EXPECT_NEAR(glm::distance(body_centre(die), base + glm::vec3(0, half, 0)), 0.0f, 1e-3f)
+        << "seat " << seat << " at rest on " << value;
+    const glm::mat4 w = die.find_child("die_body")->world_matrix();
+    const glm::vec3 up = glm::normalize(glm::vec3(w * glm::vec4(face_of(value), 0.0f)));
+    EXPECT_NEAR(up.y, 1.0f, 1e-4f) << "seat " << seat << " at rest on " << value;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    values, dice_rest,
+    ::testing::Values(rest_case{"one", {{0, 1}, {1, 1}}}, rest_case{"two", {{0, 2}, {1, 2}}},
+                      rest_case{"three", {{0, 3}, {1, 3}}}, rest_case{"four", {{0, 4}, {1, 4}}},
+                      rest_case{"five", {{0, 5}, {1, 5}}},
+                      // A six rolls again: the same die tumbles from where the six left it.
+                      rest_case{"six", {{0, 6}, {0, 3}, {1, 6}}}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 struct idle_tap_case {
   const char* what;
