@@ -128,9 +128,9 @@ enum class detail {
   // As the model says.
   full,
   // For a character seen across the board, where a unit of the model spans 34 to 48
-  // pixels, seen from above: round shapes with as many sides as their size on screen needs
-  // (four to eight), a rounded box with its edges cut flat (or, small, as a box), a thin
-  // box as its two wide faces, shapes of a pixel or two left out, and the faces that lie
+  // pixels, seen from above: round shapes under half a unit with six sides, rounded boxes
+  // as they are, a thin and wide box as its two wide faces, shapes of a pixel or two left out, and
+  // the faces that lie
   // inside another shape of the part taken away. The colours and the outline stay.
   far,
   // The stand-in that casts the shadow: cylinders and cones with fewer sides, spheres and
@@ -169,63 +169,23 @@ void add_plate(platform::mesh_data& m, const glm::mat4& at, glm::vec3 size, glm:
   }
 }
 
-// From these sizes (model units) a round shape of the far copy keeps six sides, and eight.
-constexpr float far_round_shape = 0.25f;
+// From this size (model units) a round shape of the far copy keeps the sides the model gives
+// it (a robe, a helmet), below it six at most. Four sides turn a limb or a plume into a
+// square rod whose two faces lean 45 degrees away from the light and the eye, which reads
+// darker and thinner than the round one.
 constexpr float far_large_round_shape = 0.5f;
-// From this size in its thinnest direction a rounded box of the far copy keeps its edges cut.
-constexpr float far_chamfered_box = 0.3f;
 
-// A box with its edges and corners cut flat by `radius`: 44 triangles.
-void add_chamfered_box(platform::mesh_data& m, const glm::mat4& at, glm::vec3 size, float radius,
-                       glm::vec4 c) {
-  const glm::vec3 h = size * 0.5f;
-  const float r = std::clamp(radius, 0.0f, std::min({h.x, h.y, h.z}) * 0.999f);
-  const glm::vec3 in = h - glm::vec3(r);
-  const glm::vec3 centre(at * glm::vec4(0, 0, 0, 1));
-  auto p = [&](glm::vec3 q) { return glm::vec3(at * glm::vec4(q, 1.0f)); };
-  auto quad = [&](glm::vec3 a, glm::vec3 b, glm::vec3 e, glm::vec3 d) {
-    const glm::vec3 out = (a + b + e + d) * 0.25f - centre;
-    add_triangle(m, a, b, e, c, out);
-    add_triangle(m, a, e, d, c, out);
-  };
-  for (int a = 0; a < 3; ++a) {
-    const int u = (a + 1) % 3, v = (a + 2) % 3;
-    for (float sa : {-1.0f, 1.0f}) {
-      // The flat face.
-      auto face = [&](float ku, float kv) {
-        glm::vec3 q;
-        q[a] = sa * h[a];
-        q[u] = ku * in[u];
-        q[v] = kv * in[v];
-        return p(q);
-      };
-      quad(face(-1, -1), face(1, -1), face(1, 1), face(-1, 1));
-      // The cut edge between this face and the next axis's, along the third.
-      for (float su : {-1.0f, 1.0f}) {
-        auto edge = [&](bool on_this, float kv) {
-          glm::vec3 q;
-          q[a] = sa * (on_this ? h[a] : in[a]);
-          q[u] = su * (on_this ? in[u] : h[u]);
-          q[v] = kv * in[v];
-          return p(q);
-        };
-        quad(edge(true, -1), edge(true, 1), edge(false, 1), edge(false, -1));
-      }
-    }
-  }
-  for (float sx : {-1.0f, 1.0f})
-    for (float sy : {-1.0f, 1.0f})
-      for (float sz : {-1.0f, 1.0f}) {
-        const glm::vec3 a = p({sx * h.x, sy * in.y, sz * in.z});
-        const glm::vec3 b = p({sx * in.x, sy * h.y, sz * in.z});
-        const glm::vec3 e = p({sx * in.x, sy * in.y, sz * h.z});
-        add_triangle(m, a, b, e, c, (a + b + e) / 3.0f - centre);
-      }
+// A thin box is a plate, kept as its two wide faces, only where it is wide as well: a thin
+// rod (a glowing blade edge) shows its narrow face to the camera.
+bool is_plate(const glm::vec3& size) {
+  const float thin = std::min({size.x, size.y, size.z});
+  const float middle = size.x + size.y + size.z - thin - std::max({size.x, size.y, size.z});
+  return thin < far_thinnest_box && middle >= far_smallest_shape;
 }
 
 // Appends one shape at the given detail.
-void add_shape(platform::mesh_data& m, const shape_desc& s, const glm::mat4& at,
-               const glm::vec4& c, detail d) {
+void add_shape(platform::mesh_data& m, const shape_desc& s, const glm::mat4& at, const glm::vec4& c,
+               detail d) {
   int segments = s.segments;
   const bool coarse = d != detail::full;
   if (d == detail::shadow && segments >= 8) {
@@ -233,30 +193,24 @@ void add_shape(platform::mesh_data& m, const shape_desc& s, const glm::mat4& at,
     segments = ringed ? std::max(8, segments * 3 / 4 / 4 * 4) : (segments * 3 + 2) / 4;
   } else if (d == detail::far) {
     if (std::max({s.size.x, s.size.y, s.size.z}) < far_smallest_shape) return;
-    // The sides a round shape needs for its outline to stay round at the size it shows:
-    // eight for a helmet or a hat's brim, six for a head or a limb, four for what is a
-    // pixel or three wide.
-    const float across = std::max(s.size.x, s.size.z);
-    segments = std::min(segments, across >= far_large_round_shape ? 8
-                                  : across >= far_round_shape     ? 6
-                                                                  : 4);
+    // The sides a round shape needs for its outline and its shading to stay round at the
+    // size it shows: all of them for a robe or a helmet, six for a limb or a plume.
+    if (std::max(s.size.x, s.size.z) < far_large_round_shape) segments = std::min(segments, 6);
   }
   switch (s.kind) {
     case shape_kind::box:
-      if (d == detail::far && std::min({s.size.x, s.size.y, s.size.z}) < far_thinnest_box)
+      if (d == detail::far && is_plate(s.size))
         add_plate(m, at, s.size, c);
       else
         add_box(m, at, s.size, c);
       break;
     case shape_kind::rounded_box:
       if (d == detail::far) {
-        // A head or a body: its edges cut flat at the bevel, as the one facet a rounded box
-        // has by default shows them. A smaller one (a foot, a trim) as a box of its size,
-        // whose cut edges would be under a pixel.
-        if (std::min({s.size.x, s.size.y, s.size.z}) >= far_chamfered_box)
-          add_chamfered_box(m, at, s.size, s.bevel, c);
-        else
-          add_box(m, at, s.size, c);
+        // As the model makes it. The bevel's facets lean part way to the light and the eye
+        // and carry most of a body's highlight: cut to one 45-degree facet, or to a plain
+        // box's edge, a head or a body reads darker, and a foot or a trim loses its light
+        // edge, even where each facet is a pixel or two.
+        add_rounded_box(m, at, s.size, s.bevel, s.segments, c);
       } else if (coarse) {
         // Faces 0.3 of the bevel's radius short of the true ones, so that the corners stand
         // out of the rounded ones by no more than 0.2 of it, well within the shadow's
@@ -305,8 +259,7 @@ platform::mesh_data far_part(const std::vector<const shape_desc*>& shapes, int s
   // A thin box's two faces enclose nothing, so they hide nothing either.
   std::vector<bool> encloses;
   for (const shape_desc* s : shapes) {
-    encloses.push_back(!(s->kind == shape_kind::box &&
-                         std::min({s->size.x, s->size.y, s->size.z}) < far_thinnest_box));
+    encloses.push_back(!(s->kind == shape_kind::box && is_plate(s->size)));
     pieces.emplace_back();
     add_shape(pieces.back(), *s, placement(s->offset, s->rotation), resolve_colour(s->colour, seat),
               detail::far);

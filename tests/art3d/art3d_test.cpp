@@ -285,6 +285,47 @@ TEST(Art3dCharacters, ShadowStandInsAreCoarserAndKeepThePartsShape) {
   }
 }
 
+// How bright a mesh looks on the board: the game's sun (diffuse and its faint highlight
+// of the 24th power) on each face, weighted by the area the board camera sees of it, from
+// above at the camera's slope and from each of the four sides a seat faces.
+float board_shade(const platform::mesh_data& m) {
+  const glm::vec3 sun = glm::normalize(glm::vec3(0.35f, 1.0f, -0.45f));
+  float lit = 0.0f, seen = 0.0f;
+  for (float turn : {0.0f, 90.0f, 180.0f, 270.0f}) {
+    const float a = glm::radians(turn);
+    const glm::vec3 eye = glm::normalize(glm::vec3(0.6f * std::sin(a), 0.8f, 0.6f * std::cos(a)));
+    const glm::vec3 half = glm::normalize(sun + eye);
+    for (std::size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+      const glm::vec3 p = m.vertices[m.indices[i]].position;
+      const glm::vec3 e = glm::cross(m.vertices[m.indices[i + 1]].position - p,
+                                     m.vertices[m.indices[i + 2]].position - p);
+      const float area = glm::length(e);
+      if (area <= 0.0f) continue;
+      const glm::vec3 n = m.vertices[m.indices[i]].normal;
+      const float w = area * std::max(glm::dot(n, eye), 0.0f);
+      const float shine = 0.2f * std::pow(std::max(glm::dot(n, half), 0.0f), 24.0f);
+      lit += w * (std::max(glm::dot(n, sun), 0.0f) + shine);
+      seen += w;
+    }
+  }
+  return seen > 0.0f ? lit / seen : 0.0f;
+}
+
+TEST(Art3dCharacters, FarCopiesShadeAsBrightAsTheFullModelSeenFromTheBoard) {
+  // A coarse face leans otherwise than the faces it stands for: a rounded box's bevel cut to
+  // one facet, a limb made a square rod. Each part's copy must catch the sun and its
+  // highlight as the full part does, or the figure reads darker across the board.
+  for (art::character_kind kind : all_kinds) {
+    const art::model_desc& m = art::find_model(art::model_of(kind));
+    for (const art::part_desc& p : m.parts) {
+      const auto mesh = art::part_mesh(m, p, 1, false);
+      if (!mesh || !mesh->far_copy) continue;
+      const float full = board_shade(*mesh), far = board_shade(*mesh->far_copy);
+      EXPECT_NEAR(far, full, 0.025f) << m.name << "/" << p.name;
+    }
+  }
+}
+
 TEST(Art3dCharacters, FarCopiesAreCoarserWithTheSameColoursAndOutline) {
   // What a part is drawn with when it is small on screen: fewer triangles, only the part's
   // own colours (a far character must still be told apart by them), and its box within a
@@ -315,8 +356,10 @@ TEST(Art3dCharacters, FarCopiesAreCoarserWithTheSameColoursAndOutline) {
       for (const platform::mesh_vertex& v : copy.vertices)
         EXPECT_TRUE(colours.count({v.color.r, v.color.g, v.color.b, v.color.a}));
     }
+    // The rounded boxes and the larger round shapes keep their facets (see the shading test
+    // below), so a figure saves about a quarter of its triangles, not a third.
     SCOPED_TRACE(m.name);
-    EXPECT_LT(far, full * 2 / 3);
+    EXPECT_LT(far * 5, full * 4);
   }
 }
 

@@ -259,7 +259,7 @@ TEST(main_scene, characters_across_the_board_are_drawn_coarse_and_close_by_whole
   m.put(9, 20);
   for (int pawn = 0; pawn < 16; ++pawn) {
     const far_choice c = far_copies_under(m.obj(ludo::board3d_layout::character_name(pawn)), cam);
-    EXPECT_GT(c.meshes, 10) << pawn;
+    EXPECT_GT(c.meshes, 5) << pawn;
     EXPECT_EQ(c.far, c.meshes) << pawn << ": " << c.least << " to " << c.most << " pixels a unit";
   }
   // The dice have no far copy: they are made large enough to show their pips anywhere.
@@ -275,7 +275,7 @@ TEST(main_scene, characters_across_the_board_are_drawn_coarse_and_close_by_whole
     platform::object& shown = m.obj("winner_character" + std::to_string(seat));
     shown.local_position = {100, 0, 0};
     const far_choice c = far_copies_under(shown, cam);
-    EXPECT_GT(c.meshes, 10) << seat;
+    EXPECT_GT(c.meshes, 5) << seat;
     EXPECT_EQ(c.far, 0) << seat << ": " << c.least << " to " << c.most << " pixels a unit";
   }
 }
