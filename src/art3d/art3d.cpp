@@ -129,23 +129,23 @@ enum class detail {
   full,
   // For a character seen across the board, where a unit of the model spans 34 to 48
   // pixels, seen from above: round shapes under half a unit with six sides, rounded boxes
-  // as they are, a thin and wide box as its two wide faces, shapes of a pixel or two left out, and
-  // the faces that lie
-  // inside another shape of the part taken away. The colours and the outline stay.
-  far,
+  // as they are, a thin and wide box as its two wide faces, shapes of a pixel or two left out,
+  // and the faces that lie inside another shape of the part taken away. The colours and the
+  // outline stay.
+  coarse,
   // The stand-in that casts the shadow: cylinders and cones with fewer sides, spheres and
   // capsules with fewer where they have many (their corners stay on the true surface, and
-  // the rings keep one round the middle), and a rounded box as a plain box as for `far`.
+  // the rings keep one round the middle), and a rounded box as a plain box as for `coarse`.
   // At the shadow map's texel of about 0.06 units, and with its soft edge, the shadow looks
   // the same.
   shadow,
 };
 
-// Below this size in every direction (model units) a shape is left out of the far copy:
+// Below this size in every direction (model units) a shape is left out of the coarse copy:
 // there it would cover a pixel or two (an eye, a stud).
 constexpr float far_smallest_shape = 0.1f;
 
-// Thinner than this (model units), a box of the far copy keeps only its two wide faces: its
+// Thinner than this (model units), a box of the coarse copy keeps only its two wide faces: its
 // edges would be under a pixel wide.
 constexpr float far_thinnest_box = 0.07f;
 
@@ -169,7 +169,7 @@ void add_plate(platform::mesh_data& m, const glm::mat4& at, glm::vec3 size, glm:
   }
 }
 
-// From this size (model units) a round shape of the far copy keeps the sides the model gives
+// From this size (model units) a round shape of the coarse copy keeps the sides the model gives
 // it (a robe, a helmet), below it six at most. Four sides turn a limb or a plume into a
 // square rod whose two faces lean 45 degrees away from the light and the eye, which reads
 // darker and thinner than the round one.
@@ -191,7 +191,7 @@ void add_shape(platform::mesh_data& m, const shape_desc& s, const glm::mat4& at,
   if (d == detail::shadow && segments >= 8) {
     const bool ringed = s.kind == shape_kind::sphere || s.kind == shape_kind::capsule;
     segments = ringed ? std::max(8, segments * 3 / 4 / 4 * 4) : (segments * 3 + 2) / 4;
-  } else if (d == detail::far) {
+  } else if (d == detail::coarse) {
     if (std::max({s.size.x, s.size.y, s.size.z}) < far_smallest_shape) return;
     // The sides a round shape needs for its outline and its shading to stay round at the
     // size it shows: all of them for a robe or a helmet, six for a limb or a plume.
@@ -199,13 +199,13 @@ void add_shape(platform::mesh_data& m, const shape_desc& s, const glm::mat4& at,
   }
   switch (s.kind) {
     case shape_kind::box:
-      if (d == detail::far && is_plate(s.size))
+      if (d == detail::coarse && is_plate(s.size))
         add_plate(m, at, s.size, c);
       else
         add_box(m, at, s.size, c);
       break;
     case shape_kind::rounded_box:
-      if (d == detail::far) {
+      if (d == detail::coarse) {
         // As the model makes it. The bevel's facets lean part way to the light and the eye
         // and carry most of a body's highlight: cut to one 45-degree facet, or to a plain
         // box's edge, a head or a body reads darker, and a foot or a trim loses its light
@@ -252,9 +252,9 @@ bool strictly_inside(const platform::mesh_data& hull, glm::vec3 p) {
   return true;
 }
 
-// The far copy of a part: each shape at the far detail, without the triangles that lie
+// The coarse copy of a part: each shape at the coarse detail, without the triangles that lie
 // wholly inside another of the part's shapes (all of them convex), which no one sees.
-platform::mesh_data far_part(const std::vector<const shape_desc*>& shapes, int seat) {
+platform::mesh_data coarse_part(const std::vector<const shape_desc*>& shapes, int seat) {
   std::vector<platform::mesh_data> pieces;
   // A thin box's two faces enclose nothing, so they hide nothing either.
   std::vector<bool> encloses;
@@ -262,7 +262,7 @@ platform::mesh_data far_part(const std::vector<const shape_desc*>& shapes, int s
     encloses.push_back(!(s->kind == shape_kind::box && is_plate(s->size)));
     pieces.emplace_back();
     add_shape(pieces.back(), *s, placement(s->offset, s->rotation), resolve_colour(s->colour, seat),
-              detail::far);
+              detail::coarse);
   }
   platform::mesh_data out;
   for (std::size_t k = 0; k < pieces.size(); ++k) {
@@ -309,7 +309,7 @@ std::shared_ptr<const platform::mesh_data> part_mesh(const model_desc& model, co
     add_shape(*m, s, at, c, detail::full);
     if (proxy) add_shape(*proxy, s, at, c, detail::shadow);
   }
-  auto far = std::make_shared<platform::mesh_data>(far_part(shapes, seat));
+  auto coarse = std::make_shared<platform::mesh_data>(coarse_part(shapes, seat));
   std::shared_ptr<const platform::mesh_data> out;
   if (!m->vertices.empty()) {
     finish_mesh(*m);
@@ -320,9 +320,9 @@ std::shared_ptr<const platform::mesh_data> part_mesh(const model_desc& model, co
     // Only a character is ever seen small: the dice are made large enough to show their
     // pips from anywhere on the board, and the stage is seen only from its own camera. And
     // the copy is worth keeping only where it saves a good share of the triangles.
-    if (is_character_model(model.name) && far->indices.size() * 4 < m->indices.size() * 3) {
-      finish_mesh(*far);
-      m->far_copy = std::move(far);
+    if (is_character_model(model.name) && coarse->indices.size() * 4 < m->indices.size() * 3) {
+      finish_mesh(*coarse);
+      m->coarse_copy = std::move(coarse);
     }
     out = std::move(m);
   }

@@ -57,11 +57,11 @@ float pixels_per_unit(const glm::mat4& world, glm::vec3 centre, glm::vec3 eye,
   return scale * std::abs(projection[1][1]) / distance * 0.5f * static_cast<float>(viewport_height);
 }
 
-bool draws_far_copy(const mesh_data& m, const glm::mat4& world, glm::vec3 eye,
-                    const glm::mat4& projection, int viewport_height) {
-  if (!m.far_copy) return false;
+bool draws_coarse_copy(const mesh_data& m, const glm::mat4& world, glm::vec3 eye,
+                       const glm::mat4& projection, int viewport_height) {
+  if (!m.coarse_copy) return false;
   return pixels_per_unit(world, (m.bounds_min + m.bounds_max) * 0.5f, eye, projection,
-                         viewport_height) < far_copy_pixels_per_unit;
+                         viewport_height) < coarse_copy_pixels_per_unit;
 }
 
 }  // namespace platform

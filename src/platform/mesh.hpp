@@ -32,7 +32,7 @@ struct mesh_data {
   // A coarser copy, the same colours over the same shape, drawn in its place where the mesh
   // is small on screen (a character seen across the board): there its facets are a pixel
   // or two and most of the triangles' cost buys nothing. Null: always these triangles.
-  std::shared_ptr<const mesh_data> far_copy;
+  std::shared_ptr<const mesh_data> coarse_copy;
   void compute_bounds();
   // Vertices alike in every byte (the corners that the triangles of one flat face share)
   // merged into the first of them, in the order they first appear, the indices turned to
@@ -48,13 +48,13 @@ struct mesh_data {
 // one distance, whatever each part's size.
 float pixels_per_unit(const glm::mat4& world, glm::vec3 centre, glm::vec3 eye,
                       const glm::mat4& projection, int viewport_height);
-// A mesh is drawn with its far copy where a unit of it spans fewer pixels than this: a
+// A mesh is drawn with its coarse copy where a unit of it spans fewer pixels than this: a
 // character across the board (34 to 48 pixels), not one the camera has come close to in a
 // capture (55 and more) nor one on the winner stage (over 180).
-inline constexpr float far_copy_pixels_per_unit = 51.0f;
-// Whether `m` is drawn with its far copy there (never when it has none).
-bool draws_far_copy(const mesh_data& m, const glm::mat4& world, glm::vec3 eye,
-                    const glm::mat4& projection, int viewport_height);
+inline constexpr float coarse_copy_pixels_per_unit = 51.0f;
+// Whether `m` is drawn with its coarse copy there (never when it has none).
+bool draws_coarse_copy(const mesh_data& m, const glm::mat4& world, glm::vec3 eye,
+                       const glm::mat4& projection, int viewport_height);
 
 struct material {
   // Multiplies the vertex colours.

@@ -311,7 +311,7 @@ float board_shade(const platform::mesh_data& m) {
   return seen > 0.0f ? lit / seen : 0.0f;
 }
 
-TEST(Art3dCharacters, FarCopiesShadeAsBrightAsTheFullModelSeenFromTheBoard) {
+TEST(Art3dCharacters, CoarseCopiesShadeAsBrightAsTheFullModelSeenFromTheBoard) {
   // A coarse face leans otherwise than the faces it stands for: a rounded box's bevel cut to
   // one facet, a limb made a square rod. Each part's copy must catch the sun and its
   // highlight as the full part does, or the figure reads darker across the board.
@@ -319,14 +319,14 @@ TEST(Art3dCharacters, FarCopiesShadeAsBrightAsTheFullModelSeenFromTheBoard) {
     const art::model_desc& m = art::find_model(art::model_of(kind));
     for (const art::part_desc& p : m.parts) {
       const auto mesh = art::part_mesh(m, p, 1, false);
-      if (!mesh || !mesh->far_copy) continue;
-      const float full = board_shade(*mesh), far = board_shade(*mesh->far_copy);
+      if (!mesh || !mesh->coarse_copy) continue;
+      const float full = board_shade(*mesh), far = board_shade(*mesh->coarse_copy);
       EXPECT_NEAR(far, full, 0.025f) << m.name << "/" << p.name;
     }
   }
 }
 
-TEST(Art3dCharacters, FarCopiesAreCoarserWithTheSameColoursAndOutline) {
+TEST(Art3dCharacters, CoarseCopiesAreCoarserWithTheSameColoursAndOutline) {
   // What a part is drawn with when it is small on screen: fewer triangles, only the part's
   // own colours (a far character must still be told apart by them), and its box within a
   // small margin of the part's, so that it does not shrink or grow when the copy swaps in.
@@ -338,11 +338,11 @@ TEST(Art3dCharacters, FarCopiesAreCoarserWithTheSameColoursAndOutline) {
       if (!mesh) continue;
       SCOPED_TRACE(m.name + "/" + p.name);
       full += mesh->indices.size();
-      if (!mesh->far_copy) {
+      if (!mesh->coarse_copy) {
         far += mesh->indices.size();
         continue;
       }
-      const platform::mesh_data& copy = *mesh->far_copy;
+      const platform::mesh_data& copy = *mesh->coarse_copy;
       far += copy.indices.size();
       EXPECT_LT(copy.indices.size() * 4, mesh->indices.size() * 3);
       EXPECT_EQ(copy.shadow_proxy, nullptr);
@@ -757,7 +757,7 @@ TEST(Art3dMeshes, EveryMeshOfTheMatchWindsOutwardSoItsBackFacesCanBeCulled) {
   // Everything the art makes for the match and its winner stage, each mesh with the
   // coarser copies drawn in its place. Only the flat meshes seen from above (the board's
   // top and table, the turn glow) and the sunburst seen from the stage camera (-z) may
-  // have open pieces, and those must face that way; nothing is drawn two-sided. A far copy
+  // have open pieces, and those must face that way; nothing is drawn two-sided. A coarse copy
   // is open where it leaves out faces inside other shapes and draws a thin box as its two
   // wide faces; its closed pieces must still wind outward.
   ludo_test::test_engine te;
@@ -785,13 +785,13 @@ TEST(Art3dMeshes, EveryMeshOfTheMatchWindsOutwardSoItsBackFacesCanBeCulled) {
     const auto flat = flat_seen_from.find(name);
     EXPECT_FALSE(d->mat.two_sided) << name;
     for (const platform::mesh_data* m :
-         {d->mesh.get(), d->mesh->far_copy.get(), d->mesh->shadow_proxy.get()}) {
+         {d->mesh.get(), d->mesh->coarse_copy.get(), d->mesh->shadow_proxy.get()}) {
       if (!m) continue;
       ++meshes;
       const ludo_test::winding_faults f = ludo_test::check_winding(
           *m, flat == flat_seen_from.end() ? std::nullopt : std::optional(flat->second));
       EXPECT_EQ(f.against_normal + f.inside_out + f.facing_away, 0) << name << ": " << f.describe();
-      if (flat == flat_seen_from.end() && m != d->mesh->far_copy.get()) {
+      if (flat == flat_seen_from.end() && m != d->mesh->coarse_copy.get()) {
         EXPECT_EQ(f.open, 0) << name << ": " << f.describe();
       }
     }

@@ -26,24 +26,24 @@ void count_names(const platform::object& o, std::map<std::string, int>& counts) 
   for (const platform::object* c : o.children()) count_names(*c, counts);
 }
 
-// Each mesh with a far copy under `root`, and how many of them the renderer would draw with
+// Each mesh with a coarse copy under `root`, and how many of them the renderer would draw with
 // it through `cam`, and the fewest and most pixels a unit of them spans.
-struct far_choice {
+struct coarse_choice {
   int meshes = 0, far = 0;
   float least = 1e9f, most = 0.0f;
 };
-far_choice far_copies_under(const platform::object& root, const platform::camera& cam) {
-  far_choice c;
+coarse_choice coarse_copies_under(const platform::object& root, const platform::camera& cam) {
+  coarse_choice c;
   const int viewport_height = static_cast<int>(1280.0f * cam.viewport.w);
   const glm::vec3 eye = cam.game_object().world_position();
   const std::function<void(const platform::object&)> visit = [&](const platform::object& o) {
     for (const auto& component : o.components()) {
       const auto* d = dynamic_cast<const platform::mesh_display*>(component.get());
-      if (!d || !d->mesh || !d->mesh->far_copy) continue;
+      if (!d || !d->mesh || !d->mesh->coarse_copy) continue;
       const glm::mat4 world = o.world_matrix();
       ++c.meshes;
-      c.far +=
-          platform::draws_far_copy(*d->mesh, world, eye, cam.projection_matrix(), viewport_height);
+      c.far += platform::draws_coarse_copy(*d->mesh, world, eye, cam.projection_matrix(),
+                                           viewport_height);
       const float p =
           platform::pixels_per_unit(world, (d->mesh->bounds_min + d->mesh->bounds_max) * 0.5f, eye,
                                     cam.projection_matrix(), viewport_height);
@@ -222,7 +222,8 @@ TEST(main_scene, a_capture_eases_the_camera_in_and_back_before_the_victim_goes_h
   m.t.run_for(0.7f);
   // Close enough there that both are drawn whole.
   for (const char* name : {"Ekard1", "arthur1"}) {
-    const far_choice c = far_copies_under(m.obj(name), *platform::camera::main_camera(m.t.eng));
+    const coarse_choice c =
+        coarse_copies_under(m.obj(name), *platform::camera::main_camera(m.t.eng));
     EXPECT_EQ(c.far, 0) << name << ": " << c.least << " to " << c.most << " pixels a unit";
   }
   const glm::vec3 victim = m.obj("Ekard1").world_position();
@@ -251,20 +252,21 @@ TEST(main_scene, characters_across_the_board_are_drawn_coarse_and_close_by_whole
   main_match m(4);
   m.t.step();
   const platform::camera& cam = *platform::camera::main_camera(m.t.eng);
-  // From the match camera: every part of every character with its far copy, on its yard
+  // From the match camera: every part of every character with its coarse copy, on its yard
   // spot and on the squares nearest the camera (cubes 50 to 52) or across the board (46).
   m.put(0, 51);
   m.put(1, 50);
   m.put(12, 13);
   m.put(9, 20);
   for (int pawn = 0; pawn < 16; ++pawn) {
-    const far_choice c = far_copies_under(m.obj(ludo::board3d_layout::character_name(pawn)), cam);
+    const coarse_choice c =
+        coarse_copies_under(m.obj(ludo::board3d_layout::character_name(pawn)), cam);
     EXPECT_GT(c.meshes, 5) << pawn;
     EXPECT_EQ(c.far, c.meshes) << pawn << ": " << c.least << " to " << c.most << " pixels a unit";
   }
-  // The dice have no far copy: they are made large enough to show their pips anywhere.
+  // The dice have no coarse copy: they are made large enough to show their pips anywhere.
   for (int die = 1; die <= 4; ++die)
-    EXPECT_EQ(far_copies_under(m.obj("dice" + std::to_string(die)), cam).meshes, 0) << die;
+    EXPECT_EQ(coarse_copies_under(m.obj("dice" + std::to_string(die)), cam).meshes, 0) << die;
   // The winner stage, as the winner presentation shows it: the camera at (100, 8, -10)
   // looking along +z over the whole screen, the winner's display character at (100, 0, 0).
   platform::object& cam_obj = m.obj("main_camera");
@@ -274,7 +276,7 @@ TEST(main_scene, characters_across_the_board_are_drawn_coarse_and_close_by_whole
   for (int seat = 0; seat < 4; ++seat) {
     platform::object& shown = m.obj("winner_character" + std::to_string(seat));
     shown.local_position = {100, 0, 0};
-    const far_choice c = far_copies_under(shown, cam);
+    const coarse_choice c = coarse_copies_under(shown, cam);
     EXPECT_GT(c.meshes, 5) << seat;
     EXPECT_EQ(c.far, 0) << seat << ": " << c.least << " to " << c.most << " pixels a unit";
   }

@@ -156,7 +156,7 @@ void draw_list::gather_object(const object& o, const glm::mat4& parent, gpu_mesh
     if (const auto* d = dynamic_cast<const mesh_display*>(c.get())) {
       if (!d->mesh || d->mesh->indices.empty()) continue;
       const gpu_mesh* g =
-          meshes.upload(use_coarser_copy(*d->mesh, world) ? d->mesh->far_copy : d->mesh);
+          meshes.upload(use_coarser_copy(*d->mesh, world) ? d->mesh->coarse_copy : d->mesh);
       const auto& proxy = d->mesh->shadow_proxy;
       const gpu_mesh* caster =
           proxy && !proxy->indices.empty() && d->mat.casts_shadow ? meshes.upload(proxy) : g;
@@ -210,7 +210,7 @@ void draw_list::gather_object(const object& o, const glm::mat4& parent, gpu_mesh
 }
 
 bool draw_list::use_coarser_copy(const mesh_data& m, const glm::mat4& world) const {
-  return draws_far_copy(m, world, m_eye, m_frame.look.projection, m_frame.look.viewport.w);
+  return draws_coarse_copy(m, world, m_eye, m_frame.look.projection, m_frame.look.viewport.w);
 }
 
 void draw_list::cull(const glm::mat4& light_view_proj) {

@@ -100,8 +100,8 @@ struct particle_vertex {
 // The frame as gathered on the CPU: what is drawn where, before any GL drawing, so that a
 // frame that would show the same picture as the previous one can be skipped.
 //
-// Level of detail: a mesh with a coarser copy (mesh_data::far_copy) is drawn with that copy
-// where a unit of it spans few pixels (platform::draws_far_copy).
+// Level of detail: a mesh with a coarser copy (mesh_data::coarse_copy) is drawn with that copy
+// where a unit of it spans few pixels (platform::draws_coarse_copy).
 class draw_list {
  public:
   // Starts a new frame; the one before is kept for the comparison.
@@ -145,7 +145,7 @@ class draw_list {
   void gather_object(const object& o, const glm::mat4& parent, gpu_meshes& meshes,
                      sprite_cache& sprites, bool& light_found, const void* blob_owner);
   // Whether a mesh placed by `world` is so far off in this frame's view that its coarser
-  // copy is drawn instead (false for one without; platform::draws_far_copy).
+  // copy is drawn instead (false for one without; platform::draws_coarse_copy).
   bool use_coarser_copy(const mesh_data& m, const glm::mat4& world) const;
 
   frame_state m_frame;
