@@ -236,7 +236,12 @@ bool sdl_backend::open_window(std::string& error) {
     return false;
   }
   if (m_texts_ahead) m_ui->read_texts_ahead(std::move(m_texts_ahead));
-  m_ui->set_layer_allowed(!m_back_buffer_kept);
+  // The UI's layer holds the still part of a 2D screen while something over it moves. Over a
+  // kept back buffer the dirty rectangles need no layer, but a frame drawn whole there (a
+  // screen change, a panel over most of the screen) then draws every quad again: 2.6-4.9 bare
+  // frames against 1.4-1.6 with the layer, for 3-4 MiB and a tenth of a bare frame on the
+  // moving frames.
+  m_ui->set_layer_allowed(true);
   m_audio = std::make_unique<sdl_audio>(assets, to_log);
   if (m_muted) m_audio->set_muted(true);
   return true;
