@@ -105,6 +105,16 @@ e2e_send() {
   printf '%s\n' "$1" >&3
 }
 
+# Sends a command and waits until the game has run it (a setting read after it has come
+# back): a grab that follows shows its end.
+e2e_run() {
+  local before
+  before=$(wc -l <"$E2E_DIR/stdout")
+  e2e_send "$1"
+  e2e_send "get my_color"
+  e2e_await_line "$before" '^{"setting":"my_color"' >/dev/null
+}
+
 # Waits until the game has printed a line matching the pattern after line $1; prints it.
 e2e_await_line() {
   local after=$1 pattern=$2 i=0 line

@@ -13,15 +13,6 @@ source "$(dirname "$0")/harness.sh" "$@"
 SHOTS=$E2E_DIR/shots
 mkdir -p "$SHOTS"
 
-# Runs a command and waits until the game has run it (a setting read after it has come
-# back): the grab that follows shows its end.
-run() {
-  local before
-  before=$(wc -l <"$E2E_DIR/stdout")
-  e2e_send "$1"
-  e2e_send "get my_color"
-  e2e_await_line "$before" '^{"setting":"my_color"' >/dev/null
-}
 
 # The points where the screen is grabbed, in order; both sessions grab at all of them.
 points=()
@@ -40,45 +31,45 @@ session() {
       e2e_fail "the window does not put only changed rectangles on the screen here"
   fi
   # The first run's consent panel, and the launcher once it is answered.
-  run "frames 30"
+  e2e_run "frames 30"
   grab consent
-  run "tap consent_yes_button"
-  run "frames 2"
+  e2e_run "tap consent_yes_button"
+  e2e_run "frames 2"
   grab consent_closed
   # The setup panel opening, a choice changing on it.
-  run 'load "Main Menu"'
-  run "wait 2"
-  run "tap play_with_bots_button"
-  run "frames 2"
+  e2e_run 'load "Main Menu"'
+  e2e_run "wait 2"
+  e2e_run "tap play_with_bots_button"
+  e2e_run "frames 2"
   grab setup_opening
-  run "frames 30"
-  run "tap bots_players_button1"
-  run "frames 1"
+  e2e_run "frames 30"
+  e2e_run "tap bots_players_button1"
+  e2e_run "frames 1"
   grab setup_choice
   # The 2D match: the dice rolling, the pawns moving after it, the pause panel opening and
   # closing over them.
   for seat in 1 2 3 4; do
-    run "set is_bot$seat $((seat == 1 ? 0 : 1))"
-    run "set is_player_playing$seat 1"
+    e2e_run "set is_bot$seat $((seat == 1 ? 0 : 1))"
+    e2e_run "set is_player_playing$seat 1"
   done
-  run "load Ludo"
-  run "wait 2"
-  run "tap dice0"
-  run "frames 4"
+  e2e_run "load Ludo"
+  e2e_run "wait 2"
+  e2e_run "tap dice0"
+  e2e_run "frames 4"
   grab rolling
-  run "frames 12"
+  e2e_run "frames 12"
   grab rolled
-  run "wait 3"
+  e2e_run "wait 3"
   grab turns
-  run "tap pause_button"
-  run "frames 2"
+  e2e_run "tap pause_button"
+  e2e_run "frames 2"
   grab pause_opening
-  run "frames 30"
+  e2e_run "frames 30"
   grab paused
-  run "tap resume_panel_button"
-  run "frames 2"
+  e2e_run "tap resume_panel_button"
+  e2e_run "frames 2"
   grab resumed
-  run "wait 2"
+  e2e_run "wait 2"
   grab resumed_later
   e2e_close
   e2e_send "frames 1"

@@ -16,15 +16,6 @@ source "$(dirname "$0")/harness.sh" "$@"
 SHOTS=$E2E_DIR/shots
 mkdir -p "$SHOTS"
 
-# Runs a command and waits until the game has run it (a setting read after it has come
-# back): the grab that follows shows its end.
-run() {
-  local before
-  before=$(wc -l <"$E2E_DIR/stdout")
-  e2e_send "$1"
-  e2e_send "get my_color"
-  e2e_await_line "$before" '^{"setting":"my_color"' >/dev/null
-}
 grab() { e2e_screenshot "$SHOTS/$1.png"; }
 # Pixels that differ between two grabs (in the W x H box at canvas X Y, its bottom left,
 # when given).
@@ -40,64 +31,64 @@ position() {
 e2e_start_script --seed 3
 # The house network's banner fills after 1.5 s; it is waited for, so that it does not come
 # in between two grabs.
-run 'load "Main Menu"'
-run "wait 2"
-run "tap play_with_bots_button"
-run "frames 30"
+e2e_run 'load "Main Menu"'
+e2e_run "wait 2"
+e2e_run "tap play_with_bots_button"
+e2e_run "frames 30"
 
 # --- the layer's picture ---
 grab two_players
 read -r bx by <<<"$(position bots_players_button2)"
-run "tap bots_players_button2"
+e2e_run "tap bots_players_button2"
 grab four_players_at_once
 [ "$(differ two_players four_players_at_once $((bx - 60)) $((by - 40)) 120 80)" -gt 200 ] ||
   e2e_fail "the chosen button did not change on screen in the frame after the tap"
 # Thirty still frames later the game's own screenshot draws the screen again, now from a
 # layer that holds all of it.
-run "frames 30"
+e2e_run "frames 30"
 e2e_shot "$SHOTS/four_players_layered.png"
 [ "$(differ four_players_at_once four_players_layered)" = 0 ] ||
   e2e_fail "the screen drawn from the layer differs from the one drawn at the change ($(differ four_players_at_once four_players_layered) pixels)"
 
 # --- a change beneath the layer: the dice's roll ---
 for seat in 1 2 3 4; do
-  run "set is_bot$seat $((seat == 1 ? 0 : 1))"
-  run "set is_player_playing$seat 1"
+  e2e_run "set is_bot$seat $((seat == 1 ? 0 : 1))"
+  e2e_run "set is_player_playing$seat 1"
 done
-run "load Ludo"
-run "wait 2"
-run "frames 30"
+e2e_run "load Ludo"
+e2e_run "wait 2"
+e2e_run "frames 30"
 read -r dx dy <<<"$(position dice0)"
 grab still
-run "tap dice0"
+e2e_run "tap dice0"
 grab roll0
 [ "$(differ still roll0 $((dx - 60)) $((dy - 60)) 120 120)" -gt 50 ] ||
   e2e_fail "the dice did not start rolling on screen in the frames of the tap"
 moved=0
 for i in 1 2 3 4 5; do
-  run "frames 3"
+  e2e_run "frames 3"
   grab "roll$i"
   [ "$(differ "roll$((i - 1))" "roll$i" $((dx - 60)) $((dy - 60)) 120 120)" -gt 50 ] && moved=$((moved + 1))
 done
 [ "$moved" = 5 ] || e2e_fail "the rolling dice stood still on screen in $((5 - moved)) of 5 steps"
 
 # --- motion over a still screen: the house video, in a new match ---
-run "load Ludo"
-run "wait 2"
+e2e_run "load Ludo"
+e2e_run "wait 2"
 for i in $(seq 1 30); do
-  run "wait 1"
+  e2e_run "wait 1"
   before=$(wc -l <"$E2E_DIR/stdout")
   e2e_send "dump"
   e2e_await_line "$before" '^{"dump"' | grep -q '"is_rewarded_ad_loaded":true' && break
   [ "$i" -lt 30 ] || e2e_fail "no rewarded video became available"
 done
-run "tap reward_button"
-run "wait 1.5"
+e2e_run "tap reward_button"
+e2e_run "wait 1.5"
 e2e_object ad_overlay | grep -q '"active":true' || e2e_fail "the video did not start"
 moved=0
 grab video0
 for i in 1 2 3 4; do
-  run "wait 0.5"
+  e2e_run "wait 0.5"
   grab "video$i"
   [ "$(differ "video$((i - 1))" "video$i")" -gt 100 ] && moved=$((moved + 1))
 done
