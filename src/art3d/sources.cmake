@@ -15,13 +15,8 @@ set(LUDO_MODEL_FILES
 )
 # The descriptions are compiled in: a changed file regenerates this source.
 set(LUDO_EMBEDDED_MODELS ${CMAKE_BINARY_DIR}/generated/art3d_embedded_files.cpp)
-add_custom_command(
-  OUTPUT ${LUDO_EMBEDDED_MODELS}
-  COMMAND ${CMAKE_COMMAND} "-DOUT=${LUDO_EMBEDDED_MODELS}" "-DFILES=${LUDO_MODEL_FILES}"
-          -P ${CMAKE_CURRENT_LIST_DIR}/embed_files.cmake
-  DEPENDS ${LUDO_MODEL_FILES} ${CMAKE_CURRENT_LIST_DIR}/embed_files.cmake
-  COMMENT "Embedding the 3D model descriptions"
-  VERBATIM)
+ludo_embed_files(${LUDO_EMBEDDED_MODELS} art3d/embedded_files.hpp ludo::art3d assets/models
+                 "Embedding the 3D model descriptions" ${LUDO_MODEL_FILES})
 
 add_library(ludo_art3d STATIC
   ${CMAKE_CURRENT_LIST_DIR}/art3d.cpp

@@ -16,14 +16,8 @@ set(LUDO_SHADER_FILES
   ${CMAKE_SOURCE_DIR}/assets/shaders/blob.frag
 )
 set(LUDO_EMBEDDED_SHADERS ${CMAKE_BINARY_DIR}/generated/world_embedded_shaders.cpp)
-add_custom_command(
-  OUTPUT ${LUDO_EMBEDDED_SHADERS}
-  COMMAND ${CMAKE_COMMAND} "-DOUT=${LUDO_EMBEDDED_SHADERS}" "-DFILES=${LUDO_SHADER_FILES}"
-          -DHEADER=platform/sdl/world/shader_source.hpp -DNAMESPACE=platform::world
-          -DFROM=assets/shaders -P ${CMAKE_SOURCE_DIR}/src/art3d/embed_files.cmake
-  DEPENDS ${LUDO_SHADER_FILES} ${CMAKE_SOURCE_DIR}/src/art3d/embed_files.cmake
-  COMMENT "Embedding the world renderer's shaders"
-  VERBATIM)
+ludo_embed_files(${LUDO_EMBEDDED_SHADERS} platform/sdl/world/shader_source.hpp platform::world
+                 assets/shaders "Embedding the world renderer's shaders" ${LUDO_SHADER_FILES})
 
 # The SDL2 + OpenGL ES 3.0 backend. GL is reached through SDL_GL_GetProcAddress, so no GL
 # library is linked.
