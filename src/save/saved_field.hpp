@@ -21,8 +21,9 @@ struct saved_field {
   T Record::*member;
   int lo = 0;
   int hi = 0;
-  // Saves of the same format written before the key was added lack it; such a save reads the
-  // record's own default for it. Every key added to the format from now on is one of these.
+  // Saves of the same format written before the key was added lack it; such a save leaves the
+  // member as the record read into holds it. Every key added to the format from now on is
+  // one of these.
   bool may_be_absent = false;
 };
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <variant>
 
+#include "frontend/bot_level.hpp"
 #include "frontend/dice_stats.hpp"
 
 namespace ludo {
@@ -24,6 +25,10 @@ struct saved_match_2d {
   int dice_Value = 0;
   std::array<bool, 4> is_player_is_bot{};
   std::array<bool, 4> is_player_playing{};
+  // Each seat's bot level as the match started (a human seat's too: it plays at it if the
+  // seat is handed to the bot). Kept with the match, so that a level chosen for later
+  // matches leaves this one's bots as they were.
+  std::array<int, 4> bot_level{bots::normal, bots::normal, bots::normal, bots::normal};
   // winner: the ranks given so far.
   std::array<int, 4> winner_list{};
   int winner_index = 1;
@@ -49,6 +54,8 @@ struct saved_match_3d {
   std::array<int, dice_stats::match_list_size> match_rolls{};
   // dice_stats: the sixes among those rolls that each seat's six counter gave.
   std::array<int, 4> match_forced{};
+  // Player_click_controller: the computer seat's level as the match started.
+  int bot_level = bots::normal;
 
   bool operator==(const saved_match_3d&) const = default;
 };

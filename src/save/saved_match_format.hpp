@@ -28,6 +28,7 @@ inline constexpr auto saved_fields_2d = std::tuple{
     number("dice_Value", &saved_match_2d::dice_Value, 0, 6),
     flags("is_player_is_bot", &saved_match_2d::is_player_is_bot),
     flags("is_player_playing", &saved_match_2d::is_player_playing),
+    numbers("bot_level", &saved_match_2d::bot_level, bots::easy, bots::hard, since::added_later),
     numbers("winner_list", &saved_match_2d::winner_list, 0, 4),
     number("winner_index", &saved_match_2d::winner_index, 1, 5),
     number("ad_left", &saved_match_2d::ad_left, 0, 4),
@@ -45,12 +46,17 @@ inline constexpr auto saved_fields_3d = std::tuple{
     numbers("checking_dice_number", &saved_match_3d::checking_dice_number, 0, 6),
     numbers("match_rolls", &saved_match_3d::match_rolls, 0, max_rolls),
     numbers("match_forced", &saved_match_3d::match_forced, 0, max_rolls, since::added_later),
+    number("bot_level", &saved_match_3d::bot_level, bots::easy, bots::hard, since::added_later),
 };
 
 // The stored form, ready for the store.
 platform::stored_match encode_saved_match(const saved_match& m);
 // The match a stored form holds, or why it cannot be used: damaged text, an unknown format or
-// kind, values outside their ranges, pawns on squares the rules cannot put them on.
-std::variant<saved_match, std::string> decode_saved_match(const platform::stored_match& s);
+// kind, values outside their ranges, pawns on squares the rules cannot put them on. A save
+// written before a key was added lacks it; the value then comes from the record of its kind,
+// `defaults_2d` or `defaults_3d`.
+std::variant<saved_match, std::string> decode_saved_match(const platform::stored_match& s,
+                                                          const saved_match_2d& defaults_2d = {},
+                                                          const saved_match_3d& defaults_3d = {});
 
 }  // namespace ludo

@@ -101,6 +101,7 @@ std::optional<saved_match_2d> saved_match_keeper::capture() const {
   m.dice_Value = gv->dice_Value;
   m.is_player_is_bot = gv->is_player_is_bot;
   m.is_player_playing = gv->is_player_playing;
+  m.bot_level = gv->bot_level;
   m.winner_list = w->winner_list;
   m.winner_index = w->winner_index;
   if (m_rewards) {
@@ -126,6 +127,7 @@ void saved_match_keeper::restore(const saved_match_2d& m) {
   gv->dice_Value = m.dice_Value;
   gv->is_player_is_bot = m.is_player_is_bot;
   gv->is_player_playing = m.is_player_playing;
+  gv->bot_level = m.bot_level;
   gc->is_reward_user = m.is_reward_user;
   gc->reward_value = m.reward_value;
   w->winner_list = m.winner_list;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cassert>
 
+#include "board3d/Player_click_controller.hpp"
 #include "board3d/Player_movement.hpp"
 #include "board3d/board_layout.hpp"
 #include "board3d/dice_click.hpp"
@@ -17,8 +18,9 @@ void saved_match_keeper3d::start() {
   m_pv = find<player_variables>();
   m_dice = find<dice_click>();
   m_seats = find<playerplaying>();
+  m_chooser = find<Player_click_controller>();
   m_stats = find<dice_stats>();
-  assert(m_pv && m_dice && m_seats);
+  assert(m_pv && m_dice && m_seats && m_chooser);
   for (const move* mv : eng().current_scene().find_all<move>()) m_characters.push_back(mv);
 }
 
@@ -44,6 +46,7 @@ std::optional<saved_match_3d> saved_match_keeper3d::capture() const {
   m.dice_value = pv->dice_value;
   m.player_position = pv->player_position;
   m.checking_dice_number = dc->checking_dice_number;
+  m.bot_level = m_chooser->bot_level;
   if (m_stats) {
     m.match_rolls = m_stats->match_list();
     m.match_forced = m_stats->forced_list();
@@ -58,11 +61,13 @@ std::optional<saved_match_3d> saved_match_keeper3d::capture() const {
 void saved_match_keeper3d::restore(const saved_match_3d& m) {
   auto* pv = find<player_variables>();
   auto* dc = find<dice_click>();
-  assert(pv && dc);
+  auto* chooser = find<Player_click_controller>();
+  assert(pv && dc && chooser);
   pv->turn = m.turn;
   pv->dice_value = m.dice_value;
   pv->player_position = m.player_position;
   dc->checking_dice_number = m.checking_dice_number;
+  chooser->bot_level = m.bot_level;
   if (auto* stats = find<dice_stats>()) stats->restore_match(m.match_rolls, m.match_forced);
   // Characters sharing a square stand around its centre rather than inside one another.
   constexpr float spread = 0.7f;

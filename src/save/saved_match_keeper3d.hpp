@@ -13,6 +13,7 @@ class move;
 class player_variables;
 class dice_click;
 class playerplaying;
+class Player_click_controller;
 
 // Keeps the 3D match saved as saved_match_keeper keeps the 2D one: resumes it when asked at
 // the first frame, writes each resting point that differs from the last one written, and
@@ -34,6 +35,7 @@ class saved_match_keeper3d : public platform::component {
   player_variables* m_pv = nullptr;
   dice_click* m_dice = nullptr;
   playerplaying* m_seats = nullptr;
+  Player_click_controller* m_chooser = nullptr;
   dice_stats* m_stats = nullptr;
 };
 

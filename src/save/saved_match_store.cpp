@@ -3,6 +3,8 @@
 #include <string>
 #include <utility>
 
+#include "board3d/board_layout.hpp"
+#include "frontend/bot_level.hpp"
 #include "save/saved_match_format.hpp"
 
 namespace ludo {
@@ -30,7 +32,14 @@ std::optional<saved_match> read_saved_match(platform::engine& e) {
   platform::match_store& store = e.saved_matches();
   const auto stored = store.load();
   if (!stored) return std::nullopt;
-  auto decoded = decode_saved_match(*stored);
+  // A match saved before the bots' levels were kept resumes with the levels the settings hold,
+  // as such a match always resumed.
+  saved_match_2d defaults_2d;
+  for (int seat = 0; seat < 4; ++seat)
+    defaults_2d.bot_level[static_cast<std::size_t>(seat)] = bots::read_level(e, seat);
+  saved_match_3d defaults_3d;
+  defaults_3d.bot_level = bots::read_level(e, board3d_layout::bot_seat);
+  auto decoded = decode_saved_match(*stored, defaults_2d, defaults_3d);
   if (auto* m = std::get_if<saved_match>(&decoded)) return std::move(*m);
   const std::string& why = std::get<std::string>(decoded);
   // When it cannot be moved the store has said where it stays.

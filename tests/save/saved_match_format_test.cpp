@@ -36,6 +36,7 @@ saved_match_2d sample_2d() {
   m.is_reward_user = true;
   m.reward_value = 4;
   m.match_rolls = {1, 0, 2, 0, 1, 3, 1, 0, 2, 2, 0, 1, 0, 1, 0, 1};
+  m.bot_level = {0, 2, 2, 1};
   return m;
 }
 
@@ -48,12 +49,14 @@ saved_match_3d sample_3d() {
   m.checking_dice_number = {1, 2, 3, 4};
   m.match_rolls = {3, 1, 0, 2, 2, 4, 0, 0, 1, 1, 1, 1, 1, 1, 0, 1};
   m.match_forced = {3, 1, 0, 0};
+  m.bot_level = 2;
   return m;
 }
 
 // As this game has written them since the format began.
 constexpr const char* stored_2d =
-    R"({"ad_left":2,"dice_Value":3,"is_player_is_bot":[false,true,true,false],)"
+    R"({"ad_left":2,"bot_level":[0,2,2,1],"dice_Value":3,)"
+    R"("is_player_is_bot":[false,true,true,false],)"
     R"("is_player_playing":[true,true,true,false],"is_reward_user":true,)"
     R"("match_rolls":[1,0,2,0,1,3,1,0,2,2,0,1,0,1,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],)"
     R"("my_color":2,"player_cube_num":[5,58,0,0,12,59,0,0,0,0,0,0,0,0,0,0],)"
@@ -61,7 +64,7 @@ constexpr const char* stored_2d =
     R"("reward_value":4,"seated":[true,true,true,false],"setup_bots":[false,true,true,false],)"
     R"("turn":1,"winner_index":1,"winner_list":[0,0,0,0]})";
 constexpr const char* stored_3d =
-    R"({"Number_of_players":3,"checking_dice_number":[1,2,3,4],"dice_value":5,)"
+    R"({"Number_of_players":3,"bot_level":2,"checking_dice_number":[1,2,3,4],"dice_value":5,)"
     R"("match_forced":[3,1,0,0],)"
     R"("match_rolls":[3,1,0,2,2,4,0,0,1,1,1,1,1,1,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],)"
     R"("player_position":[14,0,0,0,3,57,0,0,27,0,0,0,150,150,150,150],"turn":1})";
@@ -85,16 +88,37 @@ platform::stored_match edited(const char* kind, const std::function<void(json&)>
 }
 
 TEST(stored_form, reads_saves_written_before_keys_were_added) {
-  // "reward_panel_showing" (2D) and "match_forced" (3D) came after the first saves.
-  const auto a =
-      ludo::decode_saved_match(edited("2D", [](json& j) { j.erase("reward_panel_showing"); }));
+  // "reward_panel_showing" (2D), "match_forced" (3D) and "bot_level" (both) came after the
+  // first saves. They read as the reader's defaults hold them.
+  saved_match_2d defaults_2d;
+  defaults_2d.bot_level = {2, 0, 1, 2};
+  saved_match_3d defaults_3d;
+  defaults_3d.bot_level = 0;
+  const auto a = ludo::decode_saved_match(edited("2D",
+                                                 [](json& j) {
+                                                   j.erase("reward_panel_showing");
+                                                   j.erase("bot_level");
+                                                 }),
+                                          defaults_2d, defaults_3d);
   ASSERT_TRUE(std::holds_alternative<saved_match>(a)) << std::get<std::string>(a);
-  EXPECT_EQ(std::get<saved_match_2d>(std::get<saved_match>(a)), sample_2d());
-  const auto b = ludo::decode_saved_match(edited("3D", [](json& j) { j.erase("match_forced"); }));
+  auto expected_2d = sample_2d();
+  expected_2d.bot_level = defaults_2d.bot_level;
+  EXPECT_EQ(std::get<saved_match_2d>(std::get<saved_match>(a)), expected_2d);
+  const auto b = ludo::decode_saved_match(edited("3D",
+                                                 [](json& j) {
+                                                   j.erase("match_forced");
+                                                   j.erase("bot_level");
+                                                 }),
+                                          defaults_2d, defaults_3d);
   ASSERT_TRUE(std::holds_alternative<saved_match>(b)) << std::get<std::string>(b);
-  auto expected = sample_3d();
-  expected.match_forced = {};
-  EXPECT_EQ(std::get<saved_match_3d>(std::get<saved_match>(b)), expected);
+  auto expected_3d = sample_3d();
+  expected_3d.match_forced = {};
+  expected_3d.bot_level = 0;
+  EXPECT_EQ(std::get<saved_match_3d>(std::get<saved_match>(b)), expected_3d);
+  // A save that has the keys reads them, whatever the defaults.
+  const auto c = ludo::decode_saved_match(ludo::encode_saved_match(sample_2d()), defaults_2d);
+  ASSERT_TRUE(std::holds_alternative<saved_match>(c)) << std::get<std::string>(c);
+  EXPECT_EQ(std::get<saved_match_2d>(std::get<saved_match>(c)), sample_2d());
 }
 
 TEST(stored_form, refusals_read_as_they_always_have) {
@@ -167,6 +191,7 @@ struct stored_row {
   bool may_be_absent;
 };
 
+// clang-format off
 constexpr stored_row format_1_2d[] = {
     {"my_color", 0, 3, false},
     {"seated", 0, 0, false},
@@ -177,6 +202,7 @@ constexpr stored_row format_1_2d[] = {
     {"dice_Value", 0, 6, false},
     {"is_player_is_bot", 0, 0, false},
     {"is_player_playing", 0, 0, false},
+    {"bot_level", 0, 2, true},
     {"winner_list", 0, 4, false},
     {"winner_index", 1, 5, false},
     {"ad_left", 0, 4, false},
@@ -185,12 +211,13 @@ constexpr stored_row format_1_2d[] = {
     {"reward_value", 0, 6, false},
     {"match_rolls", 0, 1000000, false},
 };
+// clang-format on
 
 constexpr stored_row format_1_3d[] = {
     {"Number_of_players", 1, 4, false},    {"turn", 0, 3, false},
     {"dice_value", 0, 6, false},           {"player_position", 0, 150, false},
     {"checking_dice_number", 0, 6, false}, {"match_rolls", 0, 1000000, false},
-    {"match_forced", 0, 1000000, true},
+    {"match_forced", 0, 1000000, true},    {"bot_level", 0, 2, true},
 };
 
 // A member's entries: one for a single value, n for a list.

@@ -6,10 +6,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "ads/ad_services.hpp"
 #include "ads/rewarded_ad.hpp"
 #include "board/Dice.hpp"
 #include "board/game_controller.hpp"
@@ -19,6 +22,7 @@
 #include "board3d/Player_movement.hpp"
 #include "board3d/board_layout.hpp"
 #include "board3d/main_fixture.hpp"
+#include "frontend/bot_level.hpp"
 #include "frontend/dice_stats.hpp"
 #include "frontend/loading_game.hpp"
 #include "menus/menu_fixture.hpp"
@@ -32,6 +36,7 @@
 #include "save/saved_match_keeper3d.hpp"
 #include "scenes/ludo_scene.hpp"
 #include "scenes/main_menu_scene.hpp"
+#include "scenes/main_scene.hpp"
 #include "scenes/start_scene.hpp"
 #include "support/test_engine.hpp"
 
@@ -116,8 +121,10 @@ std::vector<case_2d> cases_2d() {
     out.push_back({"rank_given", m});
   }
   {
-    // One human against bots, three rewarded rolls used and a value picked for the next.
+    // One human against bots of mixed levels, three rewarded rolls used and a value picked
+    // for the next.
     auto m = table({true, true, true, true}, {false, true, true, true});
+    m.bot_level = {2, 0, 2, 1};
     place(m, 0, {7, 0, 0, 0});
     m.ad_left = 1;
     m.is_reward_user = true;
@@ -192,6 +199,7 @@ TEST_P(round_trip_2d, comes_back_into_the_records_and_onto_the_board) {
   EXPECT_EQ(g.gv->turn, m.turn);
   EXPECT_EQ(g.gv->is_player_is_bot, m.is_player_is_bot);
   EXPECT_EQ(g.gv->is_player_playing, m.is_player_playing);
+  EXPECT_EQ(g.gv->bot_level, m.bot_level);
   EXPECT_EQ(g.w->winner_list, m.winner_list);
   EXPECT_EQ(g.w->winner_index, m.winner_index);
   EXPECT_EQ(g.gc->is_reward_user, m.is_reward_user);
@@ -420,6 +428,7 @@ std::vector<case_3d> cases_3d() {
   m.turn = 2;
   m.checking_dice_number = {2, 0, 4, 0};
   m.dice_value = 6;
+  m.bot_level = 0;
   out.push_back({"bot_on_turn_two_characters_share_a_square", m});
   m = {};
   m.Number_of_players = 4;
@@ -453,6 +462,7 @@ TEST_P(round_trip_3d, comes_back_into_the_record_and_onto_the_board) {
   EXPECT_EQ(g.pv->player_position, m.player_position);
   EXPECT_EQ(g.pv->turn, m.turn);
   EXPECT_EQ(g.dc->checking_dice_number, m.checking_dice_number);
+  EXPECT_EQ(g.pcc->bot_level, m.bot_level);
   EXPECT_EQ(g.t.eng.find<ludo::dice_stats>()->match_list(), m.match_rolls);
   EXPECT_EQ(g.t.eng.find<ludo::dice_stats>()->forced_list(), m.match_forced);
   EXPECT_TRUE(g.shown(ludo::board3d_layout::dice_name(m.turn)));
@@ -506,6 +516,64 @@ TEST(saved_match_3d_live, a_winner_clears_the_save) {
   ASSERT_TRUE(g.run_until([&] { return g.pv->winner != 0; }, 1800));
   g.t.step(2);
   EXPECT_FALSE(g.t.eng.saved_matches().load().has_value());
+}
+
+// The bots' levels across a resume, for a match of either kind: `start` loads the match's
+// scene with the settings as they stand, `levels` reads the levels its bots play at.
+void check_levels_across_resumes(ludo_test::test_engine& t, const std::function<void()>& start,
+                                 const std::function<std::vector<int>()>& levels) {
+  const auto choose_for_all = [&t](int level) {
+    for (int s = 0; s < 4; ++s) t.settings.set_int(ludo::bots::level_key(s), level);
+  };
+  const auto resume = [&] {
+    t.eng.saved_matches().request_resume(true);
+    start();
+    t.run_for(0.3f);
+  };
+  // A match against Hard bots is saved; the player then picks Easy for a later match and
+  // continues this one: its bots play on as Hard, and the choice stands for the next match.
+  choose_for_all(ludo::bots::hard);
+  start();
+  t.run_for(0.3f);
+  const std::size_t bots = levels().size();
+  ASSERT_TRUE(t.eng.saved_matches().load().has_value());
+  choose_for_all(ludo::bots::easy);
+  resume();
+  EXPECT_EQ(levels(), std::vector<int>(bots, ludo::bots::hard));
+  EXPECT_EQ(t.settings.get_int(ludo::bots::level_key(2), -1), ludo::bots::easy);
+
+  // A save made before the levels were kept resumes with the levels the settings hold.
+  auto stored = t.eng.saved_matches().load();
+  ASSERT_TRUE(stored.has_value());
+  nlohmann::json state = nlohmann::json::parse(stored->state);
+  state.erase("bot_level");
+  stored->state = state.dump();
+  t.eng.saved_matches().save(*stored);
+  resume();
+  EXPECT_EQ(levels(), std::vector<int>(bots, ludo::bots::easy));
+}
+
+TEST(saved_match_levels, a_resumed_2d_match_plays_its_bots_at_the_levels_it_started_with) {
+  match_2d g(table({true, true, true, false}, {false, true, true, false}), false);
+  check_levels_across_resumes(
+      g.t, [&g] { g.t.start_scene("Ludo", ludo::build_ludo_scene); },
+      [&g] {
+        const auto& level = g.t.eng.find<ludo::game_variables>()->bot_level;
+        return std::vector<int>(level.begin(), level.end());
+      });
+}
+
+TEST(saved_match_levels, a_resumed_3d_match_plays_its_bot_at_the_level_it_started_with) {
+  board3d_test::main_match g(1);
+  check_levels_across_resumes(
+      g.t,
+      [&g] {
+        g.t.start_scene("main", [](platform::scene& s) {
+          ludo::add_ad_services(s);
+          ludo::build_main_scene(s);
+        });
+      },
+      [&g] { return std::vector<int>{g.t.eng.find<ludo::Player_click_controller>()->bot_level}; });
 }
 
 // What the launcher makes of a save.
