@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "automation/autoplay3d.hpp"
 #include "board/Dice.hpp"
 #include "board/game_controller.hpp"
 #include "board/game_variables.hpp"
@@ -16,63 +17,8 @@
 #include "platform/engine.hpp"
 #include "platform/headless/script_runner.hpp"
 #include "platform/ui.hpp"
-#include "automation/autoplay3d.hpp"
 
 namespace ludo {
-
-namespace {
-
-// An object's rectangle on the canvas, as the hit test sees it.
-struct rectangle {
-  glm::vec2 centre;
-  glm::vec2 half;
-  bool spans(const rectangle& r) const {
-    return glm::all(glm::lessThanEqual(glm::abs(r.centre - centre) + r.half, half));
-  }
-};
-
-rectangle rectangle_of(const platform::object& o) {
-  const glm::vec3 c = o.world_position();
-  const glm::vec3 scale = glm::abs(o.world_scale());
-  return {{c.x, c.y}, o.size * glm::vec2(scale.x, scale.y) * 0.5f};
-}
-
-bool inside(const platform::object& o, const platform::object& root) {
-  for (const platform::object* p = &o; p; p = p->parent())
-    if (p == &root) return true;
-  return false;
-}
-
-// A point where a tap reaches `target`'s control, trying its centre first and then the rest
-// of its rectangle, as a person taps the visible part of a pawn half hidden by another.
-std::optional<glm::vec2> reachable_point(const platform::engine& e,
-                                         const platform::object& target) {
-  static constexpr std::array<glm::vec2, 9> spots = {{{0, 0},
-                                                      {0, 0.6f},
-                                                      {-0.8f, 0},
-                                                      {0.8f, 0},
-                                                      {0, -0.8f},
-                                                      {-0.8f, 0.8f},
-                                                      {0.8f, 0.8f},
-                                                      {-0.8f, -0.8f},
-                                                      {0.8f, -0.8f}}};
-  const platform::button* control = target.get<platform::button>();
-  if (!control) return std::nullopt;
-  const rectangle own = rectangle_of(target);
-  for (const glm::vec2 f : spots) {
-    const glm::vec2 p = own.centre + f * own.half;
-    platform::object* hit = e.hit_test(p);
-    if (platform::engine::button_of(hit) == control) return p;
-    // Hit testing walks the whole scene. When what lies over the centre is drawn above the
-    // target and spans all of it, as a panel over the dice does, it is on top at every other
-    // spot too; trying them would only repeat the walk eight times a frame while it shows.
-    if (f == spots[0] && hit && !inside(*hit, target) && rectangle_of(*hit).spans(own))
-      return std::nullopt;
-  }
-  return std::nullopt;
-}
-
-}  // namespace
 
 // The match pieces the player looks at, found once per scene: the scene is rebuilt on every
 // load, and looking them up by type every frame would cost more than the frame itself.
@@ -122,7 +68,7 @@ class autoplayer::view final : public platform::engine_observer {
       const Dice* d = dice->get<Dice>();
       if (d && d->dice_btn && d->dice_btn->is_enabled()) {
         looked = true;
-        if (auto p = reachable_point(m_engine, *dice)) return p;
+        if (auto p = platform::reachable_control_point(m_engine, *dice)) return p;
       }
     }
 
@@ -141,7 +87,7 @@ class autoplayer::view final : public platform::engine_observer {
         const platform::object* pawn = m_pawns[p];
         if (!pawn || !pawn->active_in_hierarchy()) continue;
         looked = true;
-        if (auto point = reachable_point(m_engine, *pawn)) return point;
+        if (auto point = platform::reachable_control_point(m_engine, *pawn)) return point;
       }
     }
     return std::nullopt;

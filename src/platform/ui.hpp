@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <glm/glm.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,5 +71,11 @@ class progress_bar : public component {
  private:
   float m_value = 0.0f;
 };
+
+// A point where a tap reaches the button of the canvas object `o`: its centre when nothing
+// else takes the tap there, else the first of a few spots across its rectangle that reaches
+// it, as a person taps the part of a pawn that another pawn half hides. Nothing when `o` has
+// no button or something covers every spot.
+std::optional<glm::vec2> reachable_control_point(const engine& e, const object& o);
 
 }  // namespace platform

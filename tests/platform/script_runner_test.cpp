@@ -214,6 +214,43 @@ TEST_F(runner_fixture, bytes_that_are_not_utf8_come_out_replaced) {
   }
 }
 
+// A tap on a control that another control partly covers, as pawns sharing a square cover
+// one another, lands on the part of it that shows; one covered whole is tapped at its
+// centre, where a finger on it meets the control on top.
+TEST_F(runner_fixture, a_tap_on_a_covered_control_lands_where_it_shows) {
+  const struct {
+    const char* name;
+    glm::vec2 cover_at;
+    const char* taken_by;
+  } cases[] = {
+      {"covered on its right, centre included", {230, 300}, "rolled 4"},
+      {"covered whole", {200, 300}, "cover pressed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    t.start_scene(c.name, [&c](scene& s) {
+      platform::object& d = s.create("dice");
+      d.local_position = {200, 300, 0};
+      d.size = {80, 80};
+      d.add<platform::image>("dice_1");
+      d.add<platform::button>();
+      d.add<roller>();
+      // Made after the dice, so drawn over it and hit first.
+      platform::object& cover = s.create("cover");
+      cover.local_position = {c.cover_at, 0};
+      cover.size = {90, 90};
+      cover.add<platform::image>("pawn_red");
+      cover.add<platform::button>().on_click([&s] { s.eng().log("cover pressed"); });
+    });
+    out.str("");
+    ASSERT_EQ(run("random 4\ntap dice\n"), 0) << out.str();
+    std::vector<json> logs;
+    for (const json& l : lines_of(out.str()))
+      if (l.contains("log")) logs.push_back(l["log"]);
+    EXPECT_EQ(logs, std::vector<json>{c.taken_by}) << out.str();
+  }
+}
+
 // Says which world object a press went to, through the real ray cast from the main camera.
 class world_clicker : public component {
  public:

@@ -232,8 +232,10 @@ void script_runner::add_builtin_commands() {
       tap_at_canvas(*p);
       return std::nullopt;
     }
-    const glm::vec3 p = o->world_position();
-    tap_at_canvas({p.x, p.y});
+    // A control that another partly covers (pawns sharing a square) is tapped where it shows;
+    // one covered whole, or an object that is no control, at its centre as before.
+    const glm::vec3 centre = o->world_position();
+    tap_at_canvas(reachable_control_point(m_engine, *o).value_or(glm::vec2(centre.x, centre.y)));
     return std::nullopt;
   });
   add_command("tap_at", [this, tap_at_canvas](const auto& a) -> std::optional<std::string> {
