@@ -168,6 +168,8 @@ TEST_P(kill_and_continue, restores_the_last_resting_point) {
   }
 
   game_process game(dir, 12);
+  // The Bots choice made since is for later matches: the saved one keeps its Hard bots.
+  for (int seat = 1; seat <= 4; ++seat) game.send("set bot_level" + std::to_string(seat) + " 0");
   const auto button = game.ask("dump_object continue_button", "object");
   ASSERT_TRUE(button.has_value());
   EXPECT_TRUE((*button)["object"]["active"].get<bool>()) << "no Continue after the kill";
@@ -184,25 +186,28 @@ TEST_P(kill_and_continue, restores_the_last_resting_point) {
 
 INSTANTIATE_TEST_SUITE_P(
     matches, kill_and_continue,
-    ::testing::Values(match_kind{"two_d",
-                                 {"set my_color 1", "set is_bot1 0", "set is_bot2 1",
-                                  "set is_bot3 1", "set is_bot4 1", "set is_player_playing1 1",
-                                  "set is_player_playing2 1", "set is_player_playing3 1",
-                                  "set is_player_playing4 1", "load Ludo"},
-                                 {{"game_variables", "player_pos"},
-                                  {"game_variables", "player_cube_num"},
-                                  {"game_variables", "turn"},
-                                  {"game_variables", "is_player_is_bot"},
-                                  {"game_variables", "is_player_playing"},
-                                  {"winner", "winner_list"},
-                                  {"winner", "winner_index"},
-                                  {"rewarded_ad", "ad_left"}}},
-                      match_kind{"three_d",
-                                 {"set players 3", "load main"},
-                                 {{"player_variables", "player_position"},
-                                  {"player_variables", "turn"},
-                                  {"player_variables", "Number_of_players"},
-                                  {"dice_click", "checking_dice_number"}}}),
+    ::testing::Values(
+        match_kind{"two_d",
+                   {"set my_color 1", "set is_bot1 0", "set is_bot2 1", "set is_bot3 1",
+                    "set is_bot4 1", "set is_player_playing1 1", "set is_player_playing2 1",
+                    "set is_player_playing3 1", "set is_player_playing4 1", "set bot_level1 2",
+                    "set bot_level2 2", "set bot_level3 2", "set bot_level4 2", "load Ludo"},
+                   {{"game_variables", "player_pos"},
+                    {"game_variables", "player_cube_num"},
+                    {"game_variables", "turn"},
+                    {"game_variables", "is_player_is_bot"},
+                    {"game_variables", "is_player_playing"},
+                    {"winner", "winner_list"},
+                    {"winner", "winner_index"},
+                    {"rewarded_ad", "ad_left"},
+                    {"game_variables", "bot_level"}}},
+        match_kind{"three_d",
+                   {"set players 3", "set bot_level3 2", "load main"},
+                   {{"player_variables", "player_position"},
+                    {"player_variables", "turn"},
+                    {"player_variables", "Number_of_players"},
+                    {"dice_click", "checking_dice_number"},
+                    {"Player_click_controller", "bot_level"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A 4-player 3D match resumed from a resting point a kill once left, played on to its end.
