@@ -1,5 +1,6 @@
 #include "scenes/main_scene.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
@@ -52,6 +53,43 @@ constexpr float dice_table_z = 27.0f;
 constexpr float far_dice_table_z = 30.5f;
 bool left_seat(int seat) { return seat == 0 || seat == 1; }
 bool far_seat(int seat) { return seat == 1 || seat == 2; }
+// The close-up comes this share of the way from the match camera to the board's centre.
+constexpr float close_in_share = 0.3f;
+// Depths and aims a capture's close-up chooses among.
+constexpr int depth_steps = 8;
+constexpr int aim_steps = 4;
+// Points along the way in where the die is looked for under the controls.
+constexpr int path_points = 16;
+// What of a character the close-up keeps in view: from its feet to this high.
+constexpr float character_height = 4.0f;
+// From a die's middle to its face's, on the canvas.
+constexpr float face_gap = 130.0f;
+
+bool in_view(const platform::camera& cam, glm::vec3 p) {
+  const glm::vec4 view = cam.viewport_canvas();
+  const std::optional<glm::vec2> at = cam.project_to_canvas(p);
+  return at && at->x >= view.x && at->x <= view.x + view.z && at->y >= view.y &&
+         at->y <= view.y + view.w;
+}
+
+// Whether all of a die's tap box shows through the camera with no control of the canvas over
+// any of it: its middle and its eight corners.
+bool die_in_reach(const platform::engine& e, const platform::camera& cam,
+                  const platform::object& die) {
+  const auto* box = die.get<platform::box_collider>();
+  const glm::vec3 centre = box ? box->center : glm::vec3(0.0f);
+  const glm::vec3 size = box ? box->size : glm::vec3(0.0f);
+  const glm::mat4 world = die.world_matrix();
+  for (int corner = 0; corner <= 8; ++corner) {
+    const glm::vec3 local =
+        corner == 8
+            ? centre
+            : centre + size * (glm::vec3(corner & 1, (corner >> 1) & 1, (corner >> 2) & 1) - 0.5f);
+    const glm::vec3 p(world * glm::vec4(local, 1.0f));
+    if (!in_view(cam, p) || e.hit_test(*cam.project_to_canvas(p))) return false;
+  }
+  return true;
+}
 }  // namespace
 
 glm::vec3 yard_centre(int seat) {
@@ -66,6 +104,63 @@ glm::vec3 yard_centre(int seat) {
 glm::vec3 dice_position(int seat) {
   return {left_seat(seat) ? -10.7f : 10.7f, 0.0f,
           far_seat(seat) ? far_dice_table_z : -dice_table_z};
+}
+
+glm::vec2 face_spot(const platform::camera& cam, int seat) {
+  const glm::vec3 die = dice_position(seat);
+  const glm::vec2 at = cam.project_to_canvas(die).value_or(glm::vec2(360.0f, 640.0f));
+  const glm::vec4 view = cam.viewport_canvas();
+  const float half = face_size * 0.5f;
+  // Beside its die, on the outer side: towards the middle the faces of the two dice of a row
+  // would lie over one another (the far row's dice are only 200 units apart on screen). When
+  // a close-up has brought the die so near the screen's edge that its face would run off it,
+  // the face stands on the inner side instead: coming closer spreads the row's dice apart, so
+  // that there it clears the other die and its face.
+  const float outward = die.x < 0.0f ? -1.0f : 1.0f;
+  float x = at.x + outward * face_gap;
+  if (x - half < view.x || x + half > view.x + view.z) x = at.x - outward * face_gap;
+  return {std::clamp(x, view.x + half, view.x + view.z - half),
+          std::clamp(at.y, view.y + half, view.y + view.w - half)};
+}
+
+glm::vec3 capture_close_in(const platform::engine& e, platform::object& camera, glm::vec3 attacker,
+                           glm::vec3 victim, const platform::object& die) {
+  const platform::camera& cam = *camera.get<platform::camera>();
+  const glm::vec3 kept = camera.local_position;
+  const glm::vec3 closer = (camera_look_at - camera_position) * close_in_share;
+  const glm::vec3 focus = (attacker + victim) * 0.5f;
+  const glm::vec3 table_die{die.world_position().x, 0.0f, die.world_position().z};
+  const auto reachable_all_the_way = [&](glm::vec3 offset) {
+    // The camera moves along a straight line, so the die's picture does too, and what shows
+    // at both ends of the way shows all along it; the controls are small rectangles, which
+    // points close enough along the way find.
+    for (int point = path_points; point > 0; --point) {
+      camera.local_position = kept + offset * (static_cast<float>(point) / path_points);
+      if (!die_in_reach(e, cam, die)) return false;
+      if (point == path_points)
+        for (const glm::vec3& feet : {attacker, victim})
+          for (const float up : {0.0f, character_height})
+            if (!in_view(cam, feet + glm::vec3(0.0f, up, 0.0f))) return false;
+    }
+    return true;
+  };
+  // The deepest close-up that keeps the die in reach: centred on the pair, or, where that
+  // would take the die off the screen or under a control, aimed a part of the way towards
+  // the die, so that the pair and the die share the picture; shallower only where neither
+  // does.
+  glm::vec3 chosen{0.0f};
+  for (int depth = depth_steps; depth > 0 && chosen == glm::vec3(0.0f); --depth)
+    for (int towards_die = 0; towards_die <= aim_steps; ++towards_die) {
+      const glm::vec3 aim = glm::mix(focus, table_die, static_cast<float>(towards_die) / aim_steps);
+      const glm::vec3 offset =
+          (aim - camera_look_at + closer) * (static_cast<float>(depth) / depth_steps);
+      if (reachable_all_the_way(offset)) {
+        chosen = offset;
+        break;
+      }
+    }
+  camera.local_position = kept;
+  return chosen;
 }
 
 }  // namespace main_layout
@@ -252,15 +347,6 @@ class stage_pose : public platform::component {
   }
 };
 
-// Where seat s's 2D face picture stands: beside its die, on the outer side. Towards the
-// middle the faces of the two dice of a row would lie over one another (the far row's dice
-// are only 200 units apart on screen).
-glm::vec2 face_spot(const platform::camera& cam, int seat) {
-  const glm::vec3 die = dice_position(seat);
-  const glm::vec2 at = cam.project_to_canvas(die).value_or(glm::vec2(360.0f, 640.0f));
-  return at + glm::vec2(die.x < 0.0f ? -130.0f : 130.0f, 0.0f);
-}
-
 // A capture, seen: as the attacker strikes, the camera eases in on the two characters and
 // back again well within the capture's own wait, sparks fly from the victim and "Captured!"
 // shows over it; when the victim is put back, a puff of dust where it lay and another in its
@@ -276,6 +362,7 @@ class capture_show : public platform::component {
   object* caption = nullptr;
   // The dice's 2D faces, which go with their dice as the camera moves.
   std::vector<object*> faces;
+  std::array<const object*, 4> dice{};
 
   void update() override {
     using board3d_layout::no_pawn;
@@ -323,10 +410,10 @@ class capture_show : public platform::component {
     m_time = 0.0f;
     const glm::vec3 victim = at(m_victim);
     const glm::vec3 attacker = is_pawn(pv.clicked_player) ? at(pv.clicked_player) : victim;
-    // The camera keeps its angle and moves so that the pair stands where the board's centre
-    // stood, a part of the way closer.
-    const glm::vec3 focus = (victim + attacker) * 0.5f;
-    m_close_in = (focus - camera_look_at) + (camera_look_at - camera_position) * close_in_share;
+    // The seat rolls again after its capture, and may do so before the close-up is over.
+    const int seat = std::clamp(pv.turn, 0, 3);
+    m_close_in =
+        capture_close_in(eng(), *camera, attacker, victim, *dice[static_cast<std::size_t>(seat)]);
     sparks->game_object().set_world_position(victim + glm::vec3(0.0f, 2.2f, 0.0f));
     sparks->burst();
     caption->set_active(true);
@@ -352,7 +439,6 @@ class capture_show : public platform::component {
   static constexpr float ease_out_start = 1.05f;
   static constexpr float ease_out_end = 1.6f;
   static constexpr float caption_seconds = 1.3f;
-  static constexpr float close_in_share = 0.3f;
 
   int m_victim = board3d_layout::no_pawn;
   float m_time = 0.0f;
@@ -398,6 +484,7 @@ void build_capture_show(platform::scene& s, const world_parts& w, const canvas_p
   caption.get<platform::text_label>()->outline = 3.0f;
   show.caption = &caption;
   show.faces = c.faces;
+  std::copy(w.dice.begin(), w.dice.end(), show.dice.begin());
 }
 
 // Characters sharing a square stand apart, and a badge on the square counts them.
@@ -512,7 +599,7 @@ std::vector<object*> build_faces(platform::scene& s, object& canvas, const world
   std::vector<object*> faces;
   for (int seat = 0; seat < 4; ++seat) {
     object& face = hidden(ui::picture(s, numbered("dice_face", seat + 1), group, "dice_1",
-                                      face_spot(*cam, seat), {80, 80}));
+                                      face_spot(*cam, seat), glm::vec2(face_size)));
     faces.push_back(&face);
   }
   return faces;

@@ -4,6 +4,11 @@
 
 #include "platform/scene.hpp"
 
+namespace platform {
+class camera;
+class engine;
+}  // namespace platform
+
 namespace ludo {
 
 // Builds the scene "main", the 3D match: the camera and light, the board with its
@@ -31,6 +36,18 @@ inline constexpr float banner_strip = 100.0f;
 glm::vec3 dice_position(int seat);
 // The centre of seat s's yard.
 glm::vec3 yard_centre(int seat);
+
+// Where seat s's 2D face picture (80 units square) stands on the canvas through `cam`: wholly
+// in the camera's view.
+glm::vec2 face_spot(const platform::camera& cam, int seat);
+inline constexpr float face_size = 80.0f;
+
+// How far the match camera moves, at the deepest point of a capture's close-up, from where it
+// stands towards the attacker and the victim (their feet), keeping all of `die`, which the
+// seat on turn rolls next, in view and clear of the canvas's controls all the way in.
+// `camera` is the match camera's object; it is left where it stood.
+glm::vec3 capture_close_in(const platform::engine& e, platform::object& camera, glm::vec3 attacker,
+                           glm::vec3 victim, const platform::object& die);
 
 }  // namespace main_layout
 

@@ -7,6 +7,7 @@
 #include "automation/autoplay3d.hpp"
 #include "board3d/board_layout.hpp"
 #include "board3d/main_fixture.hpp"
+#include "platform/camera.hpp"
 #include "platform/engine.hpp"
 #include "platform/physics.hpp"
 
@@ -22,10 +23,11 @@ std::string control_over(main_match& m, const std::string& name) {
   return o ? std::string(o->name()) : "";
 }
 
-// Seat 2 captures with a one from cube 6 onto cube 7, and rolls again. The camera's close-up
-// on the pair carries seat 2's die, in the far corner, under the menu button for a moment
-// just when the die may be rolled; a tap there would open the menu and hold the match.
-TEST(autoplay3d, waits_while_a_close_up_holds_the_die_under_the_menu_button) {
+// Seat 2 captures with a one from cube 6 onto cube 7, and rolls again; the menu button, made
+// large, is held over the whole of its die, following it through the camera's close-up, until
+// a moment after the die may be rolled. A tap at the die there would open the menu and hold
+// the match: the autoplayer waits, then rolls once the die shows clear.
+TEST(autoplay3d, waits_while_the_menu_button_covers_the_die) {
   main_match m(4);
   m.t.step(10);
   m.put(3, 7);
@@ -36,16 +38,26 @@ TEST(autoplay3d, waits_while_a_close_up_holds_the_die_under_the_menu_button) {
 
   ludo::autoplayer3d player(m.t.eng);
   const std::string die = ludo::board3d_layout::dice_name(2);
-  bool covered = false;
+  platform::object& button = m.obj("menu_open_button");
+  const glm::vec3 corner = button.local_position;
+  const platform::camera& cam = *platform::camera::main_camera(m.t.eng);
+  int covered_while_rollable = 0;
   bool rolled_again = false;
   for (int i = 0; i < 600 && !rolled_again; ++i) {
-    covered |= control_over(m, die) == "menu_open_button";
+    const bool covering = !m.can_roll() || covered_while_rollable < 30;
+    const glm::vec3 middle = m.obj(die).world_position() + glm::vec3(0.0f, 1.2f, 0.0f);
+    button.local_position = covering ? glm::vec3(*cam.project_to_canvas(middle), 0.0f) : corner;
+    button.local_scale = glm::vec3(covering ? 3.0f : 1.0f);
+    if (covering && m.can_roll()) {
+      ASSERT_EQ(control_over(m, die), "menu_open_button");
+      ++covered_while_rollable;
+    }
     player.play();
     m.t.step();
     ASSERT_FALSE(m.ui->backButtonClicked) << "a tap meant for the die opened the menu";
     rolled_again = m.pv->turn == 2 && m.dc->clicked_on_dice;
   }
-  EXPECT_TRUE(covered) << "the close-up never took the die under the button";
+  EXPECT_EQ(covered_while_rollable, 30);
   EXPECT_TRUE(rolled_again);
   EXPECT_EQ(m.t.eng.time_scale(), 1.0f);
 }

@@ -1,6 +1,7 @@
 ludo_test_program(board3d_tests
   board3d/main_fixture.cpp
   board3d/autoplay_test.cpp
+  board3d/close_up_test.cpp
   board3d/dice_test.cpp
   board3d/formation_test.cpp
   board3d/geometry_test.cpp
