@@ -60,16 +60,33 @@ constexpr int depth_steps = 8;
 constexpr int aim_steps = 4;
 // Points along the way in where the die is looked for under the controls.
 constexpr int path_points = 16;
-// What of a character the close-up keeps in view: from its feet to this high.
+// What of a character the close-up keeps in view: from its feet to this high, this far in
+// from the picture's edges.
 constexpr float character_height = 4.0f;
+constexpr float pair_margin = 100.0f;
+// The "Captured!" caption, over the victim's head, and the room it takes on the canvas.
+constexpr float caption_lift = 6.0f;
+const glm::vec2 caption_room{190.0f, 40.0f};
 // From a die's middle to its face's, on the canvas.
 constexpr float face_gap = 130.0f;
 
-bool in_view(const platform::camera& cam, glm::vec3 p) {
+// Whether a world point shows through the camera at least `margin` units inside its view.
+bool in_view(const platform::camera& cam, glm::vec3 p, glm::vec2 margin = glm::vec2(0.0f)) {
   const glm::vec4 view = cam.viewport_canvas();
   const std::optional<glm::vec2> at = cam.project_to_canvas(p);
-  return at && at->x >= view.x && at->x <= view.x + view.z && at->y >= view.y &&
-         at->y <= view.y + view.w;
+  return at && at->x >= view.x + margin.x && at->x <= view.x + view.z - margin.x &&
+         at->y >= view.y + margin.y && at->y <= view.y + view.w - margin.y;
+}
+
+// Whether the two characters of a capture show through the camera from their feet to their
+// heads; `well` asks for them to stand well inside the picture, with room over the victim for
+// the caption.
+bool pair_framed(const platform::camera& cam, glm::vec3 attacker, glm::vec3 victim, bool well) {
+  const glm::vec2 margin(well ? pair_margin : 0.0f);
+  for (const glm::vec3& feet : {attacker, victim})
+    for (const float up : {0.0f, character_height})
+      if (!in_view(cam, feet + glm::vec3(0.0f, up, 0.0f), margin)) return false;
+  return !well || in_view(cam, victim + glm::vec3(0.0f, caption_lift, 0.0f), caption_room);
 }
 
 // Whether all of a die's tap box shows through the camera with no control of the canvas over
@@ -130,35 +147,36 @@ glm::vec3 capture_close_in(const platform::engine& e, platform::object& camera, 
   const glm::vec3 closer = (camera_look_at - camera_position) * close_in_share;
   const glm::vec3 focus = (attacker + victim) * 0.5f;
   const glm::vec3 table_die{die.world_position().x, 0.0f, die.world_position().z};
-  const auto reachable_all_the_way = [&](glm::vec3 offset) {
+  const auto fits = [&](glm::vec3 offset, bool framed) {
     // The camera moves along a straight line, so the die's picture does too, and what shows
     // at both ends of the way shows all along it; the controls are small rectangles, which
     // points close enough along the way find.
+    camera.local_position = kept + offset;
+    if (!pair_framed(cam, attacker, victim, framed)) return false;
     for (int point = path_points; point > 0; --point) {
       camera.local_position = kept + offset * (static_cast<float>(point) / path_points);
       if (!die_in_reach(e, cam, die)) return false;
-      if (point == path_points)
-        for (const glm::vec3& feet : {attacker, victim})
-          for (const float up : {0.0f, character_height})
-            if (!in_view(cam, feet + glm::vec3(0.0f, up, 0.0f))) return false;
     }
     return true;
   };
   // The deepest close-up that keeps the die in reach: centred on the pair, or, where that
   // would take the die off the screen or under a control, aimed a part of the way towards
-  // the die, so that the pair and the die share the picture; shallower only where neither
-  // does.
+  // the die, so that the pair and the die share the picture; shallower where neither does.
+  // The pair stands well inside the picture, with room for the caption over the victim,
+  // unless no close-up has it so (a capture on the board's edge squares): then only in view.
   glm::vec3 chosen{0.0f};
-  for (int depth = depth_steps; depth > 0 && chosen == glm::vec3(0.0f); --depth)
-    for (int towards_die = 0; towards_die <= aim_steps; ++towards_die) {
-      const glm::vec3 aim = glm::mix(focus, table_die, static_cast<float>(towards_die) / aim_steps);
-      const glm::vec3 offset =
-          (aim - camera_look_at + closer) * (static_cast<float>(depth) / depth_steps);
-      if (reachable_all_the_way(offset)) {
-        chosen = offset;
-        break;
+  for (const bool framed : {true, false})
+    for (int depth = depth_steps; depth > 0 && chosen == glm::vec3(0.0f); --depth)
+      for (int towards_die = 0; towards_die <= aim_steps; ++towards_die) {
+        const glm::vec3 aim =
+            glm::mix(focus, table_die, static_cast<float>(towards_die) / aim_steps);
+        const glm::vec3 offset =
+            (aim - camera_look_at + closer) * (static_cast<float>(depth) / depth_steps);
+        if (fits(offset, framed)) {
+          chosen = offset;
+          break;
+        }
       }
-    }
   camera.local_position = kept;
   return chosen;
 }
@@ -430,7 +448,8 @@ class capture_show : public platform::component {
   void place_caption() {
     const platform::camera* cam = camera->get<platform::camera>();
     if (!is_pawn(m_victim)) return;
-    if (const auto spot = cam->project_to_canvas(at(m_victim) + glm::vec3(0.0f, 6.0f, 0.0f)))
+    if (const auto spot =
+            cam->project_to_canvas(at(m_victim) + glm::vec3(0.0f, caption_lift, 0.0f)))
       caption->local_position = glm::vec3(*spot, 0.0f);
   }
 
