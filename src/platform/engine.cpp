@@ -1,6 +1,7 @@
 #include "platform/engine.hpp"
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/ad_sdk.hpp"
 #include "platform/ui.hpp"
@@ -231,11 +232,17 @@ void engine::read_input() {
 }
 
 namespace {
-bool contains(const object& o, glm::vec2 p) {
+// The object's rectangle on the canvas: x, y of the bottom left, width, height.
+glm::vec4 rect_of(const object& o) {
   const glm::vec3 c = o.world_position();
   const glm::vec3 s = glm::abs(o.world_scale());
-  const glm::vec2 half = o.size * glm::vec2(s.x, s.y) * 0.5f;
-  return p.x >= c.x - half.x && p.x <= c.x + half.x && p.y >= c.y - half.y && p.y <= c.y + half.y;
+  const glm::vec2 size = o.size * glm::vec2(s.x, s.y);
+  return {c.x - size.x * 0.5f, c.y - size.y * 0.5f, size.x, size.y};
+}
+
+bool contains(const object& o, glm::vec2 p) {
+  const glm::vec4 r = rect_of(o);
+  return p.x >= r.x && p.x <= r.x + r.z && p.y >= r.y && p.y <= r.y + r.w;
 }
 
 bool takes_pointer(const object& o) {
@@ -264,6 +271,21 @@ button* engine::button_of(object* o) {
 object* engine::hit_test(glm::vec2 canvas_point) const {
   if (object* o = topmost(m_persistent->roots(), canvas_point)) return o;
   return topmost(m_current->roots(), canvas_point);
+}
+
+std::vector<glm::vec4> engine::pointer_target_rects() const {
+  std::vector<glm::vec4> rects;
+  // What topmost would look through: the visible objects and their visible children.
+  const std::function<void(const std::vector<object*>&)> visit = [&](const auto& list) {
+    for (const object* o : list) {
+      if (!o->active_self() || o->destroy_pending()) continue;
+      if (takes_pointer(*o)) rects.push_back(rect_of(*o));
+      visit(o->children());
+    }
+  };
+  visit(m_persistent->roots());
+  visit(m_current->roots());
+  return rects;
 }
 
 void engine::dispatch_taps() {

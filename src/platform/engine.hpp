@@ -126,6 +126,9 @@ class engine {
   void dont_destroy_on_load(object& o);
   // The topmost visible pointer target under a canvas point, or nullptr.
   object* hit_test(glm::vec2 canvas_point) const;
+  // The canvas rectangles (x, y of the bottom left, width, height) of every visible pointer
+  // target: a canvas point inside one of them is hit_test's, not the world's.
+  std::vector<glm::vec4> pointer_target_rects() const;
   // The button that takes a tap on this object: its own, or the nearest parent's.
   static button* button_of(object* o);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -89,23 +90,30 @@ bool pair_framed(const platform::camera& cam, glm::vec3 attacker, glm::vec3 vict
   return !well || in_view(cam, victim + glm::vec3(0.0f, caption_lift, 0.0f), caption_room);
 }
 
-// Whether all of a die's tap box shows through the camera with no control of the canvas over
-// any of it: its middle and its eight corners.
-bool die_in_reach(const platform::engine& e, const platform::camera& cam,
-                  const platform::object& die) {
+// The canvas rectangle round a die's tap box (x, y of the bottom left, width, height) as
+// the camera shows it; nothing when any of the box is out of the camera's view.
+std::optional<glm::vec4> die_outline(const platform::camera& cam, const platform::object& die) {
   const auto* box = die.get<platform::box_collider>();
   const glm::vec3 centre = box ? box->center : glm::vec3(0.0f);
   const glm::vec3 size = box ? box->size : glm::vec3(0.0f);
   const glm::mat4 world = die.world_matrix();
-  for (int corner = 0; corner <= 8; ++corner) {
-    const glm::vec3 local =
-        corner == 8
-            ? centre
-            : centre + size * (glm::vec3(corner & 1, (corner >> 1) & 1, (corner >> 2) & 1) - 0.5f);
-    const glm::vec3 p(world * glm::vec4(local, 1.0f));
-    if (!in_view(cam, p) || e.hit_test(*cam.project_to_canvas(p))) return false;
+  glm::vec2 lo(1e9f), hi(-1e9f);
+  for (int corner = 0; corner < 8; ++corner) {
+    const glm::vec3 p(
+        world *
+        glm::vec4(
+            centre + size * (glm::vec3(corner & 1, (corner >> 1) & 1, (corner >> 2) & 1) - 0.5f),
+            1.0f));
+    if (!in_view(cam, p)) return std::nullopt;
+    const glm::vec2 at = *cam.project_to_canvas(p);
+    lo = glm::min(lo, at);
+    hi = glm::max(hi, at);
   }
-  return true;
+  return glm::vec4(lo, hi - lo);
+}
+
+bool overlap(const glm::vec4& a, const glm::vec4& b) {
+  return a.x <= b.x + b.z && b.x <= a.x + a.z && a.y <= b.y + b.w && b.y <= a.y + a.w;
 }
 }  // namespace
 
@@ -147,15 +155,19 @@ glm::vec3 capture_close_in(const platform::engine& e, platform::object& camera, 
   const glm::vec3 closer = (camera_look_at - camera_position) * close_in_share;
   const glm::vec3 focus = (attacker + victim) * 0.5f;
   const glm::vec3 table_die{die.world_position().x, 0.0f, die.world_position().z};
+  // A tap inside any of these is the canvas's, not the die's.
+  const std::vector<glm::vec4> controls = e.pointer_target_rects();
   const auto fits = [&](glm::vec3 offset, bool framed) {
-    // The camera moves along a straight line, so the die's picture does too, and what shows
-    // at both ends of the way shows all along it; the controls are small rectangles, which
-    // points close enough along the way find.
     camera.local_position = kept + offset;
     if (!pair_framed(cam, attacker, victim, framed)) return false;
+    // The camera moves along a straight line, so the die's picture does too; points close
+    // enough along the way find any control it would pass under.
     for (int point = path_points; point > 0; --point) {
       camera.local_position = kept + offset * (static_cast<float>(point) / path_points);
-      if (!die_in_reach(e, cam, die)) return false;
+      const std::optional<glm::vec4> outline = die_outline(cam, die);
+      if (!outline) return false;
+      for (const glm::vec4& control : controls)
+        if (overlap(*outline, control)) return false;
     }
     return true;
   };

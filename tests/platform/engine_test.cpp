@@ -314,6 +314,49 @@ TEST(engine, taps_go_to_the_topmost_target_and_a_cover_blocks_the_button) {
   EXPECT_EQ(clicks, 2);
 }
 
+// The rectangles of the pointer targets are where hit_test finds something: a scaled group's
+// button, a picture that takes taps; not a picture that lets them through, nor anything
+// hidden or under a hidden parent.
+TEST(engine, pointer_target_rectangles_are_where_taps_land) {
+  test_engine t;
+  t.start_scene("s", [&](scene& s) {
+    object& group = s.create("group");
+    group.local_position = {200, 300, 0};
+    group.local_scale = {2, 2, 1};
+    object& b = s.create("btn", &group);
+    b.local_position = {10, 0, 0};
+    b.size = {40, 20};
+    b.add<platform::button>();
+    object& target = s.create("target");
+    target.local_position = {600, 1000, 0};
+    target.size = {96, 96};
+    target.add<platform::image>("pic");
+    object& see_through = s.create("see_through");
+    see_through.local_position = {360, 640, 0};
+    see_through.size = {300, 300};
+    see_through.add<platform::image>("pic", false);
+    object& hidden = s.create("hidden");
+    hidden.local_position = {100, 100, 0};
+    hidden.size = {50, 50};
+    hidden.add<platform::image>("pic");
+    hidden.set_active(false);
+    object& under_hidden = s.create("under_hidden", &hidden);
+    under_hidden.size = {50, 50};
+    under_hidden.add<platform::button>();
+  });
+  const std::vector<glm::vec4> rects = t.eng.pointer_target_rects();
+  ASSERT_EQ(rects.size(), 2u);
+  EXPECT_EQ(rects[0], glm::vec4(180, 280, 80, 40));
+  EXPECT_EQ(rects[1], glm::vec4(552, 952, 96, 96));
+  for (float x = 0; x <= 720; x += 8)
+    for (float y = 0; y <= 1280; y += 8) {
+      bool inside = false;
+      for (const glm::vec4& r : rects)
+        inside |= x >= r.x && x <= r.x + r.z && y >= r.y && y <= r.y + r.w;
+      EXPECT_EQ(inside, t.eng.hit_test({x, y}) != nullptr) << x << ", " << y;
+    }
+}
+
 TEST(engine, application_pause_reaches_running_components) {
   test_engine t;
   std::vector<std::string> trace;
