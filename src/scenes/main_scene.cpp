@@ -131,21 +131,38 @@ glm::vec3 dice_position(int seat) {
           far_seat(seat) ? far_dice_table_z : -dice_table_z};
 }
 
-glm::vec2 face_spot(const platform::camera& cam, int seat) {
+glm::vec2 face_spot(const platform::camera& cam, int seat,
+                    const std::vector<glm::vec4>& keep_clear) {
   const glm::vec3 die = dice_position(seat);
   const glm::vec2 at = cam.project_to_canvas(die).value_or(glm::vec2(360.0f, 640.0f));
   const glm::vec4 view = cam.viewport_canvas();
   const float half = face_size * 0.5f;
+  const auto rect = [half](glm::vec2 p) { return glm::vec4(p - half, 2.0f * half, 2.0f * half); };
+  const auto on_screen = [&](glm::vec2 p) {
+    return p.x - half >= view.x && p.x + half <= view.x + view.z;
+  };
+  const auto clear = [&](glm::vec2 p) {
+    return std::none_of(keep_clear.begin(), keep_clear.end(),
+                        [&](const glm::vec4& c) { return overlap(rect(p), c); });
+  };
   // Beside its die, on the outer side: towards the middle the faces of the two dice of a row
   // would lie over one another (the far row's dice are only 200 units apart on screen). When
   // a close-up has brought the die so near the screen's edge that its face would run off it,
-  // the face stands on the inner side instead: coming closer spreads the row's dice apart, so
-  // that there it clears the other die and its face.
+  // or under a control, the face stands on the inner side instead: coming closer spreads the
+  // row's dice apart, so that there it clears the other die and its face.
   const float outward = die.x < 0.0f ? -1.0f : 1.0f;
-  float x = at.x + outward * face_gap;
-  if (x - half < view.x || x + half > view.x + view.z) x = at.x - outward * face_gap;
-  return {std::clamp(x, view.x + half, view.x + view.z - half),
-          std::clamp(at.y, view.y + half, view.y + view.w - half)};
+  const float y = std::clamp(at.y, view.y + half, view.y + view.w - half);
+  const glm::vec2 outer(at.x + outward * face_gap, y), inner(at.x - outward * face_gap, y);
+  glm::vec2 spot = on_screen(outer) || !on_screen(inner) ? outer : inner;
+  if (!clear(spot))
+    for (const glm::vec2 side : {outer, inner})
+      if (on_screen(side) && clear(side)) spot = side;
+  spot.x = std::clamp(spot.x, view.x + half, view.x + view.z - half);
+  // Where both sides are covered, beneath the control.
+  for (const glm::vec4& c : keep_clear)
+    if (overlap(rect(spot), c)) spot.y = c.y - half - 1.0f;
+  spot.y = std::clamp(spot.y, view.y + half, view.y + view.w - half);
+  return spot;
 }
 
 glm::vec3 capture_close_in(const platform::engine& e, platform::object& camera, glm::vec3 attacker,
@@ -444,6 +461,8 @@ class capture_show : public platform::component {
     const int seat = std::clamp(pv.turn, 0, 3);
     m_close_in =
         capture_close_in(eng(), *camera, attacker, victim, *dice[static_cast<std::size_t>(seat)]);
+    // The controls stay where they are while the camera moves; the faces keep clear of them.
+    m_controls = eng().pointer_target_rects();
     sparks->game_object().set_world_position(victim + glm::vec3(0.0f, 2.2f, 0.0f));
     sparks->burst();
     caption->set_active(true);
@@ -453,7 +472,8 @@ class capture_show : public platform::component {
   void place_faces() {
     const platform::camera& cam = *camera->get<platform::camera>();
     for (std::size_t seat = 0; seat < faces.size(); ++seat)
-      faces[seat]->local_position = glm::vec3(face_spot(cam, static_cast<int>(seat)), 0.0f);
+      faces[seat]->local_position =
+          glm::vec3(face_spot(cam, static_cast<int>(seat), m_controls), 0.0f);
   }
 
   // Over the victim's head as the camera moves.
@@ -474,6 +494,7 @@ class capture_show : public platform::component {
   int m_victim = board3d_layout::no_pawn;
   float m_time = 0.0f;
   glm::vec3 m_close_in{0.0f};
+  std::vector<glm::vec4> m_controls;
   int m_fallen = board3d_layout::no_pawn;
   glm::vec3 m_fallen_at{0.0f};
 };

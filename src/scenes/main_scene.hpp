@@ -1,6 +1,7 @@
 #pragma once
 
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "platform/scene.hpp"
 
@@ -38,8 +39,10 @@ glm::vec3 dice_position(int seat);
 glm::vec3 yard_centre(int seat);
 
 // Where seat s's 2D face picture (80 units square) stands on the canvas through `cam`: wholly
-// in the camera's view.
-glm::vec2 face_spot(const platform::camera& cam, int seat);
+// in the camera's view, and clear of the rectangles `keep_clear` (x, y of the bottom left,
+// width, height: the canvas's controls).
+glm::vec2 face_spot(const platform::camera& cam, int seat,
+                    const std::vector<glm::vec4>& keep_clear = {});
 inline constexpr float face_size = 80.0f;
 
 // How far the match camera moves, at the deepest point of a capture's close-up, from where it

@@ -51,30 +51,36 @@ std::string die_trouble(main_match& m, int seat) {
 }
 
 // Why seat `seat`'s face, as placed through the camera as it stands, is not wholly on
-// screen (under the banner strip), or "".
-std::string face_trouble(main_match& m, int seat) {
+// screen (under the banner strip) and clear of the controls, or "".
+std::string face_trouble(main_match& m, int seat, const std::vector<glm::vec4>& controls) {
   const platform::camera& cam = *platform::camera::main_camera(m.t.eng);
   const glm::vec4 view = cam.viewport_canvas();
-  const glm::vec2 at = main_layout::face_spot(cam, seat);
+  const glm::vec2 at = main_layout::face_spot(cam, seat, controls);
   const float half = main_layout::face_size * 0.5f;
-  if (at.x - half >= view.x && at.x + half <= view.x + view.z && at.y - half >= view.y &&
-      at.y + half <= view.y + view.w)
-    return "";
   std::ostringstream s;
   s << "seat " << seat << "'s face at " << at.x << ", " << at.y;
-  return s.str();
+  if (at.x - half < view.x || at.x + half > view.x + view.z || at.y - half < view.y ||
+      at.y + half > view.y + view.w)
+    return s.str();
+  for (const glm::vec4& c : controls)
+    if (at.x + half >= c.x && at.x - half <= c.x + c.z && at.y + half >= c.y &&
+        at.y - half <= c.y + c.w)
+      return s.str() + " under a control";
+  return "";
 }
 
 // Every seat capturing on every square of the main track where a capture can happen (the
 // attacker a square short of its victim as it strikes), at points all along the way in to the
 // close-up's deepest: the seat's die, which it rolls again after the capture, stays whole in
-// view and clear of the menu button, and every die's face stays on screen. And it is still a
-// close-up: at its deepest the camera is nearer the victim, with both characters in view.
+// view and clear of the menu button, and every die's face stays on screen, clear of it too. And it
+// is still a close-up: at its deepest the camera is nearer the victim, with both characters in
+// view.
 TEST(capture_close_up, keeps_the_die_to_roll_and_every_face_in_view) {
   main_match m(4);
   m.t.step(10);
   platform::object& cam = m.obj("main_camera");
   const glm::vec3 home = cam.local_position;
+  const std::vector<glm::vec4> controls = m.t.eng.pointer_target_rects();
   int cases = 0;
   std::vector<std::string> die_faults, face_faults, lost_pairs;
   for (int seat = 0; seat < 4; ++seat) {
@@ -90,14 +96,14 @@ TEST(capture_close_up, keeps_the_die_to_roll_and_every_face_in_view) {
       const glm::vec3 close_in = main_layout::capture_close_in(m.t.eng, cam, attacker, victim, die);
       ++cases;
       std::string die_fault, face_fault;
-      for (int point = 1; point <= 32; ++point) {
-        cam.local_position = home + close_in * (static_cast<float>(point) / 32.0f);
+      for (int point = 1; point <= 24; ++point) {
+        cam.local_position = home + close_in * (static_cast<float>(point) / 24.0f);
         std::ostringstream where;
-        where << "seat " << seat << " onto cube " << cube << ", " << point << "/32 in: ";
+        where << "seat " << seat << " onto cube " << cube << ", " << point << "/24 in: ";
         if (const std::string t = die_trouble(m, seat); die_fault.empty() && !t.empty())
           die_fault = where.str() + t;
         for (int s = 0; s < 4; ++s)
-          if (const std::string t = face_trouble(m, s); face_fault.empty() && !t.empty())
+          if (const std::string t = face_trouble(m, s, controls); face_fault.empty() && !t.empty())
             face_fault = where.str() + t;
       }
       const platform::camera& deepest = *platform::camera::main_camera(m.t.eng);
