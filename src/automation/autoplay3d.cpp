@@ -12,8 +12,8 @@
 namespace ludo {
 
 // The match pieces the player looks at, found once per scene. A piece is tapped only where a
-// tap reaches it: while the capture's close-up carries a die under the menu button, a tap
-// at the die would open the menu, and a person waits the moment until the die shows again.
+// tap reaches it: a tap at a piece under a control of the canvas goes to the control (at a
+// die under the menu button it would open the menu), so a person waits until it shows clear.
 class autoplayer3d::view final : public platform::engine_observer {
  public:
   explicit view(platform::engine& e) : m_engine(e) { m_engine.add_observer(this); }

@@ -211,9 +211,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A 4-player 3D match resumed from a resting point a kill once left, played on to its end.
-// With this seed a capture by seat 2 gives it another roll while the camera's close-up holds
-// its die under the menu button; a tap at the die there opened the menu, and the autoplayer
-// then tapped the covered die for ever while the match held still.
+// With this seed a capture by seat 2 gives it another roll during the camera's close-up,
+// which once held its die under the menu button; a tap at the die there opened the menu, and
+// the autoplayer then tapped the covered die for ever while the match held still.
 TEST(resumed_3d_match, plays_on_to_its_winner) {
   const fs::path dir =
       fs::temp_directory_path() / ("ludo_resumed_3d_" + std::to_string(::getpid()));
