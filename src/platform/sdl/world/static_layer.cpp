@@ -137,12 +137,14 @@ void static_layer::track(frame_state& frame) {
 }
 
 void static_layer::invalidate() {
+  m_depth_matches = false;
   m_cached.clear();
   m_valid = false;
   m_last = {};
 }
 
 void static_layer::release() {
+  m_depth_matches = false;
   release_targets();
   m_shown = {};
 }
@@ -318,6 +320,7 @@ void static_layer::build_picture() {
   if (shadowed) m_shadows.draw_static_casters(frame);
   const mesh_pass::setup with_static_shadows{false, shadow_pass::map::static_casters};
   m_cached.clear();
+  m_depth_matches = false;
   const bool multisampled = !m_no_multisampling;
   begin_view(frame.look, multisampled ? m_ms_fbo : m_picture_fbo, true);
   m_meshes.draw(m_list, m_shadows, part::static_only, with_static_shadows);
@@ -540,6 +543,7 @@ void static_layer::draw_over_picture(bool transparent_seen) {
   const light_state& l = frame.look.light;
   count_whole_view();
   remember_shown(false);
+  m_depth_matches = false;
   // Where each dynamic object's shadow can fall, for their rectangles and their shadows.
   const shadow_rects reach = l.shadows ? dynamic_shadow_reach() : shadow_rects{};
   draw_dynamic_smoothed(reach);
@@ -574,13 +578,29 @@ void static_layer::draw_straight(way how, const std::vector<glm::ivec4>* repair)
   // changed, over what it holds from the frame before, or all of the view.
   const std::vector<glm::ivec4> whole{m_list.whole_view()};
   const bool repairing = repair && how == way::over_picture && m_shown.picture == m_builds;
-  repair_rects(repairing ? *repair : whole);
+  repair_rects(repairing ? *repair : whole, repairing);
   if (repairing) ++m_repaired_frames;
   ++m_frames;
   remember_shown(true);
 }
 
+void static_layer::lay_window_depth() {
+  const frame_state& frame = m_list.frame();
+  if (!m_depth_matches || !frame.has_camera || m_shown.picture != m_builds) {
+    m_depth_matches = false;
+    return;
+  }
+  begin_view(frame.look, 0, false);
+  lay_depth(m_picture_depth, m_list.whole_view());
+  gl::ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  const glm::ivec4& v = frame.look.viewport;
+  gl::Scissor(v.x, v.y, v.z, v.w);
+  m_meshes.draw(m_list, m_shadows, part::dynamic_only, {false, shadow_pass::map::static_casters});
+  gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
 void static_layer::begin_whole_frame() {
+  m_depth_matches = false;
   count_whole_view();
   remember_shown(false);
   m_cached.clear();
@@ -685,7 +705,7 @@ std::optional<std::vector<glm::ivec4>> static_layer::damage(
   return rects;
 }
 
-void static_layer::repair_rects(const std::vector<glm::ivec4>& wanted) {
+void static_layer::repair_rects(const std::vector<glm::ivec4>& wanted, bool repairing) {
   const frame_state& frame = m_list.frame();
   const glm::ivec4 view = m_list.whole_view();
   std::vector<glm::ivec4> rects;
@@ -697,18 +717,35 @@ void static_layer::repair_rects(const std::vector<glm::ivec4>& wanted) {
     m_redrawn_pixels += static_cast<long long>(r.z - r.x) * (r.w - r.y);
   begin_view(frame.look, 0, false);
   // The static layer back, its colours and its depth, so that what moves meets it as if it
-  // had been drawn again.
+  // had been drawn again. Where the window's depth is the picture's already, only the
+  // colours go back: the depth, read and written by the shader at every pixel, is much of
+  // the cost of a pass over the whole view. It is put back where the last frame's dynamic
+  // objects were drawn, the only ones that wrote any.
+  const bool colours_only = repairing && m_depth_matches;
+  std::vector<glm::ivec4> depth_rects;
+  if (colours_only)
+    for (const auto& [source, was] : m_shown.dynamic) {
+      if (was.item.transparent || !was.item.in_view || empty(was.rect)) continue;
+      for (const glm::ivec4& r : rects)
+        if (const glm::ivec4 c = intersection(r, was.rect); !empty(c)) depth_rects.push_back(c);
+    }
   gl::DepthFunc(GL_ALWAYS);
-  gl::UseProgram(m_restore_program);
+  gl::UseProgram(colours_only ? m_copy_program : m_restore_program);
   gl::ActiveTexture(GL_TEXTURE1);
   gl::BindTexture(GL_TEXTURE_2D, m_picture_depth);
   gl::ActiveTexture(GL_TEXTURE0);
   gl::BindTexture(GL_TEXTURE_2D, m_picture_texture);
   gl::BindVertexArray(m_full_view_vao);
+  if (colours_only) gl::DepthMask(GL_FALSE);
   for (const glm::ivec4& r : rects) {
     gl::Scissor(r.x, r.y, r.z - r.x, r.w - r.y);
     gl::DrawArrays(GL_TRIANGLES, 0, 3);
   }
+  gl::DepthMask(GL_TRUE);
+  // Overlapping rectangles lay the same depth twice, which is harmless.
+  for (const glm::ivec4& r : depth_rects) lay_depth(m_picture_depth, r);
+  // Now the depth is the picture's wherever this frame's dynamic objects are not drawn.
+  m_depth_matches = colours_only || (rects.size() == 1 && rects.front() == view);
   gl::DepthFunc(GL_LEQUAL);
   draw_blobs(dynamic_blobs(), rects);
   // The dynamic objects take the static layer's shadows only, from its own map.
