@@ -595,7 +595,10 @@ void static_layer::lay_window_depth() {
   gl::ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   const glm::ivec4& v = frame.look.viewport;
   gl::Scissor(v.x, v.y, v.z, v.w);
+  // Not part of any frame's figures.
+  const std::size_t meshes = m_meshes.drawn_meshes(), triangles = m_meshes.drawn_triangles();
   m_meshes.draw(m_list, m_shadows, part::dynamic_only, {false, shadow_pass::map::static_casters});
+  m_meshes.set_counts(meshes, triangles);
   gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
@@ -721,31 +724,50 @@ void static_layer::repair_rects(const std::vector<glm::ivec4>& wanted, bool repa
   // colours go back: the depth, read and written by the shader at every pixel, is much of
   // the cost of a pass over the whole view. It is put back where the last frame's dynamic
   // objects were drawn, the only ones that wrote any.
-  const bool colours_only = repairing && m_depth_matches;
+  const bool depth_known = repairing && m_depth_matches;
+  // By rectangle: whether its colours alone go back, and where in it the depth goes back
+  // too. Where the last frame's movers cover most of a rectangle (a walk, whose rectangles
+  // are the movers'), one pass for both costs less than two.
+  std::vector<bool> colours_only(rects.size(), false);
   std::vector<glm::ivec4> depth_rects;
-  if (colours_only)
+  const auto area = [](const glm::ivec4& r) {
+    return static_cast<long long>(r.z - r.x) * (r.w - r.y);
+  };
+  for (std::size_t i = 0; depth_known && i < rects.size(); ++i) {
+    std::vector<glm::ivec4> in_rect;
+    long long covered = 0;
     for (const auto& [source, was] : m_shown.dynamic) {
       if (was.item.transparent || !was.item.in_view || empty(was.rect)) continue;
-      for (const glm::ivec4& r : rects)
-        if (const glm::ivec4 c = intersection(r, was.rect); !empty(c)) depth_rects.push_back(c);
+      if (const glm::ivec4 c = intersection(rects[i], was.rect); !empty(c)) {
+        in_rect.push_back(c);
+        covered += area(c);
+      }
     }
+    if (2 * covered > area(rects[i])) continue;
+    colours_only[i] = true;
+    depth_rects.insert(depth_rects.end(), in_rect.begin(), in_rect.end());
+  }
   gl::DepthFunc(GL_ALWAYS);
-  gl::UseProgram(colours_only ? m_copy_program : m_restore_program);
   gl::ActiveTexture(GL_TEXTURE1);
   gl::BindTexture(GL_TEXTURE_2D, m_picture_depth);
   gl::ActiveTexture(GL_TEXTURE0);
   gl::BindTexture(GL_TEXTURE_2D, m_picture_texture);
   gl::BindVertexArray(m_full_view_vao);
-  if (colours_only) gl::DepthMask(GL_FALSE);
-  for (const glm::ivec4& r : rects) {
-    gl::Scissor(r.x, r.y, r.z - r.x, r.w - r.y);
-    gl::DrawArrays(GL_TRIANGLES, 0, 3);
+  for (const bool only : {true, false}) {
+    gl::UseProgram(only ? m_copy_program : m_restore_program);
+    gl::DepthMask(only ? GL_FALSE : GL_TRUE);
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+      if (colours_only[i] != only) continue;
+      const glm::ivec4& r = rects[i];
+      gl::Scissor(r.x, r.y, r.z - r.x, r.w - r.y);
+      gl::DrawArrays(GL_TRIANGLES, 0, 3);
+    }
   }
   gl::DepthMask(GL_TRUE);
   // Overlapping rectangles lay the same depth twice, which is harmless.
   for (const glm::ivec4& r : depth_rects) lay_depth(m_picture_depth, r);
   // Now the depth is the picture's wherever this frame's dynamic objects are not drawn.
-  m_depth_matches = colours_only || (rects.size() == 1 && rects.front() == view);
+  m_depth_matches = depth_known || (rects.size() == 1 && rects.front() == view);
   gl::DepthFunc(GL_LEQUAL);
   draw_blobs(dynamic_blobs(), rects);
   // The dynamic objects take the static layer's shadows only, from its own map.
