@@ -726,8 +726,9 @@ void static_layer::repair_rects(const std::vector<glm::ivec4>& wanted, bool repa
   // objects were drawn, the only ones that wrote any.
   const bool depth_known = repairing && m_depth_matches;
   // By rectangle: whether its colours alone go back, and where in it the depth goes back
-  // too. Where the last frame's movers cover most of a rectangle (a walk, whose rectangles
-  // are the movers'), one pass for both costs less than two.
+  // too. Only a large rectangle gains (the winner stage's, the whole view, as its sunburst
+  // turns): a small one, or one the last frame's movers cover for the most part (a walk,
+  // whose rectangles are the movers'), costs less in one pass for both than in two.
   std::vector<bool> colours_only(rects.size(), false);
   std::vector<glm::ivec4> depth_rects;
   const auto area = [](const glm::ivec4& r) {
@@ -743,7 +744,7 @@ void static_layer::repair_rects(const std::vector<glm::ivec4>& wanted, bool repa
         covered += area(c);
       }
     }
-    if (2 * covered > area(rects[i])) continue;
+    if (4 * area(rects[i]) < area(view) || 2 * covered > area(rects[i])) continue;
     colours_only[i] = true;
     depth_rects.insert(depth_rects.end(), in_rect.begin(), in_rect.end());
   }
