@@ -552,7 +552,10 @@ void sdl_backend::draw_repair(const std::vector<glm::ivec4>& rects, const letter
 void sdl_backend::present() {
   // A repaired frame differs from the one on the screen only in its rectangles: where the
   // platform can, only those go over, which spares copying the whole window each frame.
-  if (m_copy_sub_buffer && !m_repaired_rects.empty()) {
+  const bool partial = m_copy_sub_buffer && !m_repaired_rects.empty();
+  // Only a partial present leaves the back buffer as it was, its depth included.
+  if (m_world) m_world->window_presented(partial);
+  if (partial) {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(m_window, &w, &h);
     for (const glm::ivec4& r : m_repaired_rects) {
@@ -745,7 +748,8 @@ sdl_backend::render_timing sdl_backend::time_loop(int frames,
   };
   // The bare frames clear the back buffer that the game's frames draw over: where it keeps
   // its picture, the game's last frame is put back after each bare one, outside the timing,
-  // so that each game frame finds the window as the game's own loop leaves it.
+  // so that each game frame finds the window as the game's own loop leaves it: its colours
+  // copied back, its depth laid again by the world (GL cannot copy the window's depth).
   GLuint kept_fbo = 0, kept_colour = 0;
   if (m_back_buffer_kept) {
     gl::GenFramebuffers(1, &kept_fbo);
@@ -767,7 +771,14 @@ sdl_backend::render_timing sdl_backend::time_loop(int frames,
     gl::Finish();
   };
   const auto keep = [&] { copy(0, kept_fbo); };
-  const auto put_back = [&] { copy(kept_fbo, 0); };
+  const auto put_back = [&] {
+    copy(kept_fbo, 0);
+    if (m_world) {
+      if (kept_fbo) m_world->lay_window_depth();
+      m_world->window_presented(kept_fbo != 0);
+      gl::Finish();
+    }
+  };
   // A first round fills the caches and wakes the driver; the timed rounds follow.
   keep();
   for (int i = 0; i < 10; ++i) {

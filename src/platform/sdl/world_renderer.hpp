@@ -65,6 +65,12 @@ class world_renderer {
   // The next frame is drawn in full, the shadow map included, whatever it shows, and the
   // static layer's picture is made again.
   void invalidate();
+  // The window was presented; `depth_kept`: its depth buffer still holds what the frame
+  // left there.
+  void window_presented(bool depth_kept) { m_static.window_presented(depth_kept); }
+  // For the timing loop, whose bare frames clear the window: lays the window's depth again
+  // as the last frame drawn over the cached picture left it.
+  void lay_window_depth() { m_static.lay_window_depth(); }
 
   // Figures of the last gathered frame, for measurements.
   std::size_t drawn_meshes() const { return m_meshes.drawn_meshes(); }

@@ -50,6 +50,10 @@ class mesh_pass {
 
   // Figures of the meshes drawn since the count was last reset.
   void reset_counts() { m_drawn_meshes = m_drawn_triangles = 0; }
+  void set_counts(std::size_t meshes, std::size_t triangles) {
+    m_drawn_meshes = meshes;
+    m_drawn_triangles = triangles;
+  }
   std::size_t drawn_meshes() const { return m_drawn_meshes; }
   std::size_t drawn_triangles() const { return m_drawn_triangles; }
 

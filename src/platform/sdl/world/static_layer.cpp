@@ -137,12 +137,14 @@ void static_layer::track(frame_state& frame) {
 }
 
 void static_layer::invalidate() {
+  m_depth_matches = false;
   m_cached.clear();
   m_valid = false;
   m_last = {};
 }
 
 void static_layer::release() {
+  m_depth_matches = false;
   release_targets();
   m_shown = {};
 }
@@ -318,6 +320,7 @@ void static_layer::build_picture() {
   if (shadowed) m_shadows.draw_static_casters(frame);
   const mesh_pass::setup with_static_shadows{false, shadow_pass::map::static_casters};
   m_cached.clear();
+  m_depth_matches = false;
   const bool multisampled = !m_no_multisampling;
   begin_view(frame.look, multisampled ? m_ms_fbo : m_picture_fbo, true);
   m_meshes.draw(m_list, m_shadows, part::static_only, with_static_shadows);
@@ -540,6 +543,7 @@ void static_layer::draw_over_picture(bool transparent_seen) {
   const light_state& l = frame.look.light;
   count_whole_view();
   remember_shown(false);
+  m_depth_matches = false;
   // Where each dynamic object's shadow can fall, for their rectangles and their shadows.
   const shadow_rects reach = l.shadows ? dynamic_shadow_reach() : shadow_rects{};
   draw_dynamic_smoothed(reach);
@@ -574,13 +578,32 @@ void static_layer::draw_straight(way how, const std::vector<glm::ivec4>* repair)
   // changed, over what it holds from the frame before, or all of the view.
   const std::vector<glm::ivec4> whole{m_list.whole_view()};
   const bool repairing = repair && how == way::over_picture && m_shown.picture == m_builds;
-  repair_rects(repairing ? *repair : whole);
+  repair_rects(repairing ? *repair : whole, repairing);
   if (repairing) ++m_repaired_frames;
   ++m_frames;
   remember_shown(true);
 }
 
+void static_layer::lay_window_depth() {
+  const frame_state& frame = m_list.frame();
+  if (!m_depth_matches || !frame.has_camera || m_shown.picture != m_builds) {
+    m_depth_matches = false;
+    return;
+  }
+  begin_view(frame.look, 0, false);
+  lay_depth(m_picture_depth, m_list.whole_view());
+  gl::ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  const glm::ivec4& v = frame.look.viewport;
+  gl::Scissor(v.x, v.y, v.z, v.w);
+  // Not part of any frame's figures.
+  const std::size_t meshes = m_meshes.drawn_meshes(), triangles = m_meshes.drawn_triangles();
+  m_meshes.draw(m_list, m_shadows, part::dynamic_only, {false, shadow_pass::map::static_casters});
+  m_meshes.set_counts(meshes, triangles);
+  gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
 void static_layer::begin_whole_frame() {
+  m_depth_matches = false;
   count_whole_view();
   remember_shown(false);
   m_cached.clear();
@@ -685,7 +708,7 @@ std::optional<std::vector<glm::ivec4>> static_layer::damage(
   return rects;
 }
 
-void static_layer::repair_rects(const std::vector<glm::ivec4>& wanted) {
+void static_layer::repair_rects(const std::vector<glm::ivec4>& wanted, bool repairing) {
   const frame_state& frame = m_list.frame();
   const glm::ivec4 view = m_list.whole_view();
   std::vector<glm::ivec4> rects;
@@ -697,18 +720,55 @@ void static_layer::repair_rects(const std::vector<glm::ivec4>& wanted) {
     m_redrawn_pixels += static_cast<long long>(r.z - r.x) * (r.w - r.y);
   begin_view(frame.look, 0, false);
   // The static layer back, its colours and its depth, so that what moves meets it as if it
-  // had been drawn again.
+  // had been drawn again. Where the window's depth is the picture's already, only the
+  // colours go back: the depth, read and written by the shader at every pixel, is much of
+  // the cost of a pass over the whole view. It is put back where the last frame's dynamic
+  // objects were drawn, the only ones that wrote any.
+  const bool depth_known = repairing && m_depth_matches;
+  // By rectangle: whether its colours alone go back, and where in it the depth goes back
+  // too. Only a large rectangle gains (the winner stage's, the whole view, as its sunburst
+  // turns): a small one, or one the last frame's movers cover for the most part (a walk,
+  // whose rectangles are the movers'), costs less in one pass for both than in two.
+  std::vector<bool> colours_only(rects.size(), false);
+  std::vector<glm::ivec4> depth_rects;
+  const auto area = [](const glm::ivec4& r) {
+    return static_cast<long long>(r.z - r.x) * (r.w - r.y);
+  };
+  for (std::size_t i = 0; depth_known && i < rects.size(); ++i) {
+    std::vector<glm::ivec4> in_rect;
+    long long covered = 0;
+    for (const auto& [source, was] : m_shown.dynamic) {
+      if (was.item.transparent || !was.item.in_view || empty(was.rect)) continue;
+      if (const glm::ivec4 c = intersection(rects[i], was.rect); !empty(c)) {
+        in_rect.push_back(c);
+        covered += area(c);
+      }
+    }
+    if (4 * area(rects[i]) < area(view) || 2 * covered > area(rects[i])) continue;
+    colours_only[i] = true;
+    depth_rects.insert(depth_rects.end(), in_rect.begin(), in_rect.end());
+  }
   gl::DepthFunc(GL_ALWAYS);
-  gl::UseProgram(m_restore_program);
   gl::ActiveTexture(GL_TEXTURE1);
   gl::BindTexture(GL_TEXTURE_2D, m_picture_depth);
   gl::ActiveTexture(GL_TEXTURE0);
   gl::BindTexture(GL_TEXTURE_2D, m_picture_texture);
   gl::BindVertexArray(m_full_view_vao);
-  for (const glm::ivec4& r : rects) {
-    gl::Scissor(r.x, r.y, r.z - r.x, r.w - r.y);
-    gl::DrawArrays(GL_TRIANGLES, 0, 3);
+  for (const bool only : {true, false}) {
+    gl::UseProgram(only ? m_copy_program : m_restore_program);
+    gl::DepthMask(only ? GL_FALSE : GL_TRUE);
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+      if (colours_only[i] != only) continue;
+      const glm::ivec4& r = rects[i];
+      gl::Scissor(r.x, r.y, r.z - r.x, r.w - r.y);
+      gl::DrawArrays(GL_TRIANGLES, 0, 3);
+    }
   }
+  gl::DepthMask(GL_TRUE);
+  // Overlapping rectangles lay the same depth twice, which is harmless.
+  for (const glm::ivec4& r : depth_rects) lay_depth(m_picture_depth, r);
+  // Now the depth is the picture's wherever this frame's dynamic objects are not drawn.
+  m_depth_matches = depth_known || (rects.size() == 1 && rects.front() == view);
   gl::DepthFunc(GL_LEQUAL);
   draw_blobs(dynamic_blobs(), rects);
   // The dynamic objects take the static layer's shadows only, from its own map.

@@ -73,6 +73,16 @@ class static_layer {
   void draw_over_picture(bool transparent_seen);
   // A frame drawn whole: nothing of the window is kept for a repair.
   void begin_whole_frame();
+  // The window was presented: `depth_kept` says whether its depth buffer still holds what
+  // the frame left there (a partial present copies the back buffer out and leaves it as it
+  // was; a swap may not).
+  void window_presented(bool depth_kept) {
+    if (!depth_kept) m_depth_matches = false;
+  }
+  // Lays the window's depth again as the last frame left it, where that frame was drawn
+  // over the cached picture and its depth matched it: the picture's, the dynamic objects'
+  // over it. Otherwise the window's depth is taken as lost.
+  void lay_window_depth();
   // Lays the multisampled whole frame over the window.
   void lay_whole_frame();
 
@@ -162,7 +172,8 @@ class static_layer {
   // Draws the frame into those rectangles of the window over what it holds: the static
   // layer copied back from the cached picture, then the dynamic objects, as a whole frame
   // would.
-  void repair_rects(const std::vector<glm::ivec4>& rects);
+  // `repairing`: the window holds the previous frame, drawn over the same picture.
+  void repair_rects(const std::vector<glm::ivec4>& rects, bool repairing);
   // Notes what the window now shows, for the next frame's damage; `from_picture` says it
   // was drawn over the cached picture, which a repair builds on.
   void remember_shown(bool from_picture);
@@ -206,6 +217,10 @@ class static_layer {
   // A program the cached picture needs could not be built: each frame is drawn in full.
   bool m_broken = false;
   bool m_valid = false;
+  // Whether the window's depth is the cached picture's everywhere in the view but where the
+  // dynamic objects of the last frame were drawn (the only ones that write depth over it):
+  // then a repair need not put the depth back elsewhere.
+  bool m_depth_matches = false;
   std::vector<cached_rect> m_cached;
   // Where each dynamic object's shadow could fall when the target's rectangles were last
   // drawn.
