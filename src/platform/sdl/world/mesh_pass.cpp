@@ -24,49 +24,53 @@ mesh_pass::~mesh_pass() {
   if (m_particle_program) gl::DeleteProgram(m_particle_program);
 }
 
+bool mesh_pass::link(int look, int variant) {
+  program& lit = m_programs[look][variant];
+  if (lit.id || lit.failed) return lit.id != 0;
+  std::string defines;
+  if (variant & textured_variant) defines += "#define TEXTURED 1\n";
+  if (variant & shadowed_variant) defines += "#define SHADOWED 1\n";
+  if (look == 1) defines += "#define IN_FULL_SHADOW 1\n";
+  const GLuint p = link_program("lit.vert", "lit.frag", m_log, defines);
+  if (!p) {
+    lit.failed = true;
+    return false;
+  }
+  lit.id = p;
+  const auto u = [p](const char* name) { return gl::GetUniformLocation(p, name); };
+  lit.model = u("u_model");
+  lit.normal_matrix = u("u_normal_matrix");
+  lit.view_proj = u("u_view_proj");
+  lit.shadow_matrix = u("u_shadow_matrix");
+  lit.normal_offset = u("u_normal_offset");
+  lit.tint = u("u_tint");
+  lit.emission = u("u_emission");
+  lit.rim = u("u_rim");
+  lit.lit = u("u_lit");
+  lit.transparent = u("u_transparent");
+  lit.light_dir = u("u_light_dir");
+  lit.light_color = u("u_light_color");
+  lit.sky = u("u_sky");
+  lit.ground = u("u_ground");
+  lit.eye = u("u_eye");
+  lit.shadow_texel = u("u_shadow_texel");
+  gl::UseProgram(p);
+  gl::Uniform1i(u("u_texture"), 0);
+  gl::Uniform1i(u("u_shadow_map"), 1);
+  return true;
+}
+
 bool mesh_pass::build(const log_fn& log) {
-  for (int look = 0; look < 2; ++look)
-    for (int variant = 0; variant < 4; ++variant) {
-      std::string defines;
-      if (variant & textured_variant) defines += "#define TEXTURED 1\n";
-      if (variant & shadowed_variant) defines += "#define SHADOWED 1\n";
-      if (look == 1) defines += "#define IN_FULL_SHADOW 1\n";
-      const GLuint p = link_program("lit.vert", "lit.frag", log, defines);
-      if (!p) {
-        // Without the full-shadow look the static layer cannot be cached; frames are drawn
-        // in full.
-        if (look == 1) {
-          for (program& q : m_programs[1]) {
-            if (q.id) gl::DeleteProgram(q.id);
-            q = {};
-          }
-          break;
-        }
-        return false;
-      }
-      program& lit = m_programs[look][variant];
-      lit.id = p;
-      const auto u = [p](const char* name) { return gl::GetUniformLocation(p, name); };
-      lit.model = u("u_model");
-      lit.normal_matrix = u("u_normal_matrix");
-      lit.view_proj = u("u_view_proj");
-      lit.shadow_matrix = u("u_shadow_matrix");
-      lit.normal_offset = u("u_normal_offset");
-      lit.tint = u("u_tint");
-      lit.emission = u("u_emission");
-      lit.rim = u("u_rim");
-      lit.lit = u("u_lit");
-      lit.transparent = u("u_transparent");
-      lit.light_dir = u("u_light_dir");
-      lit.light_color = u("u_light_color");
-      lit.sky = u("u_sky");
-      lit.ground = u("u_ground");
-      lit.eye = u("u_eye");
-      lit.shadow_texel = u("u_shadow_texel");
-      gl::UseProgram(p);
-      gl::Uniform1i(u("u_texture"), 0);
-      gl::Uniform1i(u("u_shadow_map"), 1);
-    }
+  m_log = log;
+  // The untextured programs the game's meshes are drawn with are made now, so that a GL
+  // that cannot make them is known before the first frame. The software rasteriser keeps
+  // about a megabyte for each program made, so the rest wait until a mesh wants them: a
+  // textured one (no mesh of the game is), and the full-shadow look without the shadow,
+  // which only a receiver under a light that casts shadows is ever drawn with.
+  if (!link(0, 0) || !link(0, shadowed_variant)) return false;
+  // Without the full-shadow look the static layer cannot be cached; frames are drawn in
+  // full.
+  link(1, shadowed_variant);
   m_particle_program = link_program("particle.vert", "particle.frag", log);
   if (!m_particle_program) return false;
   m_particle_view_proj = gl::GetUniformLocation(m_particle_program, "u_view_proj");
@@ -94,10 +98,16 @@ void mesh_pass::draw(const draw_list& list, const shadow_pass& shadows,
   const glm::mat4 shadow_matrix = shadows.shadow_matrix(l);
   const glm::vec3& eye = list.eye();
   const float texel = shadows.texel();
-  program(&programs)[4] = m_programs[how.writes == look::lit ? 0 : 1];
+  const int look_index = how.writes == look::lit ? 0 : 1;
+  program(&programs)[4] = m_programs[look_index];
   // What is the same for every mesh of the pass, set once in each program the pass uses.
   bool prepared[4] = {false, false, false, false};
   const auto use = [&](int variant) -> const program& {
+    // A textured variant that cannot be made draws its meshes untextured.
+    if (!link(look_index, variant) && (variant & textured_variant)) {
+      variant &= ~textured_variant;
+      link(look_index, variant);
+    }
     const program& p = programs[variant];
     gl::UseProgram(p.id);
     if (prepared[variant]) return p;

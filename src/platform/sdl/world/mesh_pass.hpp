@@ -34,8 +34,8 @@ class mesh_pass {
 
   // Makes the programs; false (logged) when the lit ones cannot be made.
   bool build(const log_fn& log);
-  // Whether the programs of the full-shadow look were made.
-  bool has_full_shadow_look() const { return m_programs[1][0].id != 0; }
+  // Whether the programs of the full-shadow look can be made.
+  bool has_full_shadow_look() const { return m_programs[1][2].id != 0; }
 
   // Draws these meshes of the list in this order, from the camera's eye.
   void draw(const draw_list& list, const shadow_pass& shadows,
@@ -64,9 +64,15 @@ class mesh_pass {
     GLint normal_offset = -1, tint = -1, emission = -1, rim = -1, lit = -1;
     GLint transparent = -1, light_dir = -1, light_color = -1;
     GLint sky = -1, ground = -1, eye = -1, shadow_texel = -1;
+    // It could not be made: it is not tried again.
+    bool failed = false;
   };
+  // Makes a lit program of this look and variant unless it was made (or tried) before;
+  // whether it is there.
+  bool link(int look, int variant);
   // By look, then by variant: with a texture (1), with the shadow (2).
   program m_programs[2][4];
+  log_fn m_log;
   GLuint m_particle_program = 0;
   GLint m_particle_view_proj = -1;
   GLuint m_particle_vao = 0, m_particle_vbo = 0;

@@ -85,24 +85,6 @@ bool static_layer::build(bool has_full_shadow_look) {
   } else {
     m_broken = true;
   }
-  m_dynamic_shadows_program = link_program("full_view.vert", "dynamic_shadows.frag", m_log);
-  if (m_dynamic_shadows_program) {
-    const GLuint p = m_dynamic_shadows_program;
-    const auto u = [p](const char* name) { return gl::GetUniformLocation(p, name); };
-    gl::UseProgram(p);
-    gl::Uniform1i(u("u_depth"), 0);
-    gl::Uniform1i(u("u_in_shadow"), 1);
-    gl::Uniform1i(u("u_shadow_all"), 2);
-    gl::Uniform1i(u("u_shadow_static"), 3);
-    m_dynamic_shadows.to_world = u("u_to_world");
-    m_dynamic_shadows.viewport = u("u_viewport");
-    m_dynamic_shadows.shadow_matrix = u("u_shadow_matrix");
-    m_dynamic_shadows.normal_offset = u("u_normal_offset");
-    m_dynamic_shadows.shadow_texel = u("u_shadow_texel");
-    m_dynamic_shadows.eye = u("u_eye");
-  } else {
-    m_broken = true;
-  }
   m_blob_program = link_program("full_view.vert", "blob.frag", m_log);
   if (m_blob_program) {
     const GLuint p = m_blob_program;
@@ -114,6 +96,26 @@ bool static_layer::build(bool has_full_shadow_look) {
     m_blob.viewport = u("u_viewport");
     m_blob.blob = u("u_blob");
   }
+  return true;
+}
+
+bool static_layer::build_smoothing() {
+  if (m_dynamic_shadows_program) return true;
+  m_dynamic_shadows_program = link_program("full_view.vert", "dynamic_shadows.frag", m_log);
+  if (!m_dynamic_shadows_program) return false;
+  const GLuint p = m_dynamic_shadows_program;
+  const auto u = [p](const char* name) { return gl::GetUniformLocation(p, name); };
+  gl::UseProgram(p);
+  gl::Uniform1i(u("u_depth"), 0);
+  gl::Uniform1i(u("u_in_shadow"), 1);
+  gl::Uniform1i(u("u_shadow_all"), 2);
+  gl::Uniform1i(u("u_shadow_static"), 3);
+  m_dynamic_shadows.to_world = u("u_to_world");
+  m_dynamic_shadows.viewport = u("u_viewport");
+  m_dynamic_shadows.shadow_matrix = u("u_shadow_matrix");
+  m_dynamic_shadows.normal_offset = u("u_normal_offset");
+  m_dynamic_shadows.shadow_texel = u("u_shadow_texel");
+  m_dynamic_shadows.eye = u("u_eye");
   return true;
 }
 
@@ -196,8 +198,11 @@ bool static_layer::make_targets() {
     gl::GenTextures(1, &m_dynamic_texture);
     gl::GenTextures(1, &m_dynamic_depth);
   }
-  bool complete = true;
-  if (multisampled) {
+  // The program that lays the dynamic objects' shadows on the multisampled picture; the
+  // software rasteriser keeps memory for each program made, so it is made only where it is
+  // used.
+  bool complete = !multisampled || build_smoothing();
+  if (complete && multisampled) {
     GLint most = 0;
     gl::GetIntegerv(GL_MAX_SAMPLES, &most);
     const GLsizei samples = std::min<GLint>(multisamples, most);

@@ -145,6 +145,9 @@ class static_layer {
   };
 
   snapshot current() const;
+  // Makes the program only a multisampled frame uses, unless made before; false (logged)
+  // when it cannot be made.
+  bool build_smoothing();
   // Makes the multisampled target and the single-sample pictures as large as the window
   // part the viewport reaches; false where the driver has no multisampled target.
   bool make_targets();
