@@ -20,8 +20,9 @@ constexpr int shadow_map_size = 1024;
 
 shadow_pass::~shadow_pass() {
   if (m_fbo) gl::DeleteFramebuffers(1, &m_fbo);
-  for (GLuint* t : {&m_all_texture, &m_static_texture})
-    if (*t) gl::DeleteTextures(1, t);
+  if (m_static_texture && m_static_texture != m_all_texture)
+    gl::DeleteTextures(1, &m_static_texture);
+  if (m_all_texture) gl::DeleteTextures(1, &m_all_texture);
   if (m_depth_program) gl::DeleteProgram(m_depth_program);
 }
 
@@ -95,10 +96,24 @@ void shadow_pass::update(const frame_state& frame) {
   }
   m_light = l;
   m_valid = true;
+  if (m_shared) m_static_current = false;
 }
 
 void shadow_pass::draw_static_casters(const frame_state& frame) {
   draw(frame, m_static_texture, true);
+  m_static_current = true;
+  // In one texture the map of every caster is gone.
+  if (m_shared) m_valid = false;
+}
+
+void shadow_pass::share_maps() {
+  if (m_shared || !m_static_texture) return;
+  gl::DeleteTextures(1, &m_static_texture);
+  m_static_texture = m_all_texture;
+  m_attached = 0;
+  m_shared = true;
+  m_valid = false;
+  m_static_current = false;
 }
 
 void shadow_pass::draw(const frame_state& frame, GLuint into, bool static_only,

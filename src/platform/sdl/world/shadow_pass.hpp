@@ -57,6 +57,14 @@ class shadow_pass {
   void update(const frame_state& frame);
   // Draws the static casters alone into their own map.
   void draw_static_casters(const frame_state& frame);
+  // Both maps in one texture, for a renderer that never looks both up in one frame (frames
+  // drawn straight into the window: the map of every caster for a frame drawn whole, the
+  // static casters' for the static layer's picture and what is drawn over it). Each map
+  // drawn then spoils the other: the map of every caster is drawn whole again when next
+  // wanted, and the static casters' map is told not current.
+  void share_maps();
+  // Whether the static casters' map still holds what it was last drawn with.
+  bool static_map_current() const { return m_static_current; }
   // The map of every caster is drawn again before it is next used.
   void forget() { m_valid = false; }
 
@@ -99,6 +107,8 @@ class shadow_pass {
   std::vector<draw_item> m_casters;
   light_state m_light;
   bool m_valid = false;
+  bool m_shared = false;
+  bool m_static_current = false;
   std::size_t m_triangles = 0;
   long long m_redraws = 0;
   long long m_partial_redraws = 0;

@@ -173,6 +173,11 @@ static_layer::way static_layer::begin_frame() {
     build_picture();
     m_kept = layer;
     m_valid = true;
+  } else if (how == way::over_picture && !m_shadows.static_map_current()) {
+    // The dynamic objects drawn over the picture take the static casters' shadows, whose
+    // map a frame drawn whole since spoilt where the two share a texture.
+    const frame_state& frame = m_list.frame();
+    if (frame.look.light.shadows && frame.look.shadow_seen) m_shadows.draw_static_casters(frame);
   }
   m_last = std::move(layer);
   return how;
@@ -265,6 +270,8 @@ bool static_layer::make_targets() {
     return false;
   }
   m_target_size = size;
+  // Drawn straight into the window, no frame looks up both shadow maps.
+  if (!multisampled) m_shadows.share_maps();
   return true;
 }
 
