@@ -2,7 +2,51 @@
 
 #include <SDL.h>
 
+#include <cmath>
+#include <cstring>
+#include <utility>
+
 namespace platform {
+
+namespace {
+
+// A run is cut only when it leaves out at least this many columns or rows: a smaller gain
+// is not worth the extra quads the picture is then drawn with.
+constexpr int least_removed = 32;
+
+// The longest run of equal columns (or rows) of a 32-bit picture, as its first one and the one
+// past its end.
+std::pair<int, int> longest_run(const SDL_Surface* s, bool columns) {
+  const auto* bytes = static_cast<const Uint8*>(s->pixels);
+  const auto same = [&](int a, int b) {
+    if (!columns)
+      return std::memcmp(bytes + a * s->pitch, bytes + b * s->pitch,
+                         static_cast<std::size_t>(s->w) * 4) == 0;
+    for (int y = 0; y < s->h; ++y) {
+      const Uint8* row = bytes + y * s->pitch;
+      if (std::memcmp(row + 4 * a, row + 4 * b, 4) != 0) return false;
+    }
+    return true;
+  };
+  const int n = columns ? s->w : s->h;
+  std::pair<int, int> best{0, n > 0 ? 1 : 0};
+  for (int first = 0, i = 1; i <= n; ++i)
+    if (i == n || !same(first, i)) {
+      if (i - first > best.second - best.first) best = {first, i};
+      first = i;
+    }
+  return best;
+}
+
+// Of a run of equal columns (or rows), what the texture leaves out: all but its first
+// `repeat_kept` - 1 and its last.
+repeat_cut inside_of(std::pair<int, int> run) {
+  const int removed = run.second - run.first - repeat_kept;
+  if (removed < least_removed) return {};
+  return {run.first + repeat_kept - 1, removed};
+}
+
+}  // namespace
 
 SDL_Surface* premultiplied_rgba(SDL_Surface* surface, bool& opaque) {
   // Most pictures load as RGBA already; those are premultiplied where they are, which
@@ -58,6 +102,77 @@ gl_texture upload_texture(SDL_Surface* surface, bool mipmaps) {
   const gl_texture t = upload_premultiplied(rgba, opaque, mipmaps);
   if (rgba != surface) SDL_FreeSurface(rgba);
   return t;
+}
+
+SDL_Surface* without_repeats(SDL_Surface* rgba, repeat_cut& x, repeat_cut& y) {
+  x = inside_of(longest_run(rgba, true));
+  y = inside_of(longest_run(rgba, false));
+  if (!x.removed && !y.removed) return rgba;
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, rgba->w - x.removed, rgba->h - y.removed, 32,
+                                                    SDL_PIXELFORMAT_RGBA32);
+  if (!out) {
+    x = y = {};
+    return rgba;
+  }
+  const auto* from = static_cast<const Uint8*>(rgba->pixels);
+  auto* to = static_cast<Uint8*>(out->pixels);
+  const auto left = static_cast<std::size_t>(x.at) * 4;
+  const auto right = static_cast<std::size_t>(out->w) * 4 - left;
+  for (int row = 0; row < out->h; ++row) {
+    const Uint8* src = from + (row < y.at ? row : row + y.removed) * rgba->pitch;
+    Uint8* dst = to + row * out->pitch;
+    std::memcpy(dst, src, left);
+    std::memcpy(dst + left, src + left + static_cast<std::size_t>(x.removed) * 4, right);
+  }
+  SDL_FreeSurface(rgba);
+  return out;
+}
+
+void spans_across_cut(float lo, float hi, float uv_lo, float uv_hi, int size, const repeat_cut& cut,
+                      std::vector<texture_span>& out) {
+  out.clear();
+  if (!cut.removed) {
+    out.push_back({lo, hi, uv_lo, uv_hi});
+    return;
+  }
+  const float texture = static_cast<float>(size - cut.removed);
+  const float s_lo = uv_lo * static_cast<float>(size), s_hi = uv_hi * static_cast<float>(size);
+  // In texels of the picture: the tiled part of the run runs from the texel after its first
+  // to its last; each tile reads the texture from `first` on.
+  const int tile = repeat_kept - 2;
+  const auto first = static_cast<float>(cut.at - tile);
+  const auto last = static_cast<float>(cut.at + cut.removed);
+  const auto texel = [&](float t, float mid) {
+    if (mid < first) return t;
+    if (mid > last) return t - static_cast<float>(cut.removed);
+    const float start = first + std::floor((mid - first) / tile) * tile;
+    return first + (t - start);
+  };
+  float from = s_lo;
+  const auto end_at = [&](float to) {
+    if (to == from) return;
+    const float mid = (from + to) / 2;
+    const auto at = [&](float t) {
+      if (t == s_lo) return lo;
+      if (t == s_hi) return hi;
+      return lo + (t - s_lo) / (s_hi - s_lo) * (hi - lo);
+    };
+    out.push_back({at(from), at(to), texel(from, mid) / texture, texel(to, mid) / texture});
+    from = to;
+  };
+  // The tiles' ends that fall inside the side, in its order (the picture may run either way).
+  const auto seam = [&](float t) {
+    if ((t - s_lo) * (s_hi - t) > 0.0f) end_at(t);
+  };
+  const int seams = (cut.removed + tile + tile - 1) / tile;
+  if (s_hi > s_lo) {
+    for (int k = 0; k < seams; ++k) seam(first + static_cast<float>(k * tile));
+    seam(last);
+  } else {
+    seam(last);
+    for (int k = seams - 1; k >= 0; --k) seam(first + static_cast<float>(k * tile));
+  }
+  end_at(s_hi);
 }
 
 void release_texture(gl_texture& t) {

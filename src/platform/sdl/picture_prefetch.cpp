@@ -3,9 +3,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-
-#include "platform/sdl/gl_texture.hpp"
-
 namespace platform {
 
 namespace {
@@ -36,7 +33,8 @@ picture_prefetch::picture_prefetch(std::filesystem::path asset_dir, std::vector<
                 bool opaque = false;
                 SDL_Surface* rgba = premultiplied_rgba(s, opaque);
                 if (rgba != s) SDL_FreeSurface(s);
-                p = {rgba, opaque};
+                p = {rgba, opaque, {}, {}};
+                if (rgba) p.surface = without_repeats(rgba, p.cut_x, p.cut_y);
               }
               return p;
             };

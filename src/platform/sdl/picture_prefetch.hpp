@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/sdl/gl_texture.hpp"
 #include "platform/sdl/prefetch_queue.hpp"
 
 struct SDL_Surface;
@@ -17,10 +18,13 @@ namespace platform {
 // decoding. Nothing here touches GL.
 class picture_prefetch {
  public:
-  // A picture ready to upload: RGBA, premultiplied. The taker frees the surface.
+  // A picture ready to upload: RGBA, premultiplied, without the inside of its runs of equal
+  // columns and rows (`cut_x`, `cut_y`). The taker frees the surface.
   struct picture {
     SDL_Surface* surface = nullptr;
     bool opaque = false;
+    repeat_cut cut_x;
+    repeat_cut cut_y;
   };
 
   picture_prefetch(std::filesystem::path asset_dir, std::vector<std::string> names);

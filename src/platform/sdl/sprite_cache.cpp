@@ -16,19 +16,27 @@ sprite_cache::~sprite_cache() {
 const gl_texture* sprite_cache::get(std::string_view name) {
   auto it = m_textures.find(name);
   if (it == m_textures.end()) {
-    gl_texture t;
-    if (m_ahead) {
-      if (const picture_prefetch::picture p = m_ahead->take(name); p.surface) {
-        t = upload_premultiplied(p.surface, p.opaque, m_minified);
-        SDL_FreeSurface(p.surface);
-      }
+    picture_prefetch::picture p;
+    if (m_ahead) p = m_ahead->take(name);
+    // A picture read ahead without its repeated columns cannot have mipmaps made of it.
+    if (p.surface && m_minified && (p.cut_x.removed || p.cut_y.removed)) {
+      SDL_FreeSurface(p.surface);
+      p = {};
     }
     const std::filesystem::path file = m_dir / (std::string(name) + ".png");
-    if (!t.id)
+    if (!p.surface)
       if (SDL_Surface* s = IMG_Load(file.c_str())) {
-        t = upload_texture(s, m_minified);
-        SDL_FreeSurface(s);
+        p.surface = premultiplied_rgba(s, p.opaque);
+        if (p.surface != s) SDL_FreeSurface(s);
+        if (p.surface && !m_minified) p.surface = without_repeats(p.surface, p.cut_x, p.cut_y);
       }
+    gl_texture t;
+    if (p.surface) {
+      t = upload_premultiplied(p.surface, p.opaque, m_minified);
+      t.cut_x = p.cut_x;
+      t.cut_y = p.cut_y;
+      SDL_FreeSurface(p.surface);
+    }
     if (!t.id)
       m_log("Sprite '" + std::string(name) + "' couldn't be loaded from " + file.string() + ": " +
             IMG_GetError());

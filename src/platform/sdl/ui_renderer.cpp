@@ -635,24 +635,29 @@ void ui_renderer::quad(const gl_texture& t, glm::vec2 centre, float degrees, glm
   const bool blend = !t.opaque || color.a < 1.0f;
   if (m_batches.empty() || m_batches.back().texture != t.id || m_batches.back().blend != blend)
     m_batches.push_back({t.id, m_vertices.size(), 0, blend});
-  m_batches.back().count += 6;
   if (!blend && degrees == 0.0f && centre.x + lo.x <= 0.0f && centre.y + lo.y <= 0.0f &&
       centre.x + hi.x >= canvas_width && centre.y + hi.y >= canvas_height)
     m_cover = m_kinds.size();
-  m_kinds.push_back({t.id, blend});
   const float r = glm::radians(degrees);
   const float c = std::cos(r), s = std::sin(r);
   const auto corner = [&](float x, float y, float u, float v) {
     m_vertices.push_back({centre.x + c * x - s * y, centre.y + s * x + c * y, u, v, color.r,
                           color.g, color.b, color.a, grey});
   };
-  // Texture v runs down the picture; canvas y runs up, so the top edge takes uv_hi.y.
-  corner(lo.x, lo.y, uv_lo.x, uv_lo.y);
-  corner(hi.x, lo.y, uv_hi.x, uv_lo.y);
-  corner(hi.x, hi.y, uv_hi.x, uv_hi.y);
-  corner(lo.x, lo.y, uv_lo.x, uv_lo.y);
-  corner(hi.x, hi.y, uv_hi.x, uv_hi.y);
-  corner(lo.x, hi.y, uv_lo.x, uv_hi.y);
+  spans_across_cut(lo.x, hi.x, uv_lo.x, uv_hi.x, t.picture_width(), t.cut_x, m_spans_x);
+  spans_across_cut(lo.y, hi.y, uv_lo.y, uv_hi.y, t.picture_height(), t.cut_y, m_spans_y);
+  for (const texture_span& y : m_spans_y)
+    for (const texture_span& x : m_spans_x) {
+      m_batches.back().count += 6;
+      m_kinds.push_back({t.id, blend});
+      // Texture v runs down the picture; canvas y runs up, so the top edge takes uv_hi.y.
+      corner(x.lo, y.lo, x.t_lo, y.t_lo);
+      corner(x.hi, y.lo, x.t_hi, y.t_lo);
+      corner(x.hi, y.hi, x.t_hi, y.t_hi);
+      corner(x.lo, y.lo, x.t_lo, y.t_lo);
+      corner(x.hi, y.hi, x.t_hi, y.t_hi);
+      corner(x.lo, y.hi, x.t_lo, y.t_hi);
+    }
 }
 
 }  // namespace platform

@@ -97,7 +97,9 @@ class ui_renderer {
   void draw_tree(const scene& s);
   void draw_object(const object& o);
   // A quad of the object's rectangle: `lo` and `hi` are corners relative to its centre in
-  // canvas units before rotation; `uv_lo`/`uv_hi` the matching texture corners.
+  // canvas units before rotation; `uv_lo`/`uv_hi` the matching corners of the picture (0 to 1
+  // across it). A texture that leaves out a run of the picture's columns or rows is drawn as
+  // several quads a side, the run tiled with the part of it the texture keeps.
   void quad(const gl_texture& t, glm::vec2 centre, float degrees, glm::vec2 lo, glm::vec2 hi,
             glm::vec2 uv_lo, glm::vec2 uv_hi, glm::vec4 color, float grey);
   struct batch {
@@ -185,6 +187,8 @@ class ui_renderer {
   const scene* m_scene = nullptr;
   bool m_layer_used = false;
   long long m_frames = 0;
+  // The spans of the quad being laid out, kept to spare an allocation a quad.
+  std::vector<texture_span> m_spans_x, m_spans_y;
   long long m_layer_drawn_at = 0;
   bool m_layer_allowed = true;
   // The last frame drawn from the layer's point of view (whole or in dirty rectangles).
