@@ -227,21 +227,25 @@ bool static_layer::make_targets() {
   // are drawn against without drawing the static meshes again; and what its shadow
   // receivers show in full shadow. Multisampled, they are resolved into these, and the
   // dynamic objects into a picture of their own with its depth, for what is transparent
-  // round them; with one sample they are drawn into them straight, the full-shadow colours
-  // over the picture's own depth.
+  // round them; with one sample the full-shadow colours are drawn into the picture's own
+  // target and copied out of it (build_picture says why), so they need no target of their
+  // own.
   struct target {
     GLuint fbo, colour, depth;
   };
-  std::vector<target> targets{
-      {m_picture_fbo, m_picture_texture, m_picture_depth},
-      {m_in_shadow_fbo, m_in_shadow_texture, multisampled ? 0u : m_picture_depth}};
-  if (multisampled) targets.push_back({m_dynamic_fbo, m_dynamic_texture, m_dynamic_depth});
+  std::vector<target> targets{{m_picture_fbo, m_picture_texture, m_picture_depth}};
+  if (multisampled) {
+    targets.push_back({m_in_shadow_fbo, m_in_shadow_texture, 0u});
+    targets.push_back({m_dynamic_fbo, m_dynamic_texture, m_dynamic_depth});
+  } else {
+    make_texture(m_in_shadow_texture, false);
+  }
   for (const target& t : targets) {
     make_texture(t.colour, false);
     gl::BindFramebuffer(GL_FRAMEBUFFER, t.fbo);
     gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.colour, 0);
     if (t.depth) {
-      if (t.fbo != m_in_shadow_fbo) make_texture(t.depth, true);
+      make_texture(t.depth, true);
       gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, t.depth, 0);
     }
     complete = complete && gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
@@ -322,14 +326,10 @@ void static_layer::build_picture() {
   m_cached.clear();
   m_depth_matches = false;
   const bool multisampled = !m_no_multisampling;
-  begin_view(frame.look, multisampled ? m_ms_fbo : m_picture_fbo, true);
-  m_meshes.draw(m_list, m_shadows, part::static_only, with_static_shadows);
   const glm::ivec4 whole = m_list.whole_view();
-  if (multisampled) resolve(m_picture_fbo, whole, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (shadowed) {
-    // Then, in the same target over the same depth, what the shadow receivers show in full
-    // shadow; the rest stays clear, as taking none.
-    begin_view(frame.look, multisampled ? m_ms_fbo : m_in_shadow_fbo, false);
+  // What the shadow receivers show in full shadow, over the static layer's depth; the rest
+  // stays clear, as taking none.
+  const auto draw_in_full_shadow = [&] {
     gl::ClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     gl::Clear(GL_COLOR_BUFFER_BIT);
     gl::DepthMask(GL_FALSE);
@@ -341,7 +341,34 @@ void static_layer::build_picture() {
     m_meshes.draw(m_list, m_shadows, order,
                   {false, shadow_pass::map::static_casters, mesh_pass::look::in_full_shadow});
     gl::DepthMask(GL_TRUE);
-    if (multisampled) resolve(m_in_shadow_fbo, whole);
+  };
+  begin_view(frame.look, multisampled ? m_ms_fbo : m_picture_fbo, true);
+  if (shadowed && !multisampled) {
+    // With one sample the full-shadow colours are drawn first, over the static layer's depth
+    // alone, and copied out; the picture then goes over the same depth. Drawn into a target
+    // of their own instead, they cost every repaired frame a wait of about half a bare frame
+    // on the software rasteriser, at the first disc that reads them, which a copied picture
+    // does not.
+    gl::ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    m_meshes.draw(m_list, m_shadows, part::static_only, with_static_shadows);
+    begin_view(frame.look, m_picture_fbo, false);
+    draw_in_full_shadow();
+    gl::ActiveTexture(GL_TEXTURE0);
+    gl::BindTexture(GL_TEXTURE_2D, m_in_shadow_texture);
+    gl::CopyTexSubImage2D(GL_TEXTURE_2D, 0, whole.x, whole.y, whole.x, whole.y, whole.z - whole.x,
+                          whole.w - whole.y);
+    const glm::vec4& cc = frame.look.clear_color;
+    gl::ClearColor(cc.r, cc.g, cc.b, 1.0f);
+    gl::Clear(GL_COLOR_BUFFER_BIT);
+    begin_view(frame.look, m_picture_fbo, false);
+  }
+  m_meshes.draw(m_list, m_shadows, part::static_only, with_static_shadows);
+  if (multisampled) resolve(m_picture_fbo, whole, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (shadowed && multisampled) {
+    // Then, in the same target over the same depth, the full-shadow colours.
+    begin_view(frame.look, m_ms_fbo, false);
+    draw_in_full_shadow();
+    resolve(m_in_shadow_fbo, whole);
   }
   ++m_builds;
 }
