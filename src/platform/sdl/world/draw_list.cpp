@@ -151,7 +151,11 @@ void draw_list::gather_object(const object& o, const glm::mat4& parent, gpu_mesh
   // for their shadow, so those already listed take it afterwards.
   const std::size_t first_item = m_frame.items.size();
   bool has_blob = false;
+  namespace kind = component_kind;
+  const bool looked_for = o.holds_any(kind::mesh_display | kind::particle_emitter |
+                                      kind::directional_light | kind::blob_shadow);
   for (const auto& c : o.components()) {
+    if (!looked_for) break;
     if (!c->enabled) continue;
     if (const auto* d = dynamic_cast<const mesh_display*>(c.get())) {
       if (!d->mesh || d->mesh->indices.empty()) continue;
