@@ -141,6 +141,7 @@ void static_layer::invalidate() {
   m_cached.clear();
   m_valid = false;
   m_last = {};
+  m_current_frame = none;
 }
 
 void static_layer::release() {
@@ -149,12 +150,18 @@ void static_layer::release() {
   m_shown = {};
 }
 
-static_layer::snapshot static_layer::current() const {
+const static_layer::current_layer& static_layer::current() const {
+  if (m_current_frame == m_frame_number) return m_current;
+  m_current_frame = m_frame_number;
   const frame_state& frame = m_list.frame();
-  snapshot s{frame.look, {}};
+  snapshot& s = m_current.layer;
+  s.look = frame.look;
+  s.items.clear();
   for (const draw_item& it : frame.items)
     if (it.is_static) s.items.push_back(it);
-  return s;
+  m_current.as_last = s == m_last;
+  m_current.as_kept = s == m_kept;
+  return m_current;
 }
 
 static_layer::way static_layer::begin_frame() {
@@ -164,15 +171,19 @@ static_layer::way static_layer::begin_frame() {
   // it changes (the camera flying to the stage, a die coming to rest) frames are drawn in
   // full.
   way how = way::full;
-  snapshot layer = current();
-  if (cached && !m_broken && !layer.items.empty() && layer == m_last)
-    how = m_valid && layer == m_kept ? way::over_picture : way::build;
+  const current_layer& now = current();
+  const snapshot& layer = now.layer;
+  if (cached && !m_broken && !layer.items.empty() && now.as_last)
+    how = m_valid && now.as_kept ? way::over_picture : way::build;
   if (how == way::build) {
     build_picture();
     m_kept = layer;
     m_valid = true;
   }
-  m_last = std::move(layer);
+  // Unchanged, the layer is left as it was: copying it would cost as much as comparing.
+  if (!now.as_last) m_last = layer;
+  // Worked out again if asked for again in this frame, against what it is compared with now.
+  m_current_frame = none;
   return how;
 }
 
@@ -646,11 +657,17 @@ void static_layer::remember_shown(bool from_picture) {
   const frame_state& frame = m_list.frame();
   m_shown.picture = from_picture ? m_builds : -1;
   m_shown.viewport = frame.look.viewport;
-  m_shown.dynamic.clear();
-  if (!from_picture) return;
+  if (!from_picture) {
+    m_shown.dynamic.clear();
+    return;
+  }
+  // The entries are kept from frame to frame, for the same displays mostly: made and let go
+  // again each frame, they cost more than the rest of this note.
   for (const draw_item& it : frame.items)
     if (!it.is_static)
-      m_shown.dynamic[it.source] = {it, it.in_view ? m_list.item_rect(it) : glm::ivec4(0)};
+      m_shown.dynamic[it.source] = {it, it.in_view ? m_list.item_rect(it) : glm::ivec4(0),
+                                    m_frame_number};
+  std::erase_if(m_shown.dynamic, [&](const auto& kv) { return kv.second.frame != m_frame_number; });
   m_shown.particles = m_list.particles_rect();
   m_shown.blobs = dynamic_blobs();
 }
@@ -662,25 +679,32 @@ std::optional<std::vector<glm::ivec4>> static_layer::damage(
   if (!frame.has_camera || !m_no_multisampling || m_broken || !m_valid ||
       m_shown.picture != m_builds || m_shown.viewport != frame.look.viewport)
     return std::nullopt;
-  const snapshot layer = current();
-  if (layer.items.empty() || !(layer == m_last) || !(layer == m_kept)) return std::nullopt;
+  const current_layer& now = current();
+  if (now.layer.items.empty() || !now.as_last || !now.as_kept) return std::nullopt;
   std::vector<glm::ivec4> rects = also;
   // Where a dynamic object that changed was and is; one that stayed as it was is drawn again
   // only where another's rectangle reaches it. The static layer's light is the cached
   // picture's, so a dynamic object changes nothing else but where its disc falls.
-  std::unordered_map<const void*, bool> present;
+  // Each display gives one item, so when every display shown before is found again, none
+  // has gone.
+  std::size_t found_again = 0;
   for (const draw_item& it : frame.items) {
     if (it.is_static) continue;
-    present[it.source] = true;
     const auto was = m_shown.dynamic.find(it.source);
+    if (was != m_shown.dynamic.end()) ++found_again;
     if (was != m_shown.dynamic.end() && was->second.item == it) continue;
     if (it.in_view) rects.push_back(m_list.item_rect(it));
     if (was != m_shown.dynamic.end()) rects.push_back(was->second.rect);
   }
-  for (const auto& [source, was] : m_shown.dynamic)
-    if (!present.count(source)) rects.push_back(was.rect);
+  if (found_again != m_shown.dynamic.size()) {
+    std::unordered_map<const void*, bool> present;
+    for (const draw_item& it : frame.items)
+      if (!it.is_static) present[it.source] = true;
+    for (const auto& [source, was] : m_shown.dynamic)
+      if (!present.count(source)) rects.push_back(was.rect);
+  }
   // A disc that moved takes its object's meshes with it, as they were and are.
-  const blob_map blobs = dynamic_blobs();
+  const blob_map& blobs = dynamic_blobs();
   std::unordered_map<const void*, bool> moved_blobs;
   for (const auto& [owner, b] : blobs) {
     const auto was = m_shown.blobs.find(owner);
@@ -818,9 +842,12 @@ void static_layer::repair_rects(const std::vector<glm::ivec4>& wanted, bool repa
   gl::Disable(GL_BLEND);
 }
 
-static_layer::blob_map static_layer::dynamic_blobs() const {
+const static_layer::blob_map& static_layer::dynamic_blobs() const {
+  if (m_blobs_frame == m_frame_number) return m_blobs;
+  m_blobs_frame = m_frame_number;
   const frame_state& frame = m_list.frame();
-  blob_map out;
+  blob_map& out = m_blobs;
+  out.clear();
   const light_state& l = frame.look.light;
   if (!l.shadows || !frame.look.shadow_seen || !m_blob_program) return out;
   // No disc falls further down than the lowest receiver.
