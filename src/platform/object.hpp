@@ -81,8 +81,15 @@ class object {
   T& add(args&&... a);
   template <class T>
   T* get() const {
-    if constexpr (requires { T::kind; })
+    if constexpr (requires { T::kind; }) {
       if (!(m_kinds & T::kind)) return nullptr;
+      // A class of another kind cannot be a T; one of T's kind may be a T or a sibling class
+      // derived from T's kind, which the cast tells apart.
+      for (const auto& c : m_components)
+        if (kind_of(*c) & T::kind)
+          if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      return nullptr;
+    }
     for (const auto& c : m_components)
       if (auto* t = dynamic_cast<T*>(c.get())) return t;
     return nullptr;
@@ -90,6 +97,12 @@ class object {
   const std::vector<std::unique_ptr<component>>& components() const { return m_components; }
   // Whether any component added holds one of these kinds (component_kind).
   bool holds_any(std::uint32_t kinds) const { return (m_kinds & kinds) != 0; }
+  // The kind a component was added as (component::kind_added; a template, as component is
+  // only declared here).
+  template <class C>
+  static std::uint32_t kind_of(const C& c) {
+    return c.kind_added();
+  }
 
   bool destroy_pending() const { return m_destroy_pending; }
   bool persistent() const { return m_persistent; }
