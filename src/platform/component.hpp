@@ -56,6 +56,8 @@ class component {
   // A passive component (a picture, a label, a button, a sound) has no steps of its own, so
   // the frame loop does not visit it.
   bool passive() const { return m_passive; }
+  // The kind it was added as (component_kind), or 0 for a class without one.
+  std::uint32_t kind_added() const { return m_kind; }
 
   // The first component of type T in the current scene or among the persistent objects,
   // in creation order.
@@ -86,6 +88,7 @@ class component {
   friend class engine;
   object* m_object = nullptr;
   bool m_passive = false;
+  std::uint32_t m_kind = 0;
   std::uint64_t m_creation_index = 0;
   bool m_awoken = false;
   bool m_started = false;

@@ -206,6 +206,10 @@ T& object::add(args&&... a) {
   auto c = std::make_unique<T>(std::forward<args>(a)...);
   T& ref = *c;
   c->m_object = this;
+  if constexpr (requires { T::kind; }) {
+    c->m_kind = T::kind;
+    m_kinds |= T::kind;
+  }
   m_components.push_back(std::move(c));
   eng().component_added(ref);
   return ref;

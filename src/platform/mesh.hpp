@@ -88,6 +88,7 @@ constexpr int ground_sort_key = 1;
 // touching the object's active flag.
 class mesh_display : public component {
  public:
+  static constexpr std::uint32_t kind = component_kind::mesh_display;
   mesh_display() : component(true) {}
   mesh_display(std::shared_ptr<const mesh_data> m, material mat)
       : component(true), mesh(std::move(m)), mat(std::move(mat)) {}
@@ -100,6 +101,7 @@ class mesh_display : public component {
 // objects without redrawing the light's shadow map for them.
 class blob_shadow : public component {
  public:
+  static constexpr std::uint32_t kind = component_kind::blob_shadow;
   blob_shadow() : component(true) {}
 };
 
@@ -107,6 +109,7 @@ class blob_shadow : public component {
 // uses a soft light from above.
 class directional_light : public component {
  public:
+  static constexpr std::uint32_t kind = component_kind::directional_light;
   directional_light() : component(true) {}
   // The direction the light travels, in world space.
   glm::vec3 direction{-0.3f, -1.0f, 0.4f};

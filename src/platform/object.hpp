@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <memory>
 #include <string>
@@ -12,6 +13,22 @@ namespace platform {
 class component;
 class engine;
 class scene;
+
+// The kinds of component the renderers look for on every object of a scene each frame. A
+// class with one names it as its `kind`; an object notes the kinds it holds as they are
+// added, so that looking for one it lacks is a test of a bit, not a dynamic_cast on each of
+// its components: in a 3D match the UI pass alone asked some thousand objects for three of
+// them each frame, for a few dozen that have any.
+namespace component_kind {
+constexpr std::uint32_t image = 1u << 0;
+constexpr std::uint32_t text_label = 1u << 1;
+constexpr std::uint32_t progress_bar = 1u << 2;
+constexpr std::uint32_t button = 1u << 3;
+constexpr std::uint32_t mesh_display = 1u << 4;
+constexpr std::uint32_t particle_emitter = 1u << 5;
+constexpr std::uint32_t directional_light = 1u << 6;
+constexpr std::uint32_t blob_shadow = 1u << 7;
+}  // namespace component_kind
 
 // A node of the scene tree. The scene owns every object; pointers to objects stay valid for
 // the life of their scene (destruction is deferred to a safe point of the frame).
@@ -64,11 +81,28 @@ class object {
   T& add(args&&... a);
   template <class T>
   T* get() const {
+    if constexpr (requires { T::kind; }) {
+      if (!(m_kinds & T::kind)) return nullptr;
+      // A class of another kind cannot be a T; one of T's kind may be a T or a sibling class
+      // derived from T's kind, which the cast tells apart.
+      for (const auto& c : m_components)
+        if (kind_of(*c) & T::kind)
+          if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      return nullptr;
+    }
     for (const auto& c : m_components)
       if (auto* t = dynamic_cast<T*>(c.get())) return t;
     return nullptr;
   }
   const std::vector<std::unique_ptr<component>>& components() const { return m_components; }
+  // Whether any component added holds one of these kinds (component_kind).
+  bool holds_any(std::uint32_t kinds) const { return (m_kinds & kinds) != 0; }
+  // The kind a component was added as (component::kind_added; a template, as component is
+  // only declared here).
+  template <class C>
+  static std::uint32_t kind_of(const C& c) {
+    return c.kind_added();
+  }
 
   bool destroy_pending() const { return m_destroy_pending; }
   bool persistent() const { return m_persistent; }
@@ -85,6 +119,7 @@ class object {
   object* m_parent = nullptr;
   std::vector<object*> m_children;
   std::vector<std::unique_ptr<component>> m_components;
+  std::uint32_t m_kinds = 0;
   // The rotation part of the local matrix, for the angles it was last worked out for: most
   // objects keep their turn while they move, and the sines cost more than the rest.
   mutable glm::vec3 m_rotation_angles{0.0f};

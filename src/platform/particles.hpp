@@ -13,6 +13,7 @@ namespace platform {
 // Simulated in the per-frame step, so it runs headless too.
 class particle_emitter : public component {
  public:
+  static constexpr std::uint32_t kind = component_kind::particle_emitter;
   struct particle {
     glm::vec3 position;
     glm::vec3 velocity;

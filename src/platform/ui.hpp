@@ -14,6 +14,7 @@ namespace platform {
 // taps, so a full-screen image works as a cover over the controls under it.
 class image : public component {
  public:
+  static constexpr std::uint32_t kind = component_kind::image;
   image() : component(true) {}
   explicit image(std::string sprite_name, bool takes_pointer = true)
       : component(true), sprite(std::move(sprite_name)), raycast_target(takes_pointer) {}
@@ -28,6 +29,7 @@ enum class text_align { left, center, right };
 
 class text_label : public component {
  public:
+  static constexpr std::uint32_t kind = component_kind::text_label;
   text_label() : component(true) {}
   text_label(std::string t, float size_px, glm::vec4 c = glm::vec4(1.0f))
       : component(true), text(std::move(t)), font_size(size_px), color(c) {}
@@ -43,6 +45,7 @@ class text_label : public component {
 // A control that fires its operations when the pointer is released over it, while enabled.
 class button : public component {
  public:
+  static constexpr std::uint32_t kind = component_kind::button;
   button() : component(true) {}
   void on_click(std::function<void()> fn) { m_listeners.push_back(std::move(fn)); }
   void remove_all_listeners() { m_listeners.clear(); }
@@ -59,6 +62,7 @@ class button : public component {
 // A horizontal bar; the value is clamped to [min_value, max_value].
 class progress_bar : public component {
  public:
+  static constexpr std::uint32_t kind = component_kind::progress_bar;
   progress_bar() : component(true) {}
   float min_value = 0.0f;
   float max_value = 1.0f;

@@ -391,6 +391,42 @@ TEST(engine, bring_to_front_and_world_transforms) {
   EXPECT_EQ(p->children().back(), a);
 }
 
+// A picture of a kind of its own, still found as a picture.
+class banner : public platform::image {};
+
+TEST(engine, components_are_found_by_kind_whatever_else_the_object_holds) {
+  test_engine t;
+  std::vector<std::string> trace;
+  t.start_scene("s", [&](scene& s) {
+    object& a = s.create("a");
+    a.add<probe>(trace, "a");
+    a.add<platform::button>();
+    a.add<platform::text_label>();
+    s.create("b").add<banner>();
+    s.create("c").add<probe>(trace, "c");
+  });
+  const object* a = t.eng.find_object("a");
+  const object* b = t.eng.find_object("b");
+  const object* c = t.eng.find_object("c");
+  struct expected {
+    const object* o;
+    bool image, label, button, bar, probe;
+  };
+  for (const expected& e :
+       {expected{a, false, true, true, false, true}, expected{b, true, false, false, false, false},
+        expected{c, false, false, false, false, true}}) {
+    SCOPED_TRACE(e.o->name());
+    EXPECT_EQ(e.o->get<platform::image>() != nullptr, e.image);
+    EXPECT_EQ(e.o->get<platform::text_label>() != nullptr, e.label);
+    EXPECT_EQ(e.o->get<platform::button>() != nullptr, e.button);
+    EXPECT_EQ(e.o->get<platform::progress_bar>() != nullptr, e.bar);
+    EXPECT_EQ(e.o->get<probe>() != nullptr, e.probe);
+    EXPECT_EQ(e.o->holds_any(platform::component_kind::image | platform::component_kind::button),
+              e.image || e.button);
+  }
+  EXPECT_EQ(b->get<banner>(), b->get<platform::image>());
+}
+
 TEST(engine, a_new_turn_or_scale_shows_in_the_next_matrix) {
   test_engine t;
   t.start_scene("s", [&](scene& s) { s.create("o").local_position = {1, 2, 3}; });

@@ -28,6 +28,7 @@ namespace platform::gl {
   X(PFNGLCLEARDEPTHFPROC, ClearDepthf)                         \
   X(PFNGLCOLORMASKPROC, ColorMask)                             \
   X(PFNGLCOMPILESHADERPROC, CompileShader)                     \
+  X(PFNGLCOPYTEXSUBIMAGE2DPROC, CopyTexSubImage2D)             \
   X(PFNGLCREATEPROGRAMPROC, CreateProgram)                     \
   X(PFNGLCREATESHADERPROC, CreateShader)                       \
   X(PFNGLDELETEBUFFERSPROC, DeleteBuffers)                     \

@@ -7,6 +7,13 @@
 
 namespace platform {
 
+namespace {
+
+// How often the uploaded meshes are looked through for dead ones.
+constexpr int eviction_frames = 30;
+
+}  // namespace
+
 world_renderer::world_renderer(const std::filesystem::path& asset_dir, log_fn log)
     : m_log(std::move(log)),
       m_sprites(asset_dir, m_log),
@@ -27,7 +34,13 @@ void world_renderer::invalidate() {
 
 bool world_renderer::prepare(engine& e, const letterbox& box, int drawable_height) {
   m_list.begin_frame();
-  m_gpu_meshes.evict_dead();
+  // The meshes of destroyed objects give their buffers back within half a second: looking
+  // through every uploaded mesh each frame for those cost a twentieth of a bare frame, and a
+  // mesh made again at a dead one's address is uploaded afresh whenever it comes.
+  if (++m_frames_since_eviction >= eviction_frames) {
+    m_frames_since_eviction = 0;
+    m_gpu_meshes.evict_dead();
+  }
   world::frame_state& frame = m_list.frame();
   const camera* cam = ready() ? camera::main_camera(e) : nullptr;
   if (cam) {

@@ -106,6 +106,8 @@ class world_renderer {
   world::static_layer m_static;
   bool m_ready = false;
   bool m_invalidated = true;
+  // Frames since the uploaded meshes were last looked through for those that died.
+  int m_frames_since_eviction = 0;
 };
 
 }  // namespace platform

@@ -151,9 +151,16 @@ void draw_list::gather_object(const object& o, const glm::mat4& parent, gpu_mesh
   // for their shadow, so those already listed take it afterwards.
   const std::size_t first_item = m_frame.items.size();
   bool has_blob = false;
+  namespace kind = component_kind;
+  const bool looked_for = o.holds_any(kind::mesh_display | kind::particle_emitter |
+                                      kind::directional_light | kind::blob_shadow);
   for (const auto& c : o.components()) {
+    if (!looked_for) break;
     if (!c->enabled) continue;
-    if (const auto* d = dynamic_cast<const mesh_display*>(c.get())) {
+    // What each was added as tells these apart without a dynamic_cast for each.
+    const std::uint32_t k = c->kind_added();
+    if (const auto* d =
+            k & kind::mesh_display ? static_cast<const mesh_display*>(c.get()) : nullptr) {
       if (!d->mesh || d->mesh->indices.empty()) continue;
       const gpu_mesh* g =
           meshes.upload(use_coarser_copy(*d->mesh, world) ? d->mesh->coarse_copy : d->mesh);
@@ -172,7 +179,9 @@ void draw_list::gather_object(const object& o, const glm::mat4& parent, gpu_mesh
       it.sort_key = d->mat.sort_key;
       it.blob = blob_owner;
       it.two_sided = d->mat.two_sided;
-    } else if (const auto* p = dynamic_cast<const particle_emitter*>(c.get())) {
+    } else if (const auto* p = k & kind::particle_emitter
+                                   ? static_cast<const particle_emitter*>(c.get())
+                                   : nullptr) {
       for (const auto& q : p->particles()) {
         const glm::vec4 col = particle_emitter::color_of(q);
         if (col.a <= 0.0f || q.size <= 0.0f) continue;
@@ -188,7 +197,10 @@ void draw_list::gather_object(const object& o, const glm::mat4& parent, gpu_mesh
         corner(1, 1);
         corner(-1, 1);
       }
-    } else if (const auto* l = dynamic_cast<const directional_light*>(c.get()); l && !light_found) {
+    } else if (const auto* l = k & kind::directional_light
+                                   ? static_cast<const directional_light*>(c.get())
+                                   : nullptr;
+               l && !light_found) {
       light_found = true;
       light_state& s = m_frame.look.light;
       s.direction = safe_normalise(l->direction, {0.0f, -1.0f, 0.0f});
@@ -198,7 +210,7 @@ void draw_list::gather_object(const object& o, const glm::mat4& parent, gpu_mesh
       s.shadows = l->shadows && l->shadow_extent > 0.0f;
       s.shadow_extent = l->shadow_extent;
       s.shadow_centre = l->shadow_centre;
-    } else if (!has_blob && dynamic_cast<const blob_shadow*>(c.get())) {
+    } else if (!has_blob && (k & kind::blob_shadow)) {
       has_blob = true;
       blob_owner = &o;
       for (std::size_t i = first_item; i < m_frame.items.size(); ++i)

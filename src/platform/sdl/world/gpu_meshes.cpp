@@ -17,7 +17,8 @@ gpu_meshes::~gpu_meshes() {
 const gpu_mesh* gpu_meshes::upload(const std::shared_ptr<const mesh_data>& m) {
   auto [it, fresh] = m_meshes.try_emplace(m.get());
   gpu_mesh& g = it->second;
-  if (!fresh && g.source.lock() == m) return &g;
+  // While the mesh it was made for lives, no other can be at its address.
+  if (!fresh && !g.source.expired()) return &g;
   // A new mesh, or a new one at the address of one that died since the last sweep.
   if (!g.vao) {
     gl::GenVertexArrays(1, &g.vao);

@@ -143,6 +143,7 @@ void static_layer::invalidate() {
   m_cached.clear();
   m_valid = false;
   m_last = {};
+  m_current_frame = none;
 }
 
 void static_layer::release() {
@@ -151,12 +152,18 @@ void static_layer::release() {
   m_shown = {};
 }
 
-static_layer::snapshot static_layer::current() const {
+const static_layer::current_layer& static_layer::current() const {
+  if (m_current_frame == m_frame_number) return m_current;
+  m_current_frame = m_frame_number;
   const frame_state& frame = m_list.frame();
-  snapshot s{frame.look, {}};
+  snapshot& s = m_current.layer;
+  s.look = frame.look;
+  s.items.clear();
   for (const draw_item& it : frame.items)
     if (it.is_static) s.items.push_back(it);
-  return s;
+  m_current.as_last = s == m_last;
+  m_current.as_kept = s == m_kept;
+  return m_current;
 }
 
 static_layer::way static_layer::begin_frame() {
@@ -166,9 +173,10 @@ static_layer::way static_layer::begin_frame() {
   // it changes (the camera flying to the stage, a die coming to rest) frames are drawn in
   // full.
   way how = way::full;
-  snapshot layer = current();
-  if (cached && !m_broken && !layer.items.empty() && layer == m_last)
-    how = m_valid && layer == m_kept ? way::over_picture : way::build;
+  const current_layer& now = current();
+  const snapshot& layer = now.layer;
+  if (cached && !m_broken && !layer.items.empty() && now.as_last)
+    how = m_valid && now.as_kept ? way::over_picture : way::build;
   if (how == way::build) {
     build_picture();
     m_kept = layer;
@@ -179,7 +187,10 @@ static_layer::way static_layer::begin_frame() {
     const frame_state& frame = m_list.frame();
     if (frame.look.light.shadows && frame.look.shadow_seen) m_shadows.draw_static_casters(frame);
   }
-  m_last = std::move(layer);
+  // Unchanged, the layer is left as it was: copying it would cost as much as comparing.
+  if (!now.as_last) m_last = layer;
+  // Worked out again if asked for again in this frame, against what it is compared with now.
+  m_current_frame = none;
   return how;
 }
 
@@ -237,21 +248,25 @@ bool static_layer::make_targets() {
   // are drawn against without drawing the static meshes again; and what its shadow
   // receivers show in full shadow. Multisampled, they are resolved into these, and the
   // dynamic objects into a picture of their own with its depth, for what is transparent
-  // round them; with one sample they are drawn into them straight, the full-shadow colours
-  // over the picture's own depth.
+  // round them; with one sample the full-shadow colours are drawn into the picture's own
+  // target and copied out of it (build_picture says why), so they need no target of their
+  // own.
   struct target {
     GLuint fbo, colour, depth;
   };
-  std::vector<target> targets{
-      {m_picture_fbo, m_picture_texture, m_picture_depth},
-      {m_in_shadow_fbo, m_in_shadow_texture, multisampled ? 0u : m_picture_depth}};
-  if (multisampled) targets.push_back({m_dynamic_fbo, m_dynamic_texture, m_dynamic_depth});
+  std::vector<target> targets{{m_picture_fbo, m_picture_texture, m_picture_depth}};
+  if (multisampled) {
+    targets.push_back({m_in_shadow_fbo, m_in_shadow_texture, 0u});
+    targets.push_back({m_dynamic_fbo, m_dynamic_texture, m_dynamic_depth});
+  } else {
+    make_texture(m_in_shadow_texture, false);
+  }
   for (const target& t : targets) {
     make_texture(t.colour, false);
     gl::BindFramebuffer(GL_FRAMEBUFFER, t.fbo);
     gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.colour, 0);
     if (t.depth) {
-      if (t.fbo != m_in_shadow_fbo) make_texture(t.depth, true);
+      make_texture(t.depth, true);
       gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, t.depth, 0);
     }
     complete = complete && gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
@@ -334,14 +349,10 @@ void static_layer::build_picture() {
   m_cached.clear();
   m_depth_matches = false;
   const bool multisampled = !m_no_multisampling;
-  begin_view(frame.look, multisampled ? m_ms_fbo : m_picture_fbo, true);
-  m_meshes.draw(m_list, m_shadows, part::static_only, with_static_shadows);
   const glm::ivec4 whole = m_list.whole_view();
-  if (multisampled) resolve(m_picture_fbo, whole, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (shadowed) {
-    // Then, in the same target over the same depth, what the shadow receivers show in full
-    // shadow; the rest stays clear, as taking none.
-    begin_view(frame.look, multisampled ? m_ms_fbo : m_in_shadow_fbo, false);
+  // What the shadow receivers show in full shadow, over the static layer's depth; the rest
+  // stays clear, as taking none.
+  const auto draw_in_full_shadow = [&] {
     gl::ClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     gl::Clear(GL_COLOR_BUFFER_BIT);
     gl::DepthMask(GL_FALSE);
@@ -353,7 +364,34 @@ void static_layer::build_picture() {
     m_meshes.draw(m_list, m_shadows, order,
                   {false, shadow_pass::map::static_casters, mesh_pass::look::in_full_shadow});
     gl::DepthMask(GL_TRUE);
-    if (multisampled) resolve(m_in_shadow_fbo, whole);
+  };
+  begin_view(frame.look, multisampled ? m_ms_fbo : m_picture_fbo, true);
+  if (shadowed && !multisampled) {
+    // With one sample the full-shadow colours are drawn first, over the static layer's depth
+    // alone, and copied out; the picture then goes over the same depth. Drawn into a target
+    // of their own instead, they cost every repaired frame a wait of about half a bare frame
+    // on the software rasteriser, at the first disc that reads them, which a copied picture
+    // does not.
+    gl::ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    m_meshes.draw(m_list, m_shadows, part::static_only, with_static_shadows);
+    begin_view(frame.look, m_picture_fbo, false);
+    draw_in_full_shadow();
+    gl::ActiveTexture(GL_TEXTURE0);
+    gl::BindTexture(GL_TEXTURE_2D, m_in_shadow_texture);
+    gl::CopyTexSubImage2D(GL_TEXTURE_2D, 0, whole.x, whole.y, whole.x, whole.y, whole.z - whole.x,
+                          whole.w - whole.y);
+    const glm::vec4& cc = frame.look.clear_color;
+    gl::ClearColor(cc.r, cc.g, cc.b, 1.0f);
+    gl::Clear(GL_COLOR_BUFFER_BIT);
+    begin_view(frame.look, m_picture_fbo, false);
+  }
+  m_meshes.draw(m_list, m_shadows, part::static_only, with_static_shadows);
+  if (multisampled) resolve(m_picture_fbo, whole, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (shadowed && multisampled) {
+    // Then, in the same target over the same depth, the full-shadow colours.
+    begin_view(frame.look, m_ms_fbo, false);
+    draw_in_full_shadow();
+    resolve(m_in_shadow_fbo, whole);
   }
   ++m_builds;
 }
@@ -631,11 +669,17 @@ void static_layer::remember_shown(bool from_picture) {
   const frame_state& frame = m_list.frame();
   m_shown.picture = from_picture ? m_builds : -1;
   m_shown.viewport = frame.look.viewport;
-  m_shown.dynamic.clear();
-  if (!from_picture) return;
+  if (!from_picture) {
+    m_shown.dynamic.clear();
+    return;
+  }
+  // The entries are kept from frame to frame, for the same displays mostly: made and let go
+  // again each frame, they cost more than the rest of this note.
   for (const draw_item& it : frame.items)
     if (!it.is_static)
-      m_shown.dynamic[it.source] = {it, it.in_view ? m_list.item_rect(it) : glm::ivec4(0)};
+      m_shown.dynamic[it.source] = {it, it.in_view ? m_list.item_rect(it) : glm::ivec4(0),
+                                    m_frame_number};
+  std::erase_if(m_shown.dynamic, [&](const auto& kv) { return kv.second.frame != m_frame_number; });
   m_shown.particles = m_list.particles_rect();
   m_shown.blobs = dynamic_blobs();
 }
@@ -647,25 +691,32 @@ std::optional<std::vector<glm::ivec4>> static_layer::damage(
   if (!frame.has_camera || !m_no_multisampling || m_broken || !m_valid ||
       m_shown.picture != m_builds || m_shown.viewport != frame.look.viewport)
     return std::nullopt;
-  const snapshot layer = current();
-  if (layer.items.empty() || !(layer == m_last) || !(layer == m_kept)) return std::nullopt;
+  const current_layer& now = current();
+  if (now.layer.items.empty() || !now.as_last || !now.as_kept) return std::nullopt;
   std::vector<glm::ivec4> rects = also;
   // Where a dynamic object that changed was and is; one that stayed as it was is drawn again
   // only where another's rectangle reaches it. The static layer's light is the cached
   // picture's, so a dynamic object changes nothing else but where its disc falls.
-  std::unordered_map<const void*, bool> present;
+  // Each display gives one item, so when every display shown before is found again, none
+  // has gone.
+  std::size_t found_again = 0;
   for (const draw_item& it : frame.items) {
     if (it.is_static) continue;
-    present[it.source] = true;
     const auto was = m_shown.dynamic.find(it.source);
+    if (was != m_shown.dynamic.end()) ++found_again;
     if (was != m_shown.dynamic.end() && was->second.item == it) continue;
     if (it.in_view) rects.push_back(m_list.item_rect(it));
     if (was != m_shown.dynamic.end()) rects.push_back(was->second.rect);
   }
-  for (const auto& [source, was] : m_shown.dynamic)
-    if (!present.count(source)) rects.push_back(was.rect);
+  if (found_again != m_shown.dynamic.size()) {
+    std::unordered_map<const void*, bool> present;
+    for (const draw_item& it : frame.items)
+      if (!it.is_static) present[it.source] = true;
+    for (const auto& [source, was] : m_shown.dynamic)
+      if (!present.count(source)) rects.push_back(was.rect);
+  }
   // A disc that moved takes its object's meshes with it, as they were and are.
-  const blob_map blobs = dynamic_blobs();
+  const blob_map& blobs = dynamic_blobs();
   std::unordered_map<const void*, bool> moved_blobs;
   for (const auto& [owner, b] : blobs) {
     const auto was = m_shown.blobs.find(owner);
@@ -803,9 +854,12 @@ void static_layer::repair_rects(const std::vector<glm::ivec4>& wanted, bool repa
   gl::Disable(GL_BLEND);
 }
 
-static_layer::blob_map static_layer::dynamic_blobs() const {
+const static_layer::blob_map& static_layer::dynamic_blobs() const {
+  if (m_blobs_frame == m_frame_number) return m_blobs;
+  m_blobs_frame = m_frame_number;
   const frame_state& frame = m_list.frame();
-  blob_map out;
+  blob_map& out = m_blobs;
+  out.clear();
   const light_state& l = frame.look.light;
   if (!l.shadows || !frame.look.shadow_seen || !m_blob_program) return out;
   // No disc falls further down than the lowest receiver.

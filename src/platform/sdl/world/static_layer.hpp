@@ -134,6 +134,8 @@ class static_layer {
   struct shown_item {
     draw_item item;
     glm::ivec4 rect;
+    // The frame that drew it (its entry is kept from frame to frame while it is drawn).
+    std::uint64_t frame = 0;
   };
   struct shown_frame {
     // The cached picture it was drawn over (its build count), or -1 when none.
@@ -144,7 +146,13 @@ class static_layer {
     blob_map blobs;
   };
 
-  snapshot current() const;
+  // This frame's static layer, and whether it is the previous frame's and the cached
+  // picture's: worked out once a frame, for damage and begin_frame alike.
+  struct current_layer {
+    snapshot layer;
+    bool as_last = false, as_kept = false;
+  };
+  const current_layer& current() const;
   // Makes the program only a multisampled frame uses, unless made before; false (logged)
   // when it cannot be made.
   bool build_smoothing();
@@ -182,7 +190,8 @@ class static_layer {
   void remember_shown(bool from_picture);
   // The discs of this frame's dynamic objects, by their object; none where the static
   // layer takes no shadows.
-  blob_map dynamic_blobs() const;
+  // Worked out once a frame: damage, the repair and the note of what was shown all want them.
+  const blob_map& dynamic_blobs() const;
   // Darkens the cached picture under the discs, in those window rectangles (none
   // overlapping).
   void draw_blobs(const blob_map& blobs, const std::vector<glm::ivec4>& rects);
@@ -233,6 +242,12 @@ class static_layer {
   snapshot m_kept;
   std::unordered_map<const void*, static_entry> m_entries;
   std::uint64_t m_frame_number = 0;
+  // The frame (m_frame_number) current() and dynamic_blobs() last worked for, and what they
+  // found; `none` before either has.
+  static constexpr std::uint64_t none = ~std::uint64_t{0};
+  mutable std::uint64_t m_current_frame = none, m_blobs_frame = none;
+  mutable current_layer m_current;
+  mutable blob_map m_blobs;
   shown_frame m_shown;
   long long m_builds = 0;
   long long m_frames = 0;
