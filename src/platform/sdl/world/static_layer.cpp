@@ -811,25 +811,31 @@ void static_layer::repair_rects(const std::vector<glm::ivec4>& wanted, bool repa
     colours_only[i] = true;
     depth_rects.insert(depth_rects.end(), in_rect.begin(), in_rect.end());
   }
+  // The movers' rectangles overlap (tokens side by side, stacked): each drawn again over the
+  // others, one draw each, made the rasteriser hold megabytes more at its peak.
+  join_overlapping(depth_rects);
   gl::DepthFunc(GL_ALWAYS);
   gl::ActiveTexture(GL_TEXTURE1);
   gl::BindTexture(GL_TEXTURE_2D, m_picture_depth);
   gl::ActiveTexture(GL_TEXTURE0);
   gl::BindTexture(GL_TEXTURE_2D, m_picture_texture);
   gl::BindVertexArray(m_full_view_vao);
-  for (const bool only : {true, false}) {
-    gl::UseProgram(only ? m_copy_program : m_restore_program);
-    gl::DepthMask(only ? GL_FALSE : GL_TRUE);
-    for (std::size_t i = 0; i < rects.size(); ++i) {
-      if (colours_only[i] != only) continue;
-      const glm::ivec4& r = rects[i];
-      gl::Scissor(r.x, r.y, r.z - r.x, r.w - r.y);
-      gl::DrawArrays(GL_TRIANGLES, 0, 3);
-    }
-  }
+  const auto draw_in = [](const glm::ivec4& r) {
+    gl::Scissor(r.x, r.y, r.z - r.x, r.w - r.y);
+    gl::DrawArrays(GL_TRIANGLES, 0, 3);
+  };
+  gl::UseProgram(m_copy_program);
+  gl::DepthMask(GL_FALSE);
+  for (std::size_t i = 0; i < rects.size(); ++i)
+    if (colours_only[i]) draw_in(rects[i]);
+  gl::UseProgram(m_restore_program);
   gl::DepthMask(GL_TRUE);
-  // Overlapping rectangles lay the same depth twice, which is harmless.
-  for (const glm::ivec4& r : depth_rects) lay_depth(m_picture_depth, r);
+  for (std::size_t i = 0; i < rects.size(); ++i)
+    if (!colours_only[i]) draw_in(rects[i]);
+  // The depth where the last frame's movers stood goes back in the same pass as the rest,
+  // its colours again with it (the picture's, as just laid): no change of program, mask or
+  // bound texture between the draws.
+  for (const glm::ivec4& r : depth_rects) draw_in(r);
   // Now the depth is the picture's wherever this frame's dynamic objects are not drawn.
   m_depth_matches = depth_known || (rects.size() == 1 && rects.front() == view);
   gl::DepthFunc(GL_LEQUAL);
