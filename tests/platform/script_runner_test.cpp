@@ -61,17 +61,20 @@ class roller : public component {
   bool paused = false;
 };
 
+// A die at (200, 300) that rolls when tapped.
+void add_dice(scene& s) {
+  platform::object& d = s.create("dice");
+  d.local_position = {200, 300, 0};
+  d.size = {80, 80};
+  d.add<platform::image>("dice_1");
+  d.add<platform::button>();
+  d.add<roller>();
+}
+
 struct runner_fixture : ::testing::Test {
   void SetUp() override {
     t.eng.register_scene("other", [](scene& s) { s.create("elsewhere"); });
-    t.start_scene("s", [](scene& s) {
-      platform::object& d = s.create("dice");
-      d.local_position = {200, 300, 0};
-      d.size = {80, 80};
-      d.add<platform::image>("dice_1");
-      d.add<platform::button>();
-      d.add<roller>();
-    });
+    t.start_scene("s", [](scene& s) { add_dice(s); });
   }
   int run(const std::string& script) {
     platform::script_runner r(t.eng, out, 60);
@@ -229,12 +232,7 @@ TEST_F(runner_fixture, a_tap_on_a_covered_control_lands_where_it_shows) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     t.start_scene(c.name, [&c](scene& s) {
-      platform::object& d = s.create("dice");
-      d.local_position = {200, 300, 0};
-      d.size = {80, 80};
-      d.add<platform::image>("dice_1");
-      d.add<platform::button>();
-      d.add<roller>();
+      add_dice(s);
       // Made after the dice, so drawn over it and hit first.
       platform::object& cover = s.create("cover");
       cover.local_position = {c.cover_at, 0};
