@@ -14,6 +14,8 @@
 #   e2e_shot FILE                     # the window's own frame as a PNG, through the automation
 #   e2e_colours FILE [X Y W H]        # number of distinct colours (optionally of a region)
 #   e2e_pixel FILE X Y                # "r,g,b" of a canvas point in a screenshot
+#   e2e_run LINE                      # one automation command, waiting until it has run
+#   e2e_load_2d_match                 # the 2D match, seat 1 human and seats 2-4 bots
 #   e2e_close                         # asks the window to close (like its close button)
 #   e2e_wait_exit [SECONDS]           # waits for the game to end; its status in E2E_STATUS
 #   e2e_fail MESSAGE                  # prints the message and the game's stderr, exits 1
@@ -113,6 +115,17 @@ e2e_run() {
   e2e_send "$1"
   e2e_send "get my_color"
   e2e_await_line "$before" '^{"setting":"my_color"' >/dev/null
+}
+
+# The 2D match with a human in seat 1 and bots in seats 2 to 4, two seconds in.
+e2e_load_2d_match() {
+  local seat
+  for seat in 1 2 3 4; do
+    e2e_run "set is_bot$seat $((seat == 1 ? 0 : 1))"
+    e2e_run "set is_player_playing$seat 1"
+  done
+  e2e_run "load Ludo"
+  e2e_run "wait 2"
 }
 
 # Waits until the game has printed a line matching the pattern after line $1; prints it.

@@ -48,12 +48,7 @@ session() {
   grab setup_choice
   # The 2D match: the dice rolling, the pawns moving after it, the pause panel opening and
   # closing over them.
-  for seat in 1 2 3 4; do
-    e2e_run "set is_bot$seat $((seat == 1 ? 0 : 1))"
-    e2e_run "set is_player_playing$seat 1"
-  done
-  e2e_run "load Ludo"
-  e2e_run "wait 2"
+  e2e_load_2d_match
   e2e_run "tap dice0"
   e2e_run "frames 4"
   grab rolling

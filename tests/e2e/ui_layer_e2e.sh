@@ -51,12 +51,7 @@ e2e_shot "$SHOTS/four_players_layered.png"
   e2e_fail "the screen drawn from the layer differs from the one drawn at the change ($(differ four_players_at_once four_players_layered) pixels)"
 
 # --- a change beneath the layer: the dice's roll ---
-for seat in 1 2 3 4; do
-  e2e_run "set is_bot$seat $((seat == 1 ? 0 : 1))"
-  e2e_run "set is_player_playing$seat 1"
-done
-e2e_run "load Ludo"
-e2e_run "wait 2"
+e2e_load_2d_match
 e2e_run "frames 30"
 read -r dx dy <<<"$(position dice0)"
 grab still
