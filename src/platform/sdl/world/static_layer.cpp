@@ -779,8 +779,10 @@ void static_layer::repair_rects(const std::vector<glm::ivec4>& wanted, bool repa
     const glm::ivec4 c = intersection(r, view);
     if (!empty(c)) rects.push_back(c);
   }
-  for (const glm::ivec4& r : rects)
-    m_redrawn_pixels += static_cast<long long>(r.z - r.x) * (r.w - r.y);
+  const auto area = [](const glm::ivec4& r) {
+    return static_cast<long long>(r.z - r.x) * (r.w - r.y);
+  };
+  for (const glm::ivec4& r : rects) m_redrawn_pixels += area(r);
   begin_view(frame.look, 0, false);
   // The static layer back, its colours and its depth, so that what moves meets it as if it
   // had been drawn again. Where the window's depth is the picture's already, only the
@@ -794,9 +796,6 @@ void static_layer::repair_rects(const std::vector<glm::ivec4>& wanted, bool repa
   // whose rectangles are the movers'), costs less in one pass for both than in two.
   std::vector<bool> colours_only(rects.size(), false);
   std::vector<glm::ivec4> depth_rects;
-  const auto area = [](const glm::ivec4& r) {
-    return static_cast<long long>(r.z - r.x) * (r.w - r.y);
-  };
   for (std::size_t i = 0; depth_known && i < rects.size(); ++i) {
     std::vector<glm::ivec4> in_rect;
     long long covered = 0;
