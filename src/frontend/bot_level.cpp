@@ -50,6 +50,7 @@ void bot_level_choice::refresh() {
 void bot_level_choice::level_btn_clicked(int chosen) {
   if (chosen != bots::easy && chosen != bots::normal && chosen != bots::hard) return;
   bots::write_level_for_all(eng(), chosen);
+  if (on_chosen) on_chosen(chosen);
   // Another Bots choice of the same screen (the launcher's and its options') shows the new
   // level as well.
   for (bot_level_choice* c : eng().current_scene().find_all<bot_level_choice>()) c->refresh();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,7 +40,8 @@ const char* level_name(int level);
 
 // The Bots choice (Easy, Normal, Hard) of a setup screen or the options: three buttons, the
 // chosen one highlighted. A tap stores the level for every seat at once, so the next match,
-// 2D or 3D, seats its bots at that strength.
+// 2D or 3D, seats its bots at that strength; in a match, the options' choice also reaches
+// the bots already playing, through `on_chosen`.
 class bot_level_choice : public platform::component {
  public:
   // Set with the scene: the buttons for Easy, Normal and Hard, and their two looks.
@@ -48,6 +50,9 @@ class bot_level_choice : public platform::component {
   std::string highlight_img;
   std::string normal_img;
   int level = bots::level_default;
+  // Set by a match scene: gives the chosen level to the match's own seats, so that a player
+  // who picks Hard in the middle of a match meets Hard bots from their next move.
+  std::function<void(int)> on_chosen;
 
   void level_btn_clicked(int chosen);
   // Shows the stored level again; the options panel calls it when it opens.

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "art3d/mesh_shapes.hpp"
+#include "board3d/Player_click_controller.hpp"
 #include "board3d/board_layout.hpp"
+#include "frontend/bot_level.hpp"
 #include "frontend/colour_marks.hpp"
 #include "frontend/dice_stats.hpp"
 #include "frontend/move_speed.hpp"
@@ -52,14 +54,30 @@ std::vector<glm::vec3> outline_of(int colour, float r, float h, bool point_far) 
   return p;
 }
 
-// A flat mark: the shape in white over a dark rim, lying on the ground of its object.
-std::shared_ptr<const platform::mesh_data> mark_mesh(int colour, float r, bool point_far) {
+constexpr glm::vec4 ink{0x26 / 255.0f, 0x32 / 255.0f, 0x38 / 255.0f, 1.0f};
+constexpr glm::vec4 white{1.0f};
+
+// How a mark is painted: its shape, and the rim round it.
+struct mark_paint {
+  glm::vec4 shape;
+  glm::vec4 rim;
+};
+// Under a die, on the wooden table, a white base with a dark rim stands out and reads as the
+// die's own.
+constexpr mark_paint die_base{white, ink};
+// At a character's feet the mark is seen against the board, whose squares are white and the
+// seats' colours: a white square there reads as one more square of the board. In dark ink
+// with a white rim, no shape can be taken for a part of the board.
+constexpr mark_paint at_feet{ink, white};
+
+// A flat mark: the shape over its rim, lying on the ground of its object.
+std::shared_ptr<const platform::mesh_data> mark_mesh(int colour, float r, bool point_far,
+                                                     mark_paint paint) {
   platform::mesh_data m;
-  const glm::vec4 rim{0x26 / 255.0f, 0x32 / 255.0f, 0x38 / 255.0f, 1.0f};
   // A triangle needs a wider rim at its points to look as thick as the others' edges.
   const float rim_width = (colour & 3) == 1 ? 0.36f : 0.2f;
-  art3d::add_polygon(m, outline_of(colour, r + rim_width, 0.0f, point_far), rim, {0, 1, 0});
-  art3d::add_polygon(m, outline_of(colour, r, 0.01f, point_far), glm::vec4(1.0f), {0, 1, 0});
+  art3d::add_polygon(m, outline_of(colour, r + rim_width, 0.0f, point_far), paint.rim, {0, 1, 0});
+  art3d::add_polygon(m, outline_of(colour, r, 0.01f, point_far), paint.shape, {0, 1, 0});
   art3d::finish_mesh(m);
   return std::make_shared<const platform::mesh_data>(std::move(m));
 }
@@ -72,10 +90,10 @@ platform::material flat_look() {
 }
 
 object& mark_object(platform::scene& s, const std::string& name, object* parent, int colour,
-                    float r, glm::vec3 at, bool point_far = false) {
+                    float r, glm::vec3 at, mark_paint paint, bool point_far = false) {
   object& o = s.create(name, parent);
   o.local_position = at;
-  o.add<platform::mesh_display>(mark_mesh(colour, r, point_far), flat_look());
+  o.add<platform::mesh_display>(mark_mesh(colour, r, point_far, paint), flat_look());
   o.set_active(false);
   return o;
 }
@@ -103,7 +121,7 @@ object& mark_facing_camera(platform::scene& s, object& c, int colour) {
   // Stood up, the shape's far side is its top: a triangle points up the screen, as on the
   // 2D board.
   object& o = mark_object(s, c.name() + "_mark_shape", nullptr, colour, 0.85f,
-                          c.world_position() + mark_at_feet::in_front, true);
+                          c.world_position() + mark_at_feet::in_front, at_feet, true);
   // The flat shape tilted up from the ground by the camera's pitch: square to the camera's
   // line of sight.
   o.local_rotation = {main_layout::camera_pitch - 90.0f, 0.0f, 0.0f};
@@ -133,7 +151,7 @@ void add_main_options(platform::scene& s) {
     // round it from the match camera whatever face is up.
     const glm::vec3 at = die->world_position();
     cm.marks.push_back(&mark_object(s, die->name() + "_mark_shape", nullptr, seat, 4.0f,
-                                    glm::vec3(at.x, 0.05f, at.z)));
+                                    glm::vec3(at.x, 0.05f, at.z), die_base));
     // Only the die of the seat on turn is out; its mark comes and goes with it.
     cm.follows.push_back(die);
   }
@@ -144,6 +162,10 @@ void add_main_options(platform::scene& s) {
   if (object* hint = s.find_object("fast_toggle_hint"))
     if (auto* text = hint->get<platform::text_label>())
       text->text = "Dice, characters, bots twice as fast";
+  if (auto* chooser = s.find<Player_click_controller>()) {
+    panel.bots->on_chosen = [chooser](int level) { chooser->bot_level = level; };
+    say_bots_change_now(s);
+  }
   // A round button in the top corner of the menu card, shown and hidden with it.
   if (object* card = s.find_object("menu_image")) {
     auto& b = ui::button(s, "menu_options_button", card, "btn_options", {206, 222}, {80, 80});

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "board/avatar_rule.hpp"
+#include "board/game_variables.hpp"
+#include "frontend/bot_level.hpp"
 #include "frontend/colour_marks.hpp"
 #include "frontend/dice_stats.hpp"
 #include "frontend/options_panel.hpp"
@@ -167,7 +169,8 @@ options_panel& build_options_panel(platform::scene& s) {
     ui::picture(s, "options_marks_shape" + std::to_string(c), &pawn, marks[c], {0, 10}, {22, 22});
   }
 
-  // How strong the bots play; a match already under way keeps the bots it started with.
+  // How strong the bots play. Outside a match the choice is for the matches to come; a match
+  // gives it to its own bots as well and says so on the hint.
   line(s, "options_bots_caption", &card, "Bots", {-90, -110}, {380, 46}, 34, ink, true,
        platform::text_align::left);
   line(s, "options_bots_hint", &card, "How bots play in new matches", {-90, -150}, {380, 34}, 22,
@@ -200,6 +203,11 @@ void mark_on(platform::scene& s, std::vector<object*>& marks, object* piece, int
 object* named(platform::scene& s, const std::string& name) { return s.find_object(name); }
 
 }  // namespace
+
+void say_bots_change_now(platform::scene& s) {
+  if (object* hint = named(s, "options_bots_hint"))
+    if (auto* text = hint->get<platform::text_label>()) text->text = in_match_bots_hint;
+}
 
 void add_ludo_options(platform::scene& s, int my_color) {
   auto& stats = s.create("dice_stats").add<dice_stats>();
@@ -234,6 +242,12 @@ void add_ludo_options(platform::scene& s, int my_color) {
     }
 
   options_panel& panel = build_options_panel(s);
+  // Every seat takes the level, a human one too: it is how the seat plays if it is handed
+  // to the bot later in the match, as a level chosen on the setup screen is.
+  if (game_variables* gv = s.find<game_variables>()) {
+    panel.bots->on_chosen = [gv](int level) { gv->bot_level.fill(level); };
+    say_bots_change_now(s);
+  }
   // A round button in the top corner of the pause card, clear of its list of actions.
   if (object* card = named(s, "pause_card")) {
     auto& b = ui::button(s, "pause_options_button", card, "btn_options", {214, 334}, {84, 84});

@@ -10,6 +10,10 @@ class options_panel;
 // the scene has so far; the scene's own options button opens it.
 options_panel& build_options_panel(platform::scene& s);
 
+// What the Bots choice says of itself in a match, where it reaches the bots already playing.
+inline constexpr const char* in_match_bots_hint = "This match's bots too, from their next move";
+void say_bots_change_now(platform::scene& s);
+
 // The options of the 2D match: the dice statistics of the match, the colour-blind marks on
 // the pieces the scene has built (found by their names), the options button in the pause
 // panel and the options panel itself. `my_color` is the colour index of seat 0.

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -13,15 +15,19 @@
 #include <utility>
 #include <vector>
 
+#include "art3d/palette.hpp"
 #include "automation/autoplay3d.hpp"
 #include "board/game_controller.hpp"
 #include "board/game_variables.hpp"
+#include "board3d/Player_click_controller.hpp"
 #include "board3d/board_layout.hpp"
 #include "board3d/move.hpp"
 #include "board3d/ui_controller.hpp"
+#include "frontend/bot_level.hpp"
 #include "frontend/dice_stats.hpp"
 #include "frontend/options_panel.hpp"
 #include "platform/camera.hpp"
+#include "platform/mesh.hpp"
 #include "platform/physics.hpp"
 #include "platform/record.hpp"
 #include "scenes/ludo_scene.hpp"
@@ -225,6 +231,47 @@ TEST(dice_stats, odd_stored_counts_show_the_same_on_the_panel_and_in_the_dump) {
   }
 }
 
+// A level picked in a match's options is the level its bots play from their next move, in
+// the 2D match (every seat: a human handed to the bot later plays it too) and in the 3D one;
+// the launcher's choice is for the matches to come.
+TEST(bot_level_choice, a_level_picked_in_a_match_reaches_its_bots_at_once) {
+  const auto hint = [](ludo_test::test_engine& t) {
+    return t.eng.find_object("options_bots_hint")->get<platform::text_label>()->text;
+  };
+  std::string for_new_matches;
+  {
+    ludo_test::test_engine t;
+    t.settings.set_int("play_session", 1);
+    t.start_scene("start", ludo::build_start_scene);
+    t.step(2);
+    for_new_matches = hint(t);
+  }
+  {
+    SCOPED_TRACE("2D pause panel");
+    ludo_test::test_engine t;
+    start_ludo(t);
+    t.step(2);
+    t.tap("pause_button");
+    t.tap("pause_options_button");
+    t.tap("options_bot_level_button2");
+    EXPECT_EQ(t.eng.find<ludo::game_variables>()->bot_level, (std::array<int, 4>{2, 2, 2, 2}));
+    EXPECT_EQ(t.settings.get_int("bot_level4", -1), 2);
+    EXPECT_NE(hint(t), for_new_matches) << "the hint says the match's bots change too";
+  }
+  {
+    SCOPED_TRACE("3D menu");
+    ludo_test::test_engine t;
+    t.settings.set_int("players", 1);
+    t.start_scene("main", ludo::build_main_scene);
+    t.step(2);
+    t.tap("menu_open_button");
+    t.tap("menu_options_button");
+    t.tap("options_bot_level_button0");
+    EXPECT_EQ(t.eng.find<ludo::Player_click_controller>()->bot_level, ludo::bots::easy);
+    EXPECT_NE(hint(t), for_new_matches) << "the hint says the match's bots change too";
+  }
+}
+
 TEST(colour_marks, the_switch_shows_and_hides_every_mark_of_the_2d_match) {
   ludo_test::test_engine t;
   start_ludo(t);
@@ -269,6 +316,42 @@ TEST(colour_marks, the_3d_characters_and_the_die_on_turn_carry_their_shapes) {
     if (c->game_object().name().ends_with("_mark_shape")) {
       EXPECT_FALSE(c->game_object().active_in_hierarchy()) << c->game_object().name();
     }
+  }
+}
+
+// A character's mark stands out against every square of the board, the white ones and those
+// in the seats' colours, by at least the 3:1 contrast that a shape needs to be made out:
+// a mark painted like a square is taken for one.
+TEST(colour_marks, a_3d_characters_mark_is_never_taken_for_a_square_of_the_board) {
+  ludo_test::test_engine t;
+  t.settings.set_int("players", 4);
+  t.start_scene("main", ludo::build_main_scene);
+  t.step(2);
+  const auto luminance = [](glm::vec4 c) {
+    const auto lin = [](float v) {
+      return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+    };
+    return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b);
+  };
+  const auto contrast = [&](glm::vec4 a, glm::vec4 b) {
+    const float la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+  };
+  std::vector<glm::vec4> squares = {glm::vec4(1.0f)};
+  for (int seat = 0; seat < 4; ++seat) squares.push_back(ludo::art3d::seat_colour(seat));
+  for (int p = 0; p < 16; ++p) {
+    const std::string name = ludo::board3d_layout::character_name(p) + "_mark_shape";
+    const auto* shape = t.eng.find_object(name)->get<platform::mesh_display>();
+    ASSERT_TRUE(shape && shape->mesh) << name;
+    // The shape lies a little above its rim.
+    std::set<std::array<float, 4>> faces;
+    for (const platform::mesh_vertex& v : shape->mesh->vertices)
+      if (v.position.y > 0.005f) faces.insert({v.color.r, v.color.g, v.color.b, v.color.a});
+    ASSERT_EQ(faces.size(), 1u) << name;
+    const auto& f = *faces.begin();
+    for (glm::vec4 square : squares)
+      EXPECT_GE(contrast({f[0], f[1], f[2], f[3]}, square), 3.0f)
+          << name << " against a square of " << square.r << " " << square.g << " " << square.b;
   }
 }
 
