@@ -16,6 +16,7 @@
 #include "art3d/mesh_shapes.hpp"
 #include "art3d/model_library.hpp"
 #include "art3d/palette.hpp"
+#include "art3d/tuning.hpp"
 #include "board3d/board_layout.hpp"
 #include "platform/scene.hpp"
 #include "support/mesh_winding.hpp"
@@ -392,6 +393,26 @@ TEST(Art3dCharacters, TheRunCycleKeepsAGroundedFootInPlace) {
     }
     // Each foot is down for about a quarter of the cycle.
     EXPECT_GT(grounded_samples, 60);
+  }
+}
+
+TEST(Art3dCharacters, AtFullSpeedTheRunIsQuickShortStepsNotSlowLongStrides) {
+  // Played at the pace that keeps its feet planted, the run cycle shows the steps it was made
+  // with at the speed the agent really carries a character of the board's size. A person
+  // jogging at that speed, for the character's size, takes between two and three and a half
+  // steps a second, each shorter than the leg: a cycle made for a faster run is slowed down
+  // to long, floating strides.
+  const float ground_speed = art::tuning::agent_speed / art::tuning::character_scale;
+  const float leg = 0.94f;  // hip joint to the ground, the same skeleton for every character
+  for (art::character_kind kind : all_kinds) {
+    const platform::animation_clip& walk = clip_of(*art::character_controller(kind), "walk");
+    SCOPED_TRACE(model_for(kind).name);
+    const float pace = ground_speed / art::run_speed(kind);
+    const float steps_a_second = 2.0f * pace / walk.duration;
+    const float step = art::run_speed(kind) * walk.duration / 2.0f;
+    EXPECT_GE(steps_a_second, 2.0f);
+    EXPECT_LE(steps_a_second, 3.5f);
+    EXPECT_LT(step, leg);
   }
 }
 
