@@ -6,6 +6,7 @@
 #include "board/game_controller.hpp"
 #include "board/game_variables.hpp"
 #include "board/record_fields.hpp"
+#include "board/winner_UI.hpp"
 #include "frontend/options.hpp"
 #include "menus/pause_menu.hpp"
 #include "platform/engine.hpp"
@@ -117,6 +118,10 @@ void winner::show_winner() {
   if (pause_menu_btn_obj) pause_menu_btn_obj->set_active(false);
   if (resume_menu_btn_obj) resume_menu_btn_obj->set_active(false);
   if (winner_ui_panel) winner_ui_panel->set_active(true);
+  // The rows were hidden with the panel and still show the empty table of the scene's start;
+  // they take the ranks now, so that the first frame of the result shows them and not a
+  // flash of greyed rows at 0.
+  for (winner_UI* row : eng().current_scene().find_all<winner_UI>()) row->update();
   // Freezes every timed step of the match behind the result.
   eng().set_time_scale(0.0f);
 }

@@ -60,11 +60,12 @@ TEST(game_over, ranks_in_finishing_order_then_by_route_steps) {
   EXPECT_FALSE(m.obj("winner_panel").active_self());
   m.t.run_for(0.95f);
   EXPECT_FALSE(m.obj("winner_panel").active_self());
-  m.t.run_for(0.1f);
-  EXPECT_TRUE(m.obj("winner_panel").active_self());
+  // Frame by frame, so that what the first frame of the result shows can be looked at.
+  EXPECT_TRUE(m.run_until([&] { return m.obj("winner_panel").active_self(); }, 6));
   EXPECT_FALSE(m.obj("pause_btn").active_self());
   EXPECT_EQ(m.t.eng.time_scale(), 0.0f);
-  // The rows sit in the hidden panel; they redraw in the first frame it is shown.
+  // The rows sat in the hidden panel; the frame that shows it shows them ranked.
+  EXPECT_EQ(m.rows[3]->rank_txt->text, "3");
   m.t.step();
   EXPECT_EQ(m.rows[3]->rank_txt->text, "3");
   EXPECT_TRUE(m.obj("row3_icon2").active_self());
