@@ -17,9 +17,17 @@ void seat_level_caption::start() {
 
 void seat_level_caption::update() {
   const auto seat = static_cast<std::size_t>(avatar_num);
-  const std::string text = gv_script->is_player_is_bot[seat]
-                               ? std::string(bots::level_name(gv_script->bot_level[seat])) + " bot"
-                               : std::string("Human");
+  const game_variables& gv = *gv_script;
+  std::string text;
+  if (!gv.is_player_playing[seat]) {
+    // The row of a seat just removed stays in the remove panel, greyed like the row of the
+    // seat on turn; the caption tells the two apart. Rows of seats already out of play when
+    // the panel opens are hidden.
+    text = "Removed";
+  } else {
+    text = gv.is_player_is_bot[seat] ? std::string(bots::level_name(gv.bot_level[seat])) + " bot"
+                                     : std::string("Human");
+  }
   if (label->text != text) label->text = text;
 }
 

@@ -11,8 +11,8 @@ namespace ludo {
 class game_variables;
 
 // The second line of a seat row in the pause menu's panels: "Human", or the bot's strength
-// ("Easy bot", "Normal bot", "Hard bot"). It follows the match state while the row is shown,
-// so a seat switched between human and bot reads right at once.
+// ("Easy bot", "Normal bot", "Hard bot"), or "Removed" for a seat just removed. It follows the
+// match state while the row is shown, so a seat switched between human and bot reads right at once.
 class seat_level_caption : public platform::component {
  public:
   // Set with the scene.

@@ -54,6 +54,21 @@ TEST(remove_player, removing_sends_the_seat_home_and_hides_its_pieces) {
   EXPECT_FALSE(m.t.eng.find<ludo::winner>()->game_over);
 }
 
+// The remove panel greys the row of the seat on turn and the row of a seat just removed alike;
+// the line under each name says which is which.
+TEST(remove_player, the_greyed_rows_say_whether_the_seat_is_on_turn_or_removed) {
+  menu_match m;
+  open_remove_panel(m);
+  m.t.tap("remove_row_button2");
+  m.t.step();
+  const auto caption = [&](int seat) {
+    return m.obj(row("remove_row", seat) + "_name_level").get<platform::text_label>()->text;
+  };
+  EXPECT_EQ(caption(0), "Human") << "the seat on turn";
+  EXPECT_EQ(caption(2), "Removed");
+  EXPECT_EQ(caption(3), "Normal bot");
+}
+
 TEST(remove_player, leaving_two_seats_locks_every_row_at_once_and_the_feature_on_close) {
   menu_match m({0, 1, 1, 1}, {1, 1, 1, 0});
   open_remove_panel(m);
