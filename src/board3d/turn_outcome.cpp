@@ -26,6 +26,12 @@ void turn_outcome::start() {
 
 void turn_outcome::update() {
   const player_variables& pv = *script;
+  // Once the match has a winner the winner stage says what came of it; the last word on a
+  // roll, still held, would stand over its crown.
+  if (pv.winner != 0) {
+    if (caption) caption->hide();
+    return;
+  }
   // A roll given up is news whatever else this frame saw; it may have been made and given up
   // within one frame.
   if (driver_script->rolls_given_up() != m_given_up) {

@@ -47,6 +47,11 @@ void outcome_caption::show(roll_outcome o) {
 
 void outcome_caption::update() {
   if (!m_showing || eng().time() < m_until) return;
+  hide();
+}
+
+void outcome_caption::hide() {
+  if (!m_showing) return;
   m_showing = false;
   if (shown_obj) shown_obj->set_active(false);
 }

@@ -32,6 +32,8 @@ class outcome_caption : public platform::component {
 
   // Shows the outcome's text, replacing one still shown; none shows nothing.
   void show(roll_outcome o);
+  // Takes a caption still shown away at once.
+  void hide();
   roll_outcome shown() const { return m_showing ? m_outcome : roll_outcome::none; }
 
   void start() override;

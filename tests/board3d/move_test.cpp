@@ -211,6 +211,20 @@ TEST(outcome, each_roll_is_said_under_the_turn) {
   }
 }
 
+// The winner stage comes with the match's last roll, sooner than a caption's time is up:
+// the caption goes with the match's end, not to stand over the stage.
+TEST(outcome, a_caption_still_shown_goes_when_the_match_has_a_winner) {
+  main_match m(2);
+  m.t.step(10);
+  const int rolls = m.dc->rolls_made();
+  m.roll(3);
+  ASSERT_TRUE(m.run_until([&] { return m.dc->rolls_made() > rolls; }));
+  ASSERT_TRUE(m.run_until([&] { return m.shown("outcome_caption_text"); }));
+  m.pv->winner = 1;
+  m.t.step();
+  EXPECT_FALSE(m.shown("outcome_caption_text"));
+}
+
 // A walk keeps to the mover's own route: every point of it lies on the squares it passes,
 // in their order (the yard first when it leaves the yard), never across a rival's yard or
 // home column and never over the corner of the cross between two squares.
