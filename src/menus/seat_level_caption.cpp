@@ -13,6 +13,7 @@ namespace ludo {
 void seat_level_caption::start() {
   gv_script = find<game_variables>();
   assert(gv_script && label && avatar_num >= 0 && avatar_num < 4);
+  m_colour = label->color;
 }
 
 void seat_level_caption::update() {
@@ -29,6 +30,8 @@ void seat_level_caption::update() {
                                      : std::string("Human");
   }
   if (label->text != text) label->text = text;
+  const glm::vec4 colour = greyed_with && !greyed_with->is_enabled() ? glm::vec4(1.0f) : m_colour;
+  if (label->color != colour) label->color = colour;
 }
 
 }  // namespace ludo

@@ -62,7 +62,8 @@ object& caption(platform::scene& s, const std::string& name, object& parent,
 }
 
 // A seat row's name with, under it, what plays the seat: a human or a bot of some strength.
-object& seat_name(platform::scene& s, const std::string& name, object& parent, int seat) {
+object& seat_name(platform::scene& s, const std::string& name, object& parent, int seat,
+                  const platform::button* greyed_with = nullptr) {
   object& who = caption(s, name, parent, numbered("Player ", seat + 1), {-50, 14}, {180, 44}, 30,
                         platform::text_align::left);
   object& kind = ui::label(s, name + "_level", &parent, "", {-50, -24}, {180, 30}, 21, soft_ink);
@@ -72,6 +73,7 @@ object& seat_name(platform::scene& s, const std::string& name, object& parent, i
   auto& level = kind.add<seat_level_caption>();
   level.avatar_num = seat;
   level.label = text;
+  level.greyed_with = greyed_with;
   return who;
 }
 
@@ -168,7 +170,7 @@ void build_remove_panel(platform::scene& s, object& pause_panel, const pause_pan
     ui_row.avatar_num = seat;
     ui_row.background = &bg;
     ui_row.avatar_img = row_avatar(s, name + "_avatar", row, true);
-    object& who = seat_name(s, name + "_name", row, seat);
+    object& who = seat_name(s, name + "_name", row, seat, &bg);
     ui_row.remove_player_panel_btn = &who.add<platform::button>();
     platform::button& remove = ui::button(s, numbered("remove_row_button", seat), &row,
                                           "btn_round_red", {190, 0}, {80, 80});

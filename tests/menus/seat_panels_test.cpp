@@ -67,6 +67,16 @@ TEST(remove_player, the_greyed_rows_say_whether_the_seat_is_on_turn_or_removed) 
   EXPECT_EQ(caption(0), "Human") << "the seat on turn";
   EXPECT_EQ(caption(2), "Removed");
   EXPECT_EQ(caption(3), "Normal bot");
+  // A greyed row is drawn dark: its caption is written light to be read on it, the others
+  // in their dark ink on the row's own light colour.
+  const auto lightness = [&](int seat) {
+    const glm::vec4 c =
+        m.obj(row("remove_row", seat) + "_name_level").get<platform::text_label>()->color;
+    return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+  };
+  EXPECT_GT(lightness(0), 0.8f);
+  EXPECT_GT(lightness(2), 0.8f);
+  EXPECT_LT(lightness(3), 0.5f);
 }
 
 TEST(remove_player, leaving_two_seats_locks_every_row_at_once_and_the_feature_on_close) {
