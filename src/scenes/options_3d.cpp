@@ -162,6 +162,10 @@ void add_main_options(platform::scene& s) {
   if (object* hint = s.find_object("fast_toggle_hint"))
     if (auto* text = hint->get<platform::text_label>())
       text->text = "Dice, characters, bots twice as fast";
+  // The shapes shown beside the switch look as they do at the characters' feet, in dark ink.
+  for (int c = 0; c < 4; ++c)
+    if (object* shape = s.find_object("options_marks_shape" + std::to_string(c)))
+      if (auto* im = shape->get<platform::image>()) im->color = at_feet.shape;
   if (auto* chooser = s.find<Player_click_controller>()) {
     panel.bots->on_chosen = [chooser](int level) { chooser->bot_level = level; };
     say_bots_change_now(s);
