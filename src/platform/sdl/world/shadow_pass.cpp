@@ -40,21 +40,8 @@ bool shadow_pass::build(const log_fn& log) {
   m_depth_program = link_program("depth.vert", "depth.frag", log);
   if (!m_depth_program) return false;
   m_depth_mvp = gl::GetUniformLocation(m_depth_program, "u_mvp");
-  const int size = shadow_map_size;
-  for (GLuint* texture : {&m_all.drawn, &m_all.sampled, &m_static.drawn, &m_static.sampled}) {
-    gl::GenTextures(1, texture);
-    gl::BindTexture(GL_TEXTURE_2D, *texture);
-    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT,
-                   GL_UNSIGNED_SHORT, nullptr);
-    // Linear filtering of a comparison texture is the hardware's 2 x 2 percentage-closer
-    // filter: the first step towards a soft edge, at the price of one lookup.
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-  }
+  m_size = shadow_map_size;
+  make_textures(m_all);
   gl::GenFramebuffers(1, &m_copy_fbo);
   gl::GenFramebuffers(1, &m_fbo);
   gl::BindFramebuffer(GL_FRAMEBUFFER, m_fbo);
@@ -67,10 +54,27 @@ bool shadow_pass::build(const log_fn& log) {
   gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
   if (status != GL_FRAMEBUFFER_COMPLETE) {
     log("The shadow map couldn't be made (framebuffer status " + std::to_string(status) + ")");
+    m_size = 0;
     return false;
   }
-  m_size = size;
   return true;
+}
+
+void shadow_pass::make_textures(map_textures& map) const {
+  for (GLuint* texture : {&map.drawn, &map.sampled}) {
+    gl::GenTextures(1, texture);
+    gl::BindTexture(GL_TEXTURE_2D, *texture);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, m_size, m_size, 0, GL_DEPTH_COMPONENT,
+                   GL_UNSIGNED_SHORT, nullptr);
+    // Linear filtering of a comparison texture is the hardware's 2 x 2 percentage-closer
+    // filter: the first step towards a soft edge, at the price of one lookup.
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  }
 }
 
 void shadow_pass::aim(const light_state& l) {
@@ -111,6 +115,8 @@ void shadow_pass::update(const frame_state& frame) {
 }
 
 void shadow_pass::draw_static_casters(const frame_state& frame) {
+  // Made when first drawn: a renderer that shares the maps never makes them.
+  if (!m_static.drawn) make_textures(m_static);
   draw(frame, m_static, true);
   m_static_current = true;
   // In one texture the map of every caster is gone.
@@ -118,8 +124,8 @@ void shadow_pass::draw_static_casters(const frame_state& frame) {
 }
 
 void shadow_pass::share_maps() {
-  if (m_shared || !m_static.drawn) return;
-  delete_textures(m_static.drawn, m_static.sampled);
+  if (m_shared || !m_all.drawn) return;
+  if (m_static.drawn) delete_textures(m_static.drawn, m_static.sampled);
   m_static = m_all;
   m_attached = 0;
   m_shared = true;

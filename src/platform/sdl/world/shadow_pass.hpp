@@ -87,6 +87,8 @@ class shadow_pass {
   // given.
   void draw(const frame_state& frame, const map_textures& into, bool static_only,
             const glm::ivec4* region = nullptr);
+  // Makes a map's two textures, of the map's size.
+  void make_textures(map_textures& map) const;
   // Copies the region (x0, y0, x1, y1 in texels) of the map just drawn into the texture
   // that is looked up.
   void copy_to_sampled(const map_textures& map, const glm::ivec4& region);
