@@ -179,8 +179,17 @@ void shadow_pass::draw(const frame_state& frame, const map_textures& into, bool 
 }
 
 void shadow_pass::copy_to_sampled(const map_textures& map, const glm::ivec4& r) {
-  // The same size and format, no scaling and no scissor: the depths are copied as they are,
-  // without drawing into the copy.
+  // A blit draws into the copy: the software rasteriser then holds it as a framebuffer's in
+  // the work it keeps, long after the blit is done, and the first draw of each later frame
+  // that looks the map up waits there until all before it is rasterised. A copy between
+  // the textures themselves is done there without drawing: it waits once, here, for the
+  // map just drawn.
+  if (gl::CopyImageSubData) {
+    gl::CopyImageSubData(map.drawn, GL_TEXTURE_2D, 0, r.x, r.y, 0, map.sampled, GL_TEXTURE_2D, 0,
+                         r.x, r.y, 0, r.z - r.x, r.w - r.y, 1);
+    return;
+  }
+  // The same size and format, no scaling and no scissor: the depths are copied as they are.
   gl::BindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
   gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, m_copy_fbo);
   gl::FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, map.sampled, 0);

@@ -78,8 +78,8 @@ class shadow_pass {
  private:
   // Each map is drawn into one texture and looked up in a copy of it. The software
   // rasteriser holds up the first draw of a frame that samples a texture once drawn into
-  // until what was drawn before it is rasterised; a texture only ever copied into is
-  // sampled at once.
+  // until what was drawn before it is rasterised; a texture only ever copied into without
+  // drawing is sampled at once.
   struct map_textures {
     GLuint drawn = 0, sampled = 0;
   };
