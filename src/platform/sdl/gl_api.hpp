@@ -91,8 +91,16 @@ namespace platform::gl {
 LUDO_GL_FUNCTIONS(LUDO_GL_DECLARE)
 #undef LUDO_GL_DECLARE
 
-// Looks every entry point up in the current context. Returns the name of the first one
-// missing, or an empty string when all were found.
+// A copy between two textures that draws nothing: ES 3.2 has it, 3.0 only by an extension.
+// Null where the context has neither; the callers then draw the copy.
+using copy_image_sub_data_fn = void(GL_APIENTRYP)(GLuint, GLenum, GLint, GLint, GLint, GLint,
+                                                  GLuint, GLenum, GLint, GLint, GLint, GLint,
+                                                  GLsizei, GLsizei, GLsizei);
+extern copy_image_sub_data_fn CopyImageSubData;
+
+// Looks every entry point up in the current context, and those it may lack (above). Returns
+// the name of the first one it must have that is missing, or an empty string when all were
+// found.
 std::string load();
 
 }  // namespace platform::gl

@@ -18,11 +18,21 @@ constexpr int shadow_map_size = 1024;
 
 }  // namespace
 
+namespace {
+
+void delete_textures(GLuint& drawn, GLuint& sampled) {
+  for (GLuint* texture : {&drawn, &sampled})
+    if (*texture) gl::DeleteTextures(1, texture);
+  drawn = sampled = 0;
+}
+
+}  // namespace
+
 shadow_pass::~shadow_pass() {
-  if (m_fbo) gl::DeleteFramebuffers(1, &m_fbo);
-  if (m_static_texture && m_static_texture != m_all_texture)
-    gl::DeleteTextures(1, &m_static_texture);
-  if (m_all_texture) gl::DeleteTextures(1, &m_all_texture);
+  for (GLuint* fbo : {&m_fbo, &m_copy_fbo})
+    if (*fbo) gl::DeleteFramebuffers(1, fbo);
+  if (!m_shared) delete_textures(m_static.drawn, m_static.sampled);
+  delete_textures(m_all.drawn, m_all.sampled);
   if (m_depth_program) gl::DeleteProgram(m_depth_program);
 }
 
@@ -30,11 +40,31 @@ bool shadow_pass::build(const log_fn& log) {
   m_depth_program = link_program("depth.vert", "depth.frag", log);
   if (!m_depth_program) return false;
   m_depth_mvp = gl::GetUniformLocation(m_depth_program, "u_mvp");
-  const int size = shadow_map_size;
-  for (GLuint* texture : {&m_all_texture, &m_static_texture}) {
+  m_size = shadow_map_size;
+  make_textures(m_all);
+  gl::GenFramebuffers(1, &m_copy_fbo);
+  gl::GenFramebuffers(1, &m_fbo);
+  gl::BindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+  gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m_all.drawn, 0);
+  m_attached = m_all.drawn;
+  const GLenum none = GL_NONE;
+  gl::DrawBuffers(1, &none);
+  gl::ReadBuffer(GL_NONE);
+  const GLenum status = gl::CheckFramebufferStatus(GL_FRAMEBUFFER);
+  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (status != GL_FRAMEBUFFER_COMPLETE) {
+    log("The shadow map couldn't be made (framebuffer status " + std::to_string(status) + ")");
+    m_size = 0;
+    return false;
+  }
+  return true;
+}
+
+void shadow_pass::make_textures(map_textures& map) const {
+  for (GLuint* texture : {&map.drawn, &map.sampled}) {
     gl::GenTextures(1, texture);
     gl::BindTexture(GL_TEXTURE_2D, *texture);
-    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT,
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, m_size, m_size, 0, GL_DEPTH_COMPONENT,
                    GL_UNSIGNED_SHORT, nullptr);
     // Linear filtering of a comparison texture is the hardware's 2 x 2 percentage-closer
     // filter: the first step towards a soft edge, at the price of one lookup.
@@ -45,21 +75,6 @@ bool shadow_pass::build(const log_fn& log) {
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
   }
-  gl::GenFramebuffers(1, &m_fbo);
-  gl::BindFramebuffer(GL_FRAMEBUFFER, m_fbo);
-  gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m_all_texture, 0);
-  m_attached = m_all_texture;
-  const GLenum none = GL_NONE;
-  gl::DrawBuffers(1, &none);
-  gl::ReadBuffer(GL_NONE);
-  const GLenum status = gl::CheckFramebufferStatus(GL_FRAMEBUFFER);
-  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
-  if (status != GL_FRAMEBUFFER_COMPLETE) {
-    log("The shadow map couldn't be made (framebuffer status " + std::to_string(status) + ")");
-    return false;
-  }
-  m_size = size;
-  return true;
 }
 
 void shadow_pass::aim(const light_state& l) {
@@ -88,10 +103,10 @@ void shadow_pass::update(const frame_state& frame) {
   const std::optional<glm::ivec4> region =
       m_valid && l == m_light ? moved_casters_region(l, casters, m_casters) : std::nullopt;
   if (region) {
-    draw(frame, m_all_texture, false, &*region);
+    draw(frame, m_all, false, &*region);
     ++m_partial_redraws;
   } else {
-    draw(frame, m_all_texture, false);
+    draw(frame, m_all, false);
     m_casters = std::move(casters);
   }
   m_light = l;
@@ -100,28 +115,30 @@ void shadow_pass::update(const frame_state& frame) {
 }
 
 void shadow_pass::draw_static_casters(const frame_state& frame) {
-  draw(frame, m_static_texture, true);
+  // Made when first drawn: a renderer that shares the maps never makes them.
+  if (!m_static.drawn) make_textures(m_static);
+  draw(frame, m_static, true);
   m_static_current = true;
   // In one texture the map of every caster is gone.
   if (m_shared) m_valid = false;
 }
 
 void shadow_pass::share_maps() {
-  if (m_shared || !m_static_texture) return;
-  gl::DeleteTextures(1, &m_static_texture);
-  m_static_texture = m_all_texture;
+  if (m_shared || !m_all.drawn) return;
+  if (m_static.drawn) delete_textures(m_static.drawn, m_static.sampled);
+  m_static = m_all;
   m_attached = 0;
   m_shared = true;
   m_valid = false;
   m_static_current = false;
 }
 
-void shadow_pass::draw(const frame_state& frame, GLuint into, bool static_only,
+void shadow_pass::draw(const frame_state& frame, const map_textures& into, bool static_only,
                        const glm::ivec4* region) {
   gl::BindFramebuffer(GL_FRAMEBUFFER, m_fbo);
-  if (m_attached != into) {
-    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, into, 0);
-    m_attached = into;
+  if (m_attached != into.drawn) {
+    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, into.drawn, 0);
+    m_attached = into.drawn;
   }
   gl::Viewport(0, 0, m_size, m_size);
   // Only the region's texels are cleared and drawn again, by every caster that reaches it.
@@ -155,8 +172,32 @@ void shadow_pass::draw(const frame_state& frame, GLuint into, bool static_only,
   }
   draw_both_faces();
   gl::Disable(GL_POLYGON_OFFSET_FILL);
+  // The scissor would clip the copy as well; the region is given to it instead.
   gl::Disable(GL_SCISSOR_TEST);
+  copy_to_sampled(into, region ? *region : glm::ivec4(0, 0, m_size, m_size));
   gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void shadow_pass::copy_to_sampled(const map_textures& map, const glm::ivec4& r) {
+  // A blit draws into the copy: the software rasteriser then holds it as a framebuffer's in
+  // the work it keeps, long after the blit is done, and the first draw of each later frame
+  // that looks the map up waits there until all before it is rasterised. A copy between
+  // the textures themselves is done there without drawing: it waits once, here, for the
+  // map just drawn.
+  if (gl::CopyImageSubData) {
+    gl::CopyImageSubData(map.drawn, GL_TEXTURE_2D, 0, r.x, r.y, 0, map.sampled, GL_TEXTURE_2D, 0,
+                         r.x, r.y, 0, r.z - r.x, r.w - r.y, 1);
+    return;
+  }
+  // The same size and format, no scaling and no scissor: the depths are copied as they are.
+  gl::BindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
+  gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, m_copy_fbo);
+  gl::FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, map.sampled, 0);
+  const GLenum none = GL_NONE;
+  gl::DrawBuffers(1, &none);
+  gl::BlitFramebuffer(r.x, r.y, r.z, r.w, r.x, r.y, r.z, r.w, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+  // Left attached, the copy would stay a framebuffer's, which is what it is there to avoid.
+  gl::FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
 }
 
 glm::ivec4 shadow_pass::light_rect(const draw_item& it) const {

@@ -47,8 +47,9 @@ class shadow_pass {
   // How far off the surface, along its normal, the shaders look the map up: two texels of
   // it, in world units.
   float normal_offset(const light_state& l) const { return l.shadow_extent * 4.0f * texel(); }
+  // The texture the shaders look a map up in.
   GLuint texture(map which) const {
-    return which == map::all_casters ? m_all_texture : m_static_texture;
+    return which == map::all_casters ? m_all.sampled : m_static.sampled;
   }
 
   // Brings the map of every caster up to date with this frame's casters: kept where they are
@@ -75,10 +76,22 @@ class shadow_pass {
   long long partial_redraws() const { return m_partial_redraws; }
 
  private:
+  // Each map is drawn into one texture and looked up in a copy of it. The software
+  // rasteriser holds up the first draw of a frame that samples a texture once drawn into
+  // until what was drawn before it is rasterised; a texture only ever copied into without
+  // drawing is sampled at once.
+  struct map_textures {
+    GLuint drawn = 0, sampled = 0;
+  };
   // Draws the casters into a map: all of it, or only the region (x0, y0, x1, y1 in texels)
   // given.
-  void draw(const frame_state& frame, GLuint into, bool static_only,
+  void draw(const frame_state& frame, const map_textures& into, bool static_only,
             const glm::ivec4* region = nullptr);
+  // Makes a map's two textures, of the map's size.
+  void make_textures(map_textures& map) const;
+  // Copies the region (x0, y0, x1, y1 in texels) of the map just drawn into the texture
+  // that is looked up.
+  void copy_to_sampled(const map_textures& map, const glm::ivec4& region);
   // The texels of the map a caster's box covers, with the filter's reach.
   glm::ivec4 light_rect(const draw_item& it) const;
   // Where the casters that moved further than the map shows have been and are, when the
@@ -96,7 +109,8 @@ class shadow_pass {
 
   GLuint m_depth_program = 0;
   GLint m_depth_mvp = -1;
-  GLuint m_fbo = 0, m_all_texture = 0, m_static_texture = 0;
+  GLuint m_fbo = 0, m_copy_fbo = 0;
+  map_textures m_all, m_static;
   // The map the framebuffer draws into now.
   GLuint m_attached = 0;
   int m_size = 0;
