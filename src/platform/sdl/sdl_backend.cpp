@@ -239,8 +239,8 @@ bool sdl_backend::open_window(std::string& error) {
   // The UI's layer holds the still part of a 2D screen while something over it moves. Over a
   // kept back buffer the dirty rectangles need no layer, but a frame drawn whole there (a
   // screen change, a panel over most of the screen) would draw every quad again: 2.6-4.9 bare
-  // frames against 1.4-1.6 with the layer. Only such frames draw one, so that a screen
-  // drawn in dirty rectangles alone holds none (3-4 MiB).
+  // frames against 1.4-1.6 with the layer. Only runs of such frames draw one, so that a
+  // screen drawn in dirty rectangles holds none (3-4 MiB).
   m_ui->set_layer_allowed(true);
   m_audio = std::make_unique<sdl_audio>(assets, to_log);
   if (m_muted) m_audio->set_muted(true);

@@ -356,6 +356,7 @@ void ui_renderer::submit_dirty(const glm::vec3& clear, const std::vector<glm::iv
   if (!layered) release_layer();
   m_layer_used = layered;
   m_drawn_at = m_frames;
+  m_whole_before = false;
   const std::size_t from = layered ? m_layer.first + m_layer.count : first;
   const std::size_t quads = m_kinds.size();
   std::vector<glm::ivec4> quad_rects(rects.empty() ? 0 : quads);
@@ -389,12 +390,17 @@ bool ui_renderer::layer_due(const glm::vec3& clear, bool& usable, std::size_t& s
 bool ui_renderer::use_layer(const glm::vec3& clear) {
   bool usable = false;
   std::size_t still = 0;
-  if (layer_due(clear, usable, still)) {
+  // A whole frame after one of dirty rectangles stands alone (a screen change, textures let
+  // go, one large change): a layer drawn for it would cost that frame more than it saves and
+  // be held for nothing. Whole frames one after another (a panel opening) draw one.
+  if (layer_due(clear, usable, still) && m_whole_before) {
     const std::size_t first = m_cover.value_or(0);
     usable = draw_layer(first, still - first, clear);
   }
+  if (!usable) release_layer();
   m_layer_used = usable;
   m_drawn_at = m_frames;
+  m_whole_before = true;
   return usable;
 }
 

@@ -32,10 +32,11 @@ class scene;
 // into a picture of the canvas, the layer; a frame is then that one opaque copy plus the
 // quads above it. The layer is checked against the frame's quads every frame, so that any
 // change beneath its top (a moved, shown, hidden, recoloured or retexted element) draws it
-// again. Over a back buffer that keeps its picture, frames of dirty rectangles never draw a
-// layer (the window holds that picture already); they use one a whole frame drew while it
-// still matches, and let it go when it stops. What a full-canvas opaque picture covers is
-// not drawn at all.
+// again. Only whole frames that follow a whole frame draw a layer: over a back buffer that
+// keeps its picture, frames of dirty rectangles need none (the window holds that picture
+// already), and a lone whole frame among them would pay for one and hold it for nothing.
+// Any frame uses the layer while it matches and lets it go when it stops. What a
+// full-canvas opaque picture covers is not drawn at all.
 class ui_renderer {
  public:
   using log_fn = std::function<void(const std::string&)>;
@@ -194,6 +195,8 @@ class ui_renderer {
   bool m_layer_allowed = true;
   // The last frame drawn from the layer's point of view (whole or in dirty rectangles).
   long long m_drawn_at = -1000;
+  // Whether that frame was drawn whole.
+  bool m_whole_before = false;
 };
 
 }  // namespace platform
