@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/sdl/png_strips.hpp"
+
 namespace platform {
 
 namespace {
@@ -47,7 +49,50 @@ repeat_cut inside_of(std::pair<int, int> run) {
   return {run.first + repeat_kept - 1, removed};
 }
 
+// The bound texture's sampling, as every picture is drawn: its edges clamped, filtered
+// linearly, with mipmaps made of it when asked for.
+void sample_smoothly(bool mipmaps) {
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  if (mipmaps) {
+    gl::GenerateMipmap(GL_TEXTURE_2D);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  } else {
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  }
+}
+
+// Rows of an opaque picture read at once on their way into its texture: 64 rows of a
+// window-wide background are 180 KiB where the whole would be 3.5 MiB.
+constexpr int strip_rows = 64;
+
 }  // namespace
+
+gl_texture upload_opaque_png(const std::filesystem::path& file, bool mipmaps) {
+  gl_texture t;
+  const bool read = read_opaque_png(
+      file, strip_rows,
+      [&](int w, int h) {
+        gl::GenTextures(1, &t.id);
+        gl::BindTexture(GL_TEXTURE_2D, t.id);
+        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        t.width = w;
+        t.height = h;
+        gl::PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        return true;
+      },
+      [&](int y, int rows, const std::uint8_t* rgba) {
+        gl::TexSubImage2D(GL_TEXTURE_2D, 0, 0, y, t.width, rows, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+      });
+  if (!read) {
+    release_texture(t);
+    return {};
+  }
+  sample_smoothly(mipmaps);
+  t.opaque = true;
+  return t;
+}
 
 texel_channels channels_of(const SDL_Surface* rgba) {
   bool grey = true, white = true, opaque = true;
@@ -132,15 +177,7 @@ gl_texture upload_premultiplied(SDL_Surface* rgba, bool opaque, bool mipmaps) {
                                   {GL_TEXTURE_SWIZZLE_A, 3}})
       gl::TexParameteri(GL_TEXTURE_2D, name, use.swizzle[k]);
   }
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  if (mipmaps) {
-    gl::GenerateMipmap(GL_TEXTURE_2D);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-  } else {
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  }
+  sample_smoothly(mipmaps);
   t.width = rgba->w;
   t.opaque = opaque;
   t.height = rgba->h;

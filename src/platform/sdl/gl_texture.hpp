@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <vector>
 
 #include "platform/sdl/gl_api.hpp"
@@ -50,6 +51,11 @@ gl_texture upload_texture(SDL_Surface* surface, bool mipmaps);
 SDL_Surface* premultiplied_rgba(SDL_Surface* surface, bool& opaque);
 gl_texture upload_premultiplied(SDL_Surface* rgba, bool opaque, bool mipmaps);
 void release_texture(gl_texture& t);
+// An opaque PNG file (no alpha channel, no transparent colour) read into a texture a strip of
+// rows at a time, which spares the whole decoded picture held beside its texture while it
+// goes up (3.5 MiB at once for a window-sized background). No texture (id 0) for any other
+// file: those are read whole, as a surface.
+gl_texture upload_opaque_png(const std::filesystem::path& file, bool mipmaps);
 
 // What a premultiplied RGBA picture needs of its four channels on the card, and how a texture
 // of that many reads back as the four (the GL_TEXTURE_SWIZZLE_R, G, B and A of it): a text is
