@@ -3,11 +3,19 @@
 // 60 times a second, until it is closed or killed. What it costs to start and what memory it
 // holds are what any program of this kind pays before it draws anything of its own.
 //
-//   bare_window [--seconds S] [--frames N] [--picture] [--triangles N [--draws D]]
+//   bare_window [--seconds S] [--frames N] [--picture] [--pictures LIST [--layer]]
+//               [--triangles N [--draws D]]
 //
 // The other options give the floor of what drawing anything costs on this GL:
 //   --picture      one window-sized picture, drawn by the least shader there is, every frame
 //                  (a screen of the game shows at least that much)
+//   --pictures LIST  pictures of these sizes (WxH, comma-separated, the first one stretched
+//                  over the window) uploaded and drawn every frame, each at its own size
+//                  from the window's bottom left: what a 2D screen of the game holds of
+//                  pictures, without the game
+//   --layer        with --pictures, all but the last picture drawn once into a window-sized
+//                  picture of its own, which every frame copies into the window before the
+//                  last picture is drawn over it, as the game's UI layer does
 //   --triangles N  N small lit triangles every frame, in D draw calls (default 1), over a
 //                  square of 360 x 360 pixels: about what the 3D match's characters are on
 //                  the board, without their shadows, the board or anything else
@@ -24,6 +32,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -44,6 +53,10 @@ namespace {
   X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)                            \
   X(PFNGLDRAWARRAYSPROC, DrawArrays) X(PFNGLENABLEPROC, Enable)                           \
   X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation) X(PFNGLUNIFORM1FPROC, Uniform1f)     \
+  X(PFNGLUNIFORM4FPROC, Uniform4f) X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)           \
+  X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer)                                            \
+  X(PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D)                                  \
+  X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer) X(PFNGLVIEWPORTPROC, Viewport)             \
   X(PFNGLFINISHPROC, Finish)
 
 #define BARE_GL_DECLARE(type, name) type gl##name = nullptr;
@@ -82,6 +95,15 @@ void main() {
   vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
   v_uv = p * 0.5 + 0.5;
   gl_Position = vec4(p, 0.0, 1.0);
+})";
+// A picture over the rectangle u_rect (x0, y0, x1, y1 in clip space), two triangles.
+const char* placed_vertex = R"(#version 300 es
+uniform vec4 u_rect;
+out vec2 v_uv;
+void main() {
+  int k = gl_VertexID % 6;
+  v_uv = vec2(k == 1 || k == 2 || k == 4 ? 1.0 : 0.0, k == 2 || k == 4 || k == 5 ? 1.0 : 0.0);
+  gl_Position = vec4(mix(u_rect.xy, u_rect.zw, v_uv), 0.0, 1.0);
 })";
 const char* picture_fragment = R"(#version 300 es
 precision mediump float;
@@ -128,12 +150,47 @@ std::vector<float> triangles(int count) {
   return out;
 }
 
+// Texels that do not repeat, so that nothing about them can be kept in less.
+GLuint upload(int w, int h, unsigned seed) {
+  std::vector<unsigned char> texels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u);
+  for (std::size_t i = 0; i < texels.size(); ++i)
+    texels[i] = static_cast<unsigned char>(i * 7 / 5 + seed);
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+  return texture;
+}
+
+struct placed_picture {
+  GLuint texture;
+  float rect[4];
+};
+
+// "720x1280,720x720" as sizes; false when the list does not read so.
+bool read_sizes(std::string_view list, std::vector<std::pair<int, int>>& out) {
+  while (!list.empty()) {
+    const std::size_t comma = list.find(',');
+    const std::string item(list.substr(0, comma));
+    int w = 0, h = 0;
+    if (std::sscanf(item.c_str(), "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0 || w > 4096 || h > 4096)
+      return false;
+    out.emplace_back(w, h);
+    list = comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 1);
+  }
+  return !out.empty();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   double seconds = 0;
   int frames = 0;
   bool picture = false;
+  bool layer = false;
+  std::vector<std::pair<int, int>> sizes;
   int triangle_count = 0;
   int draws = 1;
   for (int i = 1; i < argc; ++i) {
@@ -144,13 +201,17 @@ int main(int argc, char** argv) {
       frames = std::atoi(argv[++i]);
     } else if (a == "--picture") {
       picture = true;
+    } else if (a == "--pictures" && i + 1 < argc && read_sizes(argv[i + 1], sizes)) {
+      ++i;
+    } else if (a == "--layer") {
+      layer = true;
     } else if (a == "--triangles" && i + 1 < argc) {
       triangle_count = std::atoi(argv[++i]);
     } else if (a == "--draws" && i + 1 < argc) {
       draws = std::max(1, std::atoi(argv[++i]));
     } else {
       std::fputs("usage: bare_window [--seconds S] [--frames N] [--picture] "
-                 "[--triangles N [--draws D]]\n",
+                 "[--pictures WxH,... [--layer]] [--triangles N [--draws D]]\n",
                  stderr);
       return 2;
     }
@@ -185,16 +246,47 @@ int main(int argc, char** argv) {
   GLuint picture_program = 0, lit_program = 0;
   GLint turn = -1;
   GLsizei vertices = 0;
-  if (picture) {
+  if (picture && sizes.empty()) {
     picture_program = program(picture_vertex, picture_fragment);
-    std::vector<unsigned char> texels(720u * 1280u * 4u);
-    for (std::size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<unsigned char>(i * 7 / 5);
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 720, 1280, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    upload(720, 1280, 0);
+  }
+  // The pictures at their own sizes, the first over the whole window.
+  GLuint placed_program = 0, layer_fbo = 0;
+  GLint rect_uniform = -1;
+  std::vector<placed_picture> pictures;
+  std::size_t first_over_layer = 0;
+  const auto draw_pictures = [&](std::size_t from, std::size_t to) {
+    glUseProgram(placed_program);
+    for (std::size_t k = from; k < to; ++k) {
+      glBindTexture(GL_TEXTURE_2D, pictures[k].texture);
+      const float* r = pictures[k].rect;
+      glUniform4f(rect_uniform, r[0], r[1], r[2], r[3]);
+      glDrawArrays(GL_TRIANGLES, 0, 6);
+    }
+  };
+  if (!sizes.empty()) {
+    placed_program = program(placed_vertex, picture_fragment);
+    if (!placed_program) {
+      std::fputs("bare_window: a shader could not be built\n", stderr);
+      return 1;
+    }
+    rect_uniform = glGetUniformLocation(placed_program, "u_rect");
+    for (std::size_t k = 0; k < sizes.size(); ++k) {
+      const auto [w, h] = sizes[k];
+      const float x1 = k == 0 ? 1.0f : -1.0f + 2.0f * static_cast<float>(w) / 720.0f;
+      const float y1 = k == 0 ? 1.0f : -1.0f + 2.0f * static_cast<float>(h) / 1280.0f;
+      pictures.push_back({upload(w, h, static_cast<unsigned>(k)), {-1.0f, -1.0f, x1, y1}});
+    }
+    if (layer && pictures.size() > 1) {
+      GLuint layer_texture = upload(720, 1280, 0);
+      glGenFramebuffers(1, &layer_fbo);
+      glBindFramebuffer(GL_FRAMEBUFFER, layer_fbo);
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layer_texture, 0);
+      glViewport(0, 0, 720, 1280);
+      draw_pictures(0, pictures.size() - 1);
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      first_over_layer = pictures.size() - 1;
+    }
   }
   if (triangle_count > 0) {
     lit_program = program(lit_vertex, lit_fragment);
@@ -236,6 +328,12 @@ int main(int argc, char** argv) {
       glUseProgram(picture_program);
       glDrawArrays(GL_TRIANGLES, 0, 3);
     }
+    if (layer_fbo) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, layer_fbo);
+      glBlitFramebuffer(0, 0, 720, 1280, 0, 0, 720, 1280, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    }
+    if (placed_program) draw_pictures(first_over_layer, pictures.size());
     if (lit_program) {
       glUseProgram(lit_program);
       glUniform1f(turn, 0.05f * static_cast<float>(drawn));

@@ -27,9 +27,11 @@ ludo_test_program(navigation_tests
 target_link_libraries(navigation_tests PRIVATE ludo_platform)
 
 # The window backend's parts that need no window: texts drawn ahead on worker threads, and
-# pictures kept without their repeated columns and rows.
+# pictures kept without their repeated columns and rows, in fewer channels or read in strips.
 ludo_test_program(sdl_text_tests
   platform/picture_cut_test.cpp
+  platform/png_strips_test.cpp
+  platform/texel_channels_test.cpp
   platform/text_prefetch_test.cpp
 )
 target_link_libraries(sdl_text_tests PRIVATE ludo_sdl)

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstring>
 #include <utility>
+#include <vector>
+
+#include "platform/sdl/png_strips.hpp"
 
 namespace platform {
 
@@ -46,7 +49,81 @@ repeat_cut inside_of(std::pair<int, int> run) {
   return {run.first + repeat_kept - 1, removed};
 }
 
+// The bound texture's sampling, as every picture is drawn: its edges clamped, filtered
+// linearly, with mipmaps made of it when asked for.
+void sample_smoothly(bool mipmaps) {
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  if (mipmaps) {
+    gl::GenerateMipmap(GL_TEXTURE_2D);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  } else {
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  }
+}
+
+// Rows of an opaque picture read at once on their way into its texture: 64 rows of a
+// window-wide background are 180 KiB where the whole would be 3.5 MiB.
+constexpr int strip_rows = 64;
+
 }  // namespace
+
+gl_texture upload_opaque_png(const std::filesystem::path& file, bool mipmaps) {
+  gl_texture t;
+  const bool read = read_opaque_png(
+      file, strip_rows,
+      [&](int w, int h) {
+        gl::GenTextures(1, &t.id);
+        gl::BindTexture(GL_TEXTURE_2D, t.id);
+        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        t.width = w;
+        t.height = h;
+        gl::PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        return true;
+      },
+      [&](int y, int rows, const std::uint8_t* rgba) {
+        gl::TexSubImage2D(GL_TEXTURE_2D, 0, 0, y, t.width, rows, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+      });
+  if (!read) {
+    release_texture(t);
+    return {};
+  }
+  sample_smoothly(mipmaps);
+  t.opaque = true;
+  return t;
+}
+
+texel_channels channels_of(const SDL_Surface* rgba) {
+  bool grey = true, white = true, opaque = true;
+  const auto* bytes = static_cast<const Uint8*>(rgba->pixels);
+  for (int y = 0; y < rgba->h && grey; ++y) {
+    const Uint8* p = bytes + y * rgba->pitch;
+    for (int x = 0; x < rgba->w && grey; ++x, p += 4) {
+      grey = p[0] == p[1] && p[1] == p[2];
+      white = white && p[0] == p[3];
+      opaque = opaque && p[3] == 255;
+    }
+  }
+  if (!grey) return {4, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}};
+  if (white) return {1, {GL_RED, GL_RED, GL_RED, GL_RED}};
+  if (opaque) return {1, {GL_RED, GL_RED, GL_RED, GL_ONE}};
+  return {2, {GL_RED, GL_RED, GL_RED, GL_GREEN}};
+}
+
+std::vector<Uint8> packed_texels(const SDL_Surface* rgba, int count) {
+  std::vector<Uint8> packed(static_cast<std::size_t>(rgba->w) * rgba->h * count);
+  const auto* bytes = static_cast<const Uint8*>(rgba->pixels);
+  Uint8* to = packed.data();
+  for (int y = 0; y < rgba->h; ++y) {
+    const Uint8* p = bytes + y * rgba->pitch;
+    for (int x = 0; x < rgba->w; ++x, p += 4) {
+      *to++ = p[0];
+      if (count == 2) *to++ = p[3];
+    }
+  }
+  return packed;
+}
 
 SDL_Surface* premultiplied_rgba(SDL_Surface* surface, bool& opaque) {
   // Most pictures load as RGBA already; those are premultiplied where they are, which
@@ -75,20 +152,32 @@ gl_texture upload_premultiplied(SDL_Surface* rgba, bool opaque, bool mipmaps) {
   gl_texture t;
   gl::GenTextures(1, &t.id);
   gl::BindTexture(GL_TEXTURE_2D, t.id);
-  gl::PixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  gl::PixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
-  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, rgba->w, rgba->h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 rgba->pixels);
-  gl::PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  if (mipmaps) {
-    gl::GenerateMipmap(GL_TEXTURE_2D);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+#ifdef __EMSCRIPTEN__
+  // A browser's GL has no swizzles: every picture goes up in four channels there.
+  const texel_channels use{4, {}};
+#else
+  const texel_channels use = channels_of(rgba);
+#endif
+  if (use.count == 4) {
+    gl::PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    gl::PixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, rgba->w, rgba->h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   rgba->pixels);
+    gl::PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   } else {
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    const int n = use.count;
+    const std::vector<Uint8> packed = packed_texels(rgba, n);
+    gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, n == 1 ? GL_R8 : GL_RG8, rgba->w, rgba->h, 0,
+                   n == 1 ? GL_RED : GL_RG, GL_UNSIGNED_BYTE, packed.data());
+    gl::PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    for (const auto& [name, k] : {std::pair{GL_TEXTURE_SWIZZLE_R, 0},
+                                  {GL_TEXTURE_SWIZZLE_G, 1},
+                                  {GL_TEXTURE_SWIZZLE_B, 2},
+                                  {GL_TEXTURE_SWIZZLE_A, 3}})
+      gl::TexParameteri(GL_TEXTURE_2D, name, use.swizzle[k]);
   }
+  sample_smoothly(mipmaps);
   t.width = rgba->w;
   t.opaque = opaque;
   t.height = rgba->h;

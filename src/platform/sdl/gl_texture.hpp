@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <filesystem>
 #include <vector>
 
 #include "platform/sdl/gl_api.hpp"
@@ -39,7 +41,8 @@ struct gl_texture {
 
 // Uploads a surface of any format; an RGBA one is premultiplied in place (its pixels are
 // changed). With mipmaps the picture stays smooth when the window is smaller than the
-// canvas.
+// canvas. A grey picture (a text, white over black) goes up in one or two channels, which
+// the texture reads back as the four it stands for.
 gl_texture upload_texture(SDL_Surface* surface, bool mipmaps);
 // The two halves of it. The first touches no GL (any thread may call it): it returns the
 // surface itself, premultiplied in place, when it is RGBA already, and otherwise a
@@ -48,6 +51,25 @@ gl_texture upload_texture(SDL_Surface* surface, bool mipmaps);
 SDL_Surface* premultiplied_rgba(SDL_Surface* surface, bool& opaque);
 gl_texture upload_premultiplied(SDL_Surface* rgba, bool opaque, bool mipmaps);
 void release_texture(gl_texture& t);
+// An opaque PNG file (no alpha channel, no transparent colour) read into a texture a strip of
+// rows at a time, which spares the whole decoded picture held beside its texture while it
+// goes up (3.5 MiB at once for a window-sized background). No texture (id 0) for any other
+// file: those are read whole, as a surface.
+gl_texture upload_opaque_png(const std::filesystem::path& file, bool mipmaps);
+
+// What a premultiplied RGBA picture needs of its four channels on the card, and how a texture
+// of that many reads back as the four (the GL_TEXTURE_SWIZZLE_R, G, B and A of it): a text is
+// white glyphs (every texel a white of some coverage, r = g = b = a: one channel) or white
+// over a black outline (grey, r = g = b: the grey and the alpha), which one or two bytes a
+// texel hold exactly where four would be spent; an opaque grey picture is one channel too.
+// Any other picture keeps all four. Touches no GL.
+struct texel_channels {
+  int count;
+  GLint swizzle[4];
+};
+texel_channels channels_of(const SDL_Surface* rgba);
+// The picture's texels in `count` (1 or 2) channels as channels_of gives them, rows packed.
+std::vector<std::uint8_t> packed_texels(const SDL_Surface* rgba, int count);
 
 // A premultiplied RGBA picture without most of its longest run of equal columns and of equal
 // rows (`repeat_kept` of each stay), where that run is long enough to be worth it: a new,

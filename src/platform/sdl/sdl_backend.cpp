@@ -238,9 +238,9 @@ bool sdl_backend::open_window(std::string& error) {
   if (m_texts_ahead) m_ui->read_texts_ahead(std::move(m_texts_ahead));
   // The UI's layer holds the still part of a 2D screen while something over it moves. Over a
   // kept back buffer the dirty rectangles need no layer, but a frame drawn whole there (a
-  // screen change, a panel over most of the screen) then draws every quad again: 2.6-4.9 bare
-  // frames against 1.4-1.6 with the layer, for 3-4 MiB and a tenth of a bare frame on the
-  // moving frames.
+  // screen change, a panel over most of the screen) would draw every quad again: 2.6-4.9 bare
+  // frames against 1.4-1.6 with the layer. Only runs of such frames draw one, so that a
+  // screen drawn in dirty rectangles holds none (3-4 MiB).
   m_ui->set_layer_allowed(true);
   m_audio = std::make_unique<sdl_audio>(assets, to_log);
   if (m_muted) m_audio->set_muted(true);
@@ -481,8 +481,7 @@ bool sdl_backend::draw(engine& e, bool only_if_changed) {
   // A 2D screen over the frame the back buffer holds: only its dirty rectangles are drawn
   // again, and only they go to the screen.
   if (holds && !(m_world && m_world->has_world()))
-    if (const auto rects =
-            m_ui->dirty_rects(h, {canvas_clear[0], canvas_clear[1], canvas_clear[2]})) {
+    if (const auto rects = m_ui->dirty_rects(h)) {
       const int x = static_cast<int>(box.offset.x);
       const int y = h - static_cast<int>(box.offset.y + box.extent.y);
       gl::Viewport(x, y, static_cast<int>(box.extent.x), static_cast<int>(box.extent.y));

@@ -30,6 +30,7 @@ add_library(ludo_sdl STATIC
   ${CMAKE_CURRENT_LIST_DIR}/gl_program.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gl_texture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/picture_prefetch.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/png_strips.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sdl_audio.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sdl_backend.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sprite_cache.cpp
@@ -47,4 +48,8 @@ add_library(ludo_sdl STATIC
 )
 target_include_directories(ludo_sdl PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(ludo_sdl PUBLIC ludo_platform PkgConfig::SDL2)
+if(NOT EMSCRIPTEN)
+  # Opaque pictures are read a strip at a time (png_strips.cpp); a page reads them whole.
+  target_link_libraries(ludo_sdl PRIVATE PkgConfig::PNG)
+endif()
 target_compile_definitions(ludo_sdl PRIVATE LUDO_ASSET_DIR="${LUDO_ASSET_DIR}")

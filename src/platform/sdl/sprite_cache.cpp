@@ -24,13 +24,17 @@ const gl_texture* sprite_cache::get(std::string_view name) {
       p = {};
     }
     const std::filesystem::path file = m_dir / (std::string(name) + ".png");
-    if (!p.surface)
+    gl_texture t;
+    // A background goes into its texture a strip at a time: a scene's first frame loads its
+    // pictures while the whole of them is held, and a decoded background beside its texture
+    // would be the top of the match's memory.
+    if (!p.surface) t = upload_opaque_png(file, m_minified);
+    if (!t.id && !p.surface)
       if (SDL_Surface* s = IMG_Load(file.c_str())) {
         p.surface = premultiplied_rgba(s, p.opaque);
         if (p.surface != s) SDL_FreeSurface(s);
         if (p.surface && !m_minified) p.surface = without_repeats(p.surface, p.cut_x, p.cut_y);
       }
-    gl_texture t;
     if (p.surface) {
       t = upload_premultiplied(p.surface, p.opaque, m_minified);
       t.cut_x = p.cut_x;

@@ -279,17 +279,10 @@ std::vector<glm::ivec4> ui_renderer::changed_rects(int drawable_height) const {
   return out;
 }
 
-std::optional<std::vector<glm::ivec4>> ui_renderer::dirty_rects(int drawable_height,
-                                                                const glm::vec3& clear) const {
+std::optional<std::vector<glm::ivec4>> ui_renderer::dirty_rects(int drawable_height) const {
   if (m_releases != m_previous_releases || m_box.offset != m_previous_box.offset ||
       m_box.extent != m_previous_box.extent || !m_program)
     return std::nullopt;
-  // The quads drawn into the layer can come out a level apart from the same quads drawn
-  // into the window along some edges; a frame that draws the layer again copies all of it,
-  // as a whole frame does, so that no rectangle shows a seam against the rest.
-  bool usable = false;
-  std::size_t still = 0;
-  if (layer_due(clear, usable, still)) return std::nullopt;
   // The canvas in window pixels: nothing is drawn outside it.
   const glm::ivec4 canvas{static_cast<int>(m_box.offset.x),
                           drawable_height - static_cast<int>(m_box.offset.y + m_box.extent.y),
@@ -355,10 +348,15 @@ void ui_renderer::submit_dirty(const glm::vec3& clear, const std::vector<glm::iv
   GLint canvas[4];
   gl::GetIntegerv(GL_SCISSOR_BOX, canvas);
   begin_quads();
-  // The layer as a whole frame finds it (dirty_rects leaves a frame that would draw it again
-  // to be drawn whole), so that a rectangle gets the very pixels a whole frame would have.
+  // These frames never draw the layer: the back buffer already holds the picture it would,
+  // and a window-sized copy costs memory for as long as it is kept. A layer that a whole
+  // frame drew serves while it still shows the quads beneath its top, and goes when not.
   const std::size_t first = m_cover.value_or(0);
-  const bool layered = use_layer(clear);
+  const bool layered = m_layer.first == first && layer_matches(clear);
+  if (!layered) release_layer();
+  m_layer_used = layered;
+  m_drawn_at = m_frames;
+  m_whole_before = false;
   const std::size_t from = layered ? m_layer.first + m_layer.count : first;
   const std::size_t quads = m_kinds.size();
   std::vector<glm::ivec4> quad_rects(rects.empty() ? 0 : quads);
@@ -392,12 +390,17 @@ bool ui_renderer::layer_due(const glm::vec3& clear, bool& usable, std::size_t& s
 bool ui_renderer::use_layer(const glm::vec3& clear) {
   bool usable = false;
   std::size_t still = 0;
-  if (layer_due(clear, usable, still)) {
+  // A whole frame after one of dirty rectangles stands alone (a screen change, textures let
+  // go, one large change): a layer drawn for it would cost that frame more than it saves and
+  // be held for nothing. Whole frames one after another (a panel opening) draw one.
+  if (layer_due(clear, usable, still) && m_whole_before) {
     const std::size_t first = m_cover.value_or(0);
     usable = draw_layer(first, still - first, clear);
   }
+  if (!usable) release_layer();
   m_layer_used = usable;
   m_drawn_at = m_frames;
+  m_whole_before = true;
   return usable;
 }
 

@@ -32,7 +32,11 @@ class scene;
 // into a picture of the canvas, the layer; a frame is then that one opaque copy plus the
 // quads above it. The layer is checked against the frame's quads every frame, so that any
 // change beneath its top (a moved, shown, hidden, recoloured or retexted element) draws it
-// again. What a full-canvas opaque picture covers is not drawn at all.
+// again. Only whole frames that follow a whole frame draw a layer: over a back buffer that
+// keeps its picture, frames of dirty rectangles need none (the window holds that picture
+// already), and a lone whole frame among them would pay for one and hold it for nothing.
+// Any frame uses the layer while it matches and lets it go when it stops. What a
+// full-canvas opaque picture covers is not drawn at all.
 class ui_renderer {
  public:
   using log_fn = std::function<void(const std::string&)>;
@@ -61,12 +65,10 @@ class ui_renderer {
   // canvas alone (window pixels as above, none overlapping, a few at most): round every quad
   // that changed, as it was and as it is. Nothing when the whole canvas must be drawn
   // again: the canvas moved or changed size, textures were let go (a texture name may since
-  // stand for another picture), the layer is to be drawn again, or so much changed that
-  // one whole frame costs less.
-  std::optional<std::vector<glm::ivec4>> dirty_rects(int drawable_height,
-                                                     const glm::vec3& clear) const;
-  // Draws the laid-out frame inside `rects` alone, each from the layer (or the canvas
-  // colour, or the opaque picture that covers the canvas) up, as a whole frame would; the
+  // stand for another picture), or so much changed that one whole frame costs less.
+  std::optional<std::vector<glm::ivec4>> dirty_rects(int drawable_height) const;
+  // Draws the laid-out frame inside `rects` alone, each from the layer if it still matches
+  // (or the canvas colour, or the opaque picture that covers the canvas) up; the
   // rest of the canvas is left as the back buffer holds it. The viewport and scissor are the canvas
   // rectangle, as for `submit`.
   void submit_dirty(const glm::vec3& clear, const std::vector<glm::ivec4>& rects,
@@ -193,6 +195,8 @@ class ui_renderer {
   bool m_layer_allowed = true;
   // The last frame drawn from the layer's point of view (whole or in dirty rectangles).
   long long m_drawn_at = -1000;
+  // Whether that frame was drawn whole.
+  bool m_whole_before = false;
 };
 
 }  // namespace platform
