@@ -601,6 +601,11 @@ std::vector<unsigned char> sdl_backend::frame_pixels(engine& e, bool whole, int&
   return rows;
 }
 
+void sdl_backend::forget_world_pictures() {
+  if (m_world) m_world->invalidate();
+  m_needs_redraw = true;
+}
+
 std::optional<std::string> sdl_backend::screenshot(engine& e, const std::string& file) {
   int w = 0, h = 0;
   const std::vector<unsigned char> rows = frame_pixels(e, false, w, h);
