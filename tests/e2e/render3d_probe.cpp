@@ -587,8 +587,8 @@ bool check_repairs(platform::engine& eng, platform::sdl_backend& window) {
       const std::vector<unsigned char> shown = window.frame_pixels(eng, false, w, h);
       if (smoothed) window.forget_world_pictures();
       const std::vector<unsigned char> whole = window.frame_pixels(eng, true, w, h);
-      worst = std::max(worst, smoothed ? patch_pixels(shown, whole, w, h)
-                                       : differing_pixels(shown, whole));
+      worst = std::max(
+          worst, smoothed ? patch_pixels(shown, whole, w, h) : differing_pixels(shown, whole));
     }
     std::printf(
         "{\"repair\":\"%s\",\"frames\":%d,\"most_differing\":%lld,"
