@@ -10,8 +10,9 @@
 
   // "?seed=7&ads=scripted&fps=60" becomes the desktop's "--seed 7 --ads scripted --fps 60".
   var args = [];
+  var options = ['seed', 'ads', 'fps', 'multisampling'];
   new URLSearchParams(location.search).forEach(function (value, key) {
-    if (key === 'seed' || key === 'ads' || key === 'fps') args.push('--' + key, value);
+    if (options.indexOf(key) >= 0) args.push('--' + key, value);
   });
 
   // Recast/Detour's web build, loaded by navigation-loader.js (a module, so it runs after

@@ -483,12 +483,22 @@ int run_bench_scene(platform::engine& eng, platform::script_runner& runner,
 
 // --bench-render without a scene: times drawing the scene the script left against bare
 // frames; prints the figures as one JSON line.
-void run_bench_render(platform::engine& eng, platform::sdl_backend& window, int frames) {
+int run_bench_render(platform::engine& eng, platform::sdl_backend& window, const options& o) {
+  const int frames = *o.bench_render;
   const auto t = window.time_rendering(eng, frames);
   std::cout << "{\"render_bench\":{\"scene\":\"" << eng.current_scene().name()
             << "\",\"frames\":" << frames << ",\"width\":" << t.width << ",\"height\":" << t.height
             << ",\"scene_ms\":" << t.scene_ms << ",\"bare_ms\":" << t.bare_ms
             << ",\"ratio\":" << t.scene_ms / t.bare_ms << "}}" << std::endl;
+  if (!o.bench_screenshot) return 0;
+  // Drawn as the timed frames were, from nothing: what the frames the script's screenshots
+  // show, drawn over the kept pictures, must look like.
+  window.forget_world_pictures();
+  if (const auto error = window.screenshot(eng, *o.bench_screenshot)) {
+    std::cerr << "ludo: " << *error << "\n";
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -547,6 +557,6 @@ int main(int argc, char** argv) {
   if (status != 0 || !window) return status;
   if (opt->bench_render && (opt->bench_scene || opt->bench_case_given))
     return run_bench_scene(eng, runner, *window, *opt);
-  if (opt->bench_render) run_bench_render(eng, *window, *opt->bench_render);
+  if (opt->bench_render) return run_bench_render(eng, *window, *opt);
   return 0;
 }

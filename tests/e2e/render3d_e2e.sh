@@ -164,38 +164,48 @@ read -r _ _ over_moved <<<"$(step box_moved)"
 read -r _ _ over_again <<<"$(step kept_again)"
 [ "$over_moved" -gt "$over_again" ] || fail "the box's move was not drawn over the kept picture"
 
-# One sample a pixel, as a software rasteriser gets by itself: the red box flies over the
-# turning blue box and behind the glass; every frame repaired over the one before matches
-# the same frame drawn whole, to the pixel. X11 here has the copy of part of the back
-# buffer, so each repaired frame puts only its rectangles on the screen: what the X server
-# shows after it must still be all of that frame.
-"$RENDER3D_PROBE" --view test --repair-check --out "$work/repair.png" >"$work/repair" \
-  2>"$work/stderr" || fail "frames repaired over the window's picture differ from whole ones: $(grep '"repair"' "$work/repair" | tr '\n' ' ')"
-grep -q "3D edges: one sample a pixel (a software rasteriser" "$work/stderr" ||
-  fail "the software rasteriser was not drawn with one sample a pixel"
-repaired=$(sed -n 's/.*"repaired_frames":\([0-9]*\).*/\1/p' "$work/repair")
-[ "${repaired:-0}" -ge 75 ] || fail "only ${repaired:-0} frames were repaired over the window's picture"
-[ "$(grep -c '"repair"' "$work/repair")" = 5 ] || fail "the repair check stopped early"
-# Sunk half into the ground, the box's lower half stays hidden in the repaired frames.
-grep -q '"repair":"sunk_hidden".*"hidden":true' "$work/repair" ||
-  fail "the ground does not hide the sunk box in repaired frames: $(grep sunk_hidden "$work/repair")"
-grep -q "Repaired frames put only their changed rectangles on the screen" "$work/stderr" &&
-  grep -q '"presents_damage_only":true' "$work/repair" ||
-  fail "repaired frames did not put only their rectangles on the screen"
-# The glass drawn over the box behind it in the repaired frames: the box's dark red face
-# shows bluish through it.
-line=$(grep '"point":"red_behind_glass_front"' "$work/repair")
-x=$(sed 's/.*"x":\([0-9]*\).*/\1/' <<<"$line")
-y=$(sed 's/.*"y":\([0-9]*\).*/\1/' <<<"$line")
-read -r r g b <<<"$(/usr/bin/convert "$work/repair.png" -format \
-  "%[fx:int(255*p{$x,$y}.r)] %[fx:int(255*p{$x,$y}.g)] %[fx:int(255*p{$x,$y}.b)]\n" info:)"
-[ $((r + g + b)) -lt 330 ] && [ "$b" -ge "$r" ] ||
-  fail "behind the glass the box shows $r,$g,$b, not its face through the glass"
+# The red box flies over the turning blue box and behind the glass, on both paths. With one
+# sample a pixel, as a software rasteriser gets by itself, every frame repaired over the one
+# before matches the same frame drawn whole, to the pixel; X11 here has the copy of part of
+# the back buffer, so each repaired frame puts only its rectangles on the screen: what the X
+# server shows after it must still be all of that frame. Multisampled, frames are drawn over
+# the kept picture with the movers' rectangles kept from frame to frame where nothing in them
+# changed: every few frames one matches the same frame drawn from nothing but at the edges.
+for smoothing in auto on; do
+  "$RENDER3D_PROBE" --view test --repair-check --multisampling $smoothing --out "$work/repair.png" \
+    >"$work/repair" 2>"$work/stderr" ||
+    fail "$smoothing: frames over the window's picture differ from whole ones: $(grep '"repair"' "$work/repair" | tr '\n' ' ')"
+  [ "$(grep -c '"repair"' "$work/repair")" = 5 ] || fail "$smoothing: the repair check stopped early"
+  # Sunk half into the ground, the box's lower half stays hidden.
+  grep -q '"repair":"sunk_hidden".*"hidden":true' "$work/repair" ||
+    fail "$smoothing: the ground does not hide the sunk box: $(grep sunk_hidden "$work/repair")"
+  # The glass drawn over the box behind it: the box's dark red face shows bluish through it.
+  line=$(grep '"point":"red_behind_glass_front"' "$work/repair")
+  x=$(sed 's/.*"x":\([0-9]*\).*/\1/' <<<"$line")
+  y=$(sed 's/.*"y":\([0-9]*\).*/\1/' <<<"$line")
+  read -r r g b <<<"$(/usr/bin/convert "$work/repair.png" -format \
+    "%[fx:int(255*p{$x,$y}.r)] %[fx:int(255*p{$x,$y}.g)] %[fx:int(255*p{$x,$y}.b)]\n" info:)"
+  [ $((r + g + b)) -lt 330 ] && [ "$b" -ge "$r" ] ||
+    fail "$smoothing: behind the glass the box shows $r,$g,$b, not its face through the glass"
+  if [ $smoothing = on ]; then
+    grep -q '"multisampled":true' "$work/repair" || fail "the multisampled path was not taken"
+    kept=$(sed -n 's/.*"kept_rects":\([0-9]*\).*/\1/p' "$work/repair")
+    [ "${kept:-0}" -ge 10 ] || fail "multisampled: only ${kept:-0} movers' rectangles were kept as drawn"
+    continue
+  fi
+  grep -q "3D edges: one sample a pixel (a software rasteriser" "$work/stderr" ||
+    fail "the software rasteriser was not drawn with one sample a pixel"
+  repaired=$(sed -n 's/.*"repaired_frames":\([0-9]*\).*/\1/p' "$work/repair")
+  [ "${repaired:-0}" -ge 75 ] || fail "only ${repaired:-0} frames were repaired over the window's picture"
+  grep -q "Repaired frames put only their changed rectangles on the screen" "$work/stderr" &&
+    grep -q '"presents_damage_only":true' "$work/repair" ||
+    fail "repaired frames did not put only their rectangles on the screen"
+done
 # With the back buffer's keeping turned off, frames are drawn whole and still match.
 "$RENDER3D_PROBE" --view test --repair-check --kept-back-buffer off >"$work/repair_off" \
   2>"$work/stderr" || fail "with the back buffer not kept the frames differ"
 grep -q "Every frame is drawn whole" "$work/stderr" || fail "the back buffer's keeping was not turned off"
-grep -q '"repaired_frames":0}' "$work/repair_off" ||
+grep -q '"repaired_frames":0,' "$work/repair_off" ||
   fail "frames were repaired over a back buffer not kept: $(grep repaired_frames "$work/repair_off")"
 grep -q '"presents_damage_only":false' "$work/repair_off" ||
   fail "with the back buffer not kept, frames did not present the whole buffer"
@@ -270,6 +280,25 @@ if [ -n "${LUDO_BINARY:-}" ]; then
   for i in 1 2 3 4 5 6; do
     differ=$(/usr/bin/compare -metric AE -fuzz 1% "$work/capture_auto_$i.png" "$work/capture_off_$i.png" null: 2>&1 | sed 's/ .*//')
     [ "$differ" = 0 ] || fail "capture, second $i: $differ pixels differ from the play drawn whole"
+  done
+  # Multisampled, at a walk (second 2) and at the capture's close-up (second 5) of the same
+  # play, the frame shown over the kept pictures matches the same moment drawn from nothing
+  # but at edges, of the characters and of their shadows (see patch_pixels in the probe).
+  for second in 2 5; do
+    {
+      printf 'set players 4\nload main\nwait 1\nautoplay 45\n'
+      for i in $(seq "$second"); do printf 'autoplay 1\n'; done
+      printf 'screenshot %s\n' "$work/smoothed_$second.png"
+    } >"$work/smoothed_$second.txt"
+    "$LUDO_BINARY" --data-dir "$work/smoothed_data_$second" --seed 4 --fps 15 --multisampling on \
+      --script "$work/smoothed_$second.txt" --bench-render 1 \
+      --bench-screenshot "$work/smoothed_${second}_whole.png" >"$work/smoothed_$second.out" \
+      2>"$work/stderr" || fail "the multisampled play (second $second) failed"
+    patch=$(/usr/bin/convert "$work/smoothed_$second.png" "$work/smoothed_${second}_whole.png" \
+      -compose difference -composite -separate -evaluate-sequence max -threshold 12.5% \
+      -morphology Erode Square:2 -format '%[fx:int(mean*w*h+0.5)]' info:)
+    [ "$patch" = 0 ] ||
+      fail "multisampled, second $second: $patch pixels in patches differ from the moment drawn from nothing"
   done
 fi
 

@@ -512,6 +512,38 @@ long long screen_differs(const std::vector<unsigned char>& rows, int w, int h) {
 #endif
 }
 
+long long differing_pixels(const std::vector<unsigned char>& a,
+                           const std::vector<unsigned char>& b) {
+  long long differing = 0;
+  for (std::size_t p = 0; p + 3 < a.size(); p += 4)
+    differing += a[p] != b[p] || a[p + 1] != b[p + 1] || a[p + 2] != b[p + 2];
+  return differing;
+}
+
+// Pixels that differ clearly (by an eighth of a channel's range) in the middle of a 5 x 5
+// patch of such pixels. A multisampled frame over the kept picture smooths the movers' edges
+// over the picture's own, and finds their shadows from the picture's depth, so its edges
+// and shadows' edges differ from a frame drawn in one pass by a pixel or two; a trail or a
+// stale rectangle is a patch.
+long long patch_pixels(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b,
+                       int w, int h) {
+  std::vector<unsigned char> off(static_cast<std::size_t>(w) * h, 0);
+  for (std::size_t i = 0; i < off.size(); ++i)
+    for (std::size_t c = 0; c < 3; ++c)
+      off[i] |= std::abs(int{a[i * 4 + c]} - int{b[i * 4 + c]}) > 32;
+  constexpr int r = 2;
+  long long patch = 0;
+  for (int y = r; y + r < h; ++y)
+    for (int x = r; x + r < w; ++x) {
+      bool all = true;
+      for (int dy = -r; dy <= r && all; ++dy)
+        for (int dx = -r; dx <= r && all; ++dx)
+          all = off[static_cast<std::size_t>(y + dy) * w + x + dx] != 0;
+      patch += all;
+    }
+  return patch;
+}
+
 // Frames drawn over the window's previous one match the same frames drawn whole: the red
 // box flies over the blue one, which turns a little every third frame, then passes behind
 // the glass box. Prints one line a step; returns whether every frame matched.
@@ -520,10 +552,18 @@ bool check_repairs(platform::engine& eng, platform::sdl_backend& window) {
   object* blue = eng.find_object("blue_box");
   if (!red || !blue) return false;
   const long long repaired_before = window.world().repaired_frames();
+  const long long kept_before = window.world().cached_dynamic_rects();
   bool ok = true;
   int frame = 0;
   float turn = 0.5f;
-  std::printf("{\"presents_damage_only\":%s}\n", window.presents_damage_only() ? "true" : "false");
+  // Multisampled, a frame is never repaired over the window's: it is drawn whole over the
+  // kept picture, the movers' rectangles kept from earlier frames where nothing in them
+  // changed. It is compared with the same frame drawn from nothing, which makes the kept
+  // picture again, and so only every few frames, to let rectangles be kept in between.
+  const bool smoothed = window.multisampling();
+  constexpr int smoothed_every = 6;
+  std::printf("{\"presents_damage_only\":%s,\"multisampled\":%s}\n",
+              window.presents_damage_only() ? "true" : "false", smoothed ? "true" : "false");
   const auto step = [&](const char* what, glm::vec3 from, glm::vec3 to, int frames) {
     long long worst = 0, worst_on_screen = 0;
     for (int i = 0; i < frames; ++i, ++frame) {
@@ -543,13 +583,12 @@ bool check_repairs(platform::engine& eng, platform::sdl_backend& window) {
       const long long on_screen = screen_differs(drawn, w, h);
       worst_on_screen =
           worst_on_screen < 0 || on_screen < 0 ? -1 : std::max(worst_on_screen, on_screen);
+      if (smoothed && frame % smoothed_every != smoothed_every - 1) continue;
       const std::vector<unsigned char> shown = window.frame_pixels(eng, false, w, h);
+      if (smoothed) window.forget_world_pictures();
       const std::vector<unsigned char> whole = window.frame_pixels(eng, true, w, h);
-      long long differing = 0;
-      for (std::size_t p = 0; p + 3 < shown.size(); p += 4)
-        differing +=
-            shown[p] != whole[p] || shown[p + 1] != whole[p + 1] || shown[p + 2] != whole[p + 2];
-      worst = std::max(worst, differing);
+      worst = std::max(
+          worst, smoothed ? patch_pixels(shown, whole, w, h) : differing_pixels(shown, whole));
     }
     std::printf(
         "{\"repair\":\"%s\",\"frames\":%d,\"most_differing\":%lld,"
@@ -590,7 +629,9 @@ bool check_repairs(platform::engine& eng, platform::sdl_backend& window) {
     }
   }
   step("behind_glass", {-9.0f, 2.0f, 10.5f}, test_view::red_behind_glass, 24);
-  std::printf("{\"repaired_frames\":%lld}\n", window.world().repaired_frames() - repaired_before);
+  std::printf("{\"repaired_frames\":%lld,\"kept_rects\":%lld}\n",
+              window.world().repaired_frames() - repaired_before,
+              window.world().cached_dynamic_rects() - kept_before);
   return ok;
 }
 

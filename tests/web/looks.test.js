@@ -9,7 +9,7 @@ const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { useBrowser, run, desktopBinary: desktop } = require('./support');
+const { useBrowser, run, object, desktopBinary: desktop } = require('./support');
 
 const convert = '/usr/bin/convert';
 
@@ -70,4 +70,35 @@ test('every screen shows the same colours in the browser as in the desktop windo
   } finally {
     // The pictures stay for a look when a screen differed.
   }
+});
+
+// Multisampled, the 3D match is drawn over its kept picture and the transparent glow of the
+// seat to play is tested against that picture's resolved depth: in the middle of the red
+// yard, where no edge is, it must look as it does with one sample a pixel, smooth, not in
+// streaks.
+test('the turn glow looks the same multisampled as with one sample a pixel', async (t) => {
+  if (!fs.existsSync(convert)) {
+    t.skip('needs ImageMagick');
+    return;
+  }
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'ludo-glow-'));
+  const crops = {};
+  for (const smoothing of ['off', 'on']) {
+    const { context, page } = await session.openGame(`?seed=1&ads=scripted&multisampling=${smoothing}`);
+    await run(page, ['set players 4', 'load main', 'wait 2', 'screenshot /tmp/shot.png']);
+    const glow = await object(page, 'yard_glow0');
+    assert.ok(glow.active && glow.screen, `the red yard's glow is not shown (${JSON.stringify(glow)})`);
+    const [x, y] = await page.evaluate(([cx, cy]) => window.ludo.canvasToPage(cx, cy), glow.screen);
+    const shot = path.join(dir, `shot-${smoothing}.png`);
+    fs.writeFileSync(shot, Buffer.from(await page.evaluate(() => Array.from(window.ludo.readFile('/tmp/shot.png')))));
+    await context.close();
+    // Up and left of the glow's middle, clear of the characters and their shadows, which the
+    // two ways draw differently.
+    crops[smoothing] = `${shot}[16x16+${Math.round(x) - 18}+${Math.round(y) - 18}]`;
+  }
+  // The share of the square's pixels off by more than an eighth of a channel.
+  const off = Number(execFileSync(convert, [crops.off, crops.on, '-compose', 'difference', '-composite', '-separate',
+    '-evaluate-sequence', 'max', '-threshold', '12.5%', '-format', '%[fx:mean]', 'info:']).toString());
+  assert.ok(off < 0.05, `${Math.round(off * 100)}% of the glow's middle differs multisampled (pictures in ${dir})`);
+  fs.rmSync(dir, { recursive: true, force: true });
 });

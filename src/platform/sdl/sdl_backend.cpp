@@ -24,6 +24,23 @@
 #include "platform/sdl/ui_renderer.hpp"
 #include "platform/sdl/world_renderer.hpp"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// A page's WebGL names the browser as its renderer ("WebKit WebGL") whatever draws it; the
+// browser's debug extension, where it gives it, names the driver behind, a software one
+// (a headless browser's, or a desktop's without a usable graphics card) included. Writes it
+// into `out` (empty where the browser does not say).
+// clang-format off
+EM_JS(void, ludo_webgl_driver, (char* out, int size), {
+  var gl = (typeof GLctx !== 'undefined' && GLctx) || Module.ctx;
+  var ext = gl && gl.getExtension('WEBGL_debug_renderer_info');
+  var name = ext ? gl.getParameter(ext.UNMASKED_RENDERER_WEBGL) : '';
+  stringToUTF8(String(name || ''), out, size);
+});
+// clang-format on
+#endif
+
 namespace platform {
 
 namespace {
@@ -193,7 +210,12 @@ bool sdl_backend::open_window(std::string& error) {
   };
   GLint samples = 0;
   gl::GetIntegerv(GL_SAMPLES, &samples);
-  const std::string renderer = gl_text(GL_RENDERER);
+  std::string renderer = gl_text(GL_RENDERER);
+#ifdef __EMSCRIPTEN__
+  char driver[256] = {};
+  ludo_webgl_driver(driver, sizeof driver);
+  if (driver[0]) renderer += std::string(" (") + driver + ")";
+#endif
   log("Window open: " + gl_text(GL_VERSION) + " on " + renderer + ", " +
       (samples > 1 ? std::to_string(samples) + "x multisampling" : "no multisampling"));
   // A software rasteriser pays for every sample on the processor: there the 3D world goes
@@ -598,6 +620,11 @@ std::vector<unsigned char> sdl_backend::frame_pixels(engine& e, bool whole, int&
   read_back(w, h, rows.data());
   present();
   return rows;
+}
+
+void sdl_backend::forget_world_pictures() {
+  if (m_world) m_world->invalidate();
+  m_needs_redraw = true;
 }
 
 std::optional<std::string> sdl_backend::screenshot(engine& e, const std::string& file) {

@@ -121,6 +121,9 @@ class sdl_backend final : public backend {
   // The frame on screen as RGBA rows, bottom first, drawn the same way (`whole`: all of it
   // drawn again, as after the window lost its picture), then presented.
   std::vector<unsigned char> frame_pixels(engine& e, bool whole, int& width, int& height);
+  // The 3D world's next frame is drawn from nothing, its kept pictures and shadow maps made
+  // again after it: what a frame drawn over them must look like.
+  void forget_world_pictures();
   // Times `frames` frames of drawing the current scene against as many frames that only
   // clear and present, both at the window's size. Every frame is drawn, none skipped, the
   // 3D world's shadow map included; the UI comes from its layer as far as it stood still,

@@ -98,8 +98,18 @@ void world_renderer::submit(const std::vector<glm::ivec4>* repair) {
     gl::DepthMask(GL_FALSE);
     gl::Enable(GL_BLEND);
     gl::BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    // Over the kept picture the window's depth is the multisampled depth resolved: one
+    // sample's, up to half a pixel off the pixel's centre, where the transparent surfaces are
+    // tested. A glow laid a hair over the board would fail that test in streaks wherever the
+    // sample lies nearer than the centre: it is brought nearer by a pixel's depth slope.
+    const bool over_resolved_depth = how == way::over_picture;
+    if (over_resolved_depth) {
+      gl::Enable(GL_POLYGON_OFFSET_FILL);
+      gl::PolygonOffset(-1.0f, -1.0f);
+    }
     m_meshes.draw(m_list, m_shadow, world::part::all, {.transparent = true});
     m_meshes.draw_particles(m_list);
+    if (over_resolved_depth) gl::Disable(GL_POLYGON_OFFSET_FILL);
   }
   if (how == way::full && m_static.smoothed()) m_static.lay_whole_frame();
   end_frame();

@@ -47,6 +47,7 @@ struct options {
   std::optional<std::uint64_t> seed;
   std::string ads = "house";
   int fps = 60;
+  platform::sdl_backend::choice multisampling = platform::sdl_backend::choice::automatic;
 };
 
 std::optional<options> parse(int argc, char** argv, std::string& why) {
@@ -77,6 +78,16 @@ std::optional<options> parse(int argc, char** argv, std::string& why) {
         return std::nullopt;
       }
       o.fps = n;
+    } else if (a == "--multisampling") {
+      using choice = platform::sdl_backend::choice;
+      if (value == "auto") {
+        o.multisampling = choice::automatic;
+      } else if (value == "on" || value == "off") {
+        o.multisampling = value == "on" ? choice::on : choice::off;
+      } else {
+        why = "--multisampling wants auto, on or off";
+        return std::nullopt;
+      }
     } else {
       why = "unknown option '" + std::string(a) + "'";
       return std::nullopt;
@@ -258,6 +269,7 @@ int main(int argc, char** argv) {
     house.seed = g.opt.seed ? *g.opt.seed : std::random_device{}();
     g.ads = std::make_unique<ludo::house_ad_sdk>(house);
   }
+  g.window->set_multisampling(g.opt.multisampling);
   g.eng = std::make_unique<platform::engine>(*g.window, *g.settings, g.random);
   platform::engine& eng = *g.eng;
   eng.set_ads(*g.ads);
