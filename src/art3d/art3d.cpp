@@ -285,6 +285,22 @@ platform::mesh_data coarse_part(const std::vector<const shape_desc*>& shapes, in
   return out;
 }
 
+// A part's shapes of one look (glowing or lit) made at one detail, finished; the coarse
+// copy with the faces inside other shapes taken away.
+platform::mesh_data part_at(const std::vector<shape_desc>& shapes, int seat, detail d) {
+  platform::mesh_data m;
+  if (d == detail::coarse) {
+    std::vector<const shape_desc*> in;
+    for (const shape_desc& s : shapes) in.push_back(&s);
+    m = coarse_part(in, seat);
+  } else {
+    for (const shape_desc& s : shapes)
+      add_shape(m, s, placement(s.offset, s.rotation), resolve_colour(s.colour, seat), d);
+  }
+  if (!m.vertices.empty()) finish_mesh(m);
+  return m;
+}
+
 }  // namespace
 
 std::shared_ptr<const platform::mesh_data> part_mesh(const model_desc& model, const part_desc& part,
@@ -297,33 +313,28 @@ std::shared_ptr<const platform::mesh_data> part_mesh(const model_desc& model, co
       model.name + "/" + part.name + "/" + std::to_string(seat) + (glow ? "/glow" : "");
   std::lock_guard lock(guard);
   if (const auto it = cache.find(key); it != cache.end()) return it->second;
-  auto m = std::make_shared<platform::mesh_data>();
-  // The glowing shapes cast no shadow; the lit ones get a coarser copy for the shadow map.
-  auto proxy = glow ? nullptr : std::make_shared<platform::mesh_data>();
-  std::vector<const shape_desc*> shapes;
-  for (const shape_desc& s : part.shapes) {
-    if (s.glow != glow) continue;
-    shapes.push_back(&s);
-    const glm::mat4 at = placement(s.offset, s.rotation);
-    const glm::vec4 c = resolve_colour(s.colour, seat);
-    add_shape(*m, s, at, c, detail::full);
-    if (proxy) add_shape(*proxy, s, at, c, detail::shadow);
-  }
-  auto coarse = std::make_shared<platform::mesh_data>(coarse_part(shapes, seat));
+  // Kept for making the arrays again: the cache hands the same meshes out for as long as
+  // the game runs, and the renderer lets each one's arrays go once it is on the card.
+  auto shapes = std::make_shared<std::vector<shape_desc>>();
+  for (const shape_desc& s : part.shapes)
+    if (s.glow == glow) shapes->push_back(s);
+  const auto make = [shapes, seat](detail d) {
+    auto m = std::make_shared<platform::mesh_data>(part_at(*shapes, seat, d));
+    m->remake = [shapes, seat, d] { return part_at(*shapes, seat, d); };
+    return m;
+  };
   std::shared_ptr<const platform::mesh_data> out;
-  if (!m->vertices.empty()) {
-    finish_mesh(*m);
-    if (proxy && proxy->indices.size() < m->indices.size()) {
-      finish_mesh(*proxy);
-      m->shadow_proxy = std::move(proxy);
-    }
+  if (auto m = make(detail::full); !m->vertices.empty()) {
+    // The glowing shapes cast no shadow; the lit ones get a coarser copy for the shadow map.
+    if (!glow)
+      if (auto proxy = make(detail::shadow); proxy->indices.size() < m->indices.size())
+        m->shadow_proxy = std::move(proxy);
     // Only a character is ever seen small: the dice are made large enough to show their
     // pips from anywhere on the board, and the stage is seen only from its own camera. And
     // the copy is worth keeping only where it saves a good share of the triangles.
-    if (is_character_model(model.name) && coarse->indices.size() * 4 < m->indices.size() * 3) {
-      finish_mesh(*coarse);
-      m->coarse_copy = std::move(coarse);
-    }
+    if (is_character_model(model.name))
+      if (auto coarse = make(detail::coarse); coarse->indices.size() * 4 < m->indices.size() * 3)
+        m->coarse_copy = std::move(coarse);
     out = std::move(m);
   }
   cache[key] = out;

@@ -175,7 +175,11 @@ platform::mesh_data build_table() {
 }
 
 std::shared_ptr<const platform::mesh_data> shared(platform::mesh_data (*build)()) {
-  return std::make_shared<const platform::mesh_data>(build());
+  platform::mesh_data m = build();
+  // Kept for the whole game: the renderer lets the arrays go once they are on the card and
+  // makes them again the same way should it have to upload them once more.
+  m.remake = build;
+  return std::make_shared<const platform::mesh_data>(std::move(m));
 }
 
 }  // namespace

@@ -28,6 +28,9 @@ std::vector<std::string> clip_file_names();
 
 glm::vec4 resolve_colour(const colour_ref& c, int seat);
 // The mesh of one part's shapes: the lit ones, or the glowing ones. Null when it has none.
+// Made once and shared for the whole game; once the renderer has a mesh on the card its
+// arrays are gone (they come back only for another upload), so a maker that wants a part's
+// triangles for a mesh of its own reads them before the part is first shown, or builds them.
 std::shared_ptr<const platform::mesh_data> part_mesh(const model_desc& model, const part_desc& part,
                                                      int seat, bool glow);
 

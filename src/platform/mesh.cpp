@@ -21,6 +21,23 @@ void mesh_data::compute_bounds() {
   }
 }
 
+bool mesh_data::let_arrays_go() const {
+  if (!remake) return false;
+  if (!m_released) m_released_indices = indices.size();
+  m_released = true;
+  std::vector<mesh_vertex>().swap(vertices);
+  std::vector<std::uint32_t>().swap(indices);
+  return true;
+}
+
+void mesh_data::take_arrays_back() const {
+  if (!m_released) return;
+  mesh_data again = remake();
+  vertices = std::move(again.vertices);
+  indices = std::move(again.indices);
+  m_released = false;
+}
+
 void mesh_data::merge_identical_vertices() {
   const auto bytes = [](const mesh_vertex& v) {
     return std::string_view(reinterpret_cast<const char*>(&v), sizeof v);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <glm/glm.hpp>
 #include <memory>
 #include <string>
@@ -19,9 +21,20 @@ struct mesh_vertex {
 
 // Triangles in the object's local space. Shared between displays; the renderer uploads
 // each mesh once (keyed by its address, kept alive by the shared pointer).
+//
+// Who reads the arrays: the mesh's maker while it builds them, then only the renderer, to
+// upload them. A maker that can make the same arrays again says how (`remake`); the
+// renderer then lets them go once they are on the card, and takes them back from `remake`
+// when it has to upload the mesh again (a world renderer made anew on a new GL context).
+// Anything else that wants a shown mesh's triangles asks their maker for them, not the mesh.
 struct mesh_data {
-  std::vector<mesh_vertex> vertices;
-  std::vector<std::uint32_t> indices;
+  // Mutable only so that the renderer can let them go, and take them back, on the shared
+  // const mesh; see above for who else may touch them.
+  mutable std::vector<mesh_vertex> vertices;
+  mutable std::vector<std::uint32_t> indices;
+  // Makes this mesh again: the same vertices and indices, in the same order. Empty: the
+  // arrays stay with the mesh as long as it lives.
+  std::function<mesh_data()> remake;
   // Lowest and highest corner of the vertices, for colliders and culling.
   glm::vec3 bounds_min{0.0f};
   glm::vec3 bounds_max{0.0f};
@@ -40,6 +53,18 @@ struct mesh_data {
   // holds. The triangles and their shading stay exactly as they were; the renderer uploads
   // the vertices as they are, so a mesh's maker does this once when it is built.
   void merge_identical_vertices();
+  // How many indices the mesh has, whether its arrays are held or were let go.
+  std::size_t index_count() const { return m_released ? m_released_indices : indices.size(); }
+  // For the renderer, once the arrays are on the card: lets them go where `remake` can make
+  // them again; false (the arrays kept) where it cannot.
+  bool let_arrays_go() const;
+  // For the renderer, before it uploads a mesh whose arrays were let go: takes them back
+  // from `remake`. Nothing to do where they are held.
+  void take_arrays_back() const;
+
+ private:
+  mutable bool m_released = false;
+  mutable std::size_t m_released_indices = 0;
 };
 
 // How many pixels one unit of a mesh's own space spans on screen: at the point of the mesh

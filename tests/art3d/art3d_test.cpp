@@ -562,6 +562,40 @@ TEST(Art3dMeshes, FinishingMergesOnlyAlikeCornersAndKeepsEveryTriangle) {
   EXPECT_EQ(m.bounds_max, bounds.bounds_max);
 }
 
+// The renderer lets the arrays of these shared meshes go once they are on the card, and takes
+// them back to upload them again (a world renderer made anew on a new GL context): what comes
+// back must be what was made, byte for byte, or the world would look different afterwards.
+TEST(Art3dMeshes, ArraysLetGoAfterUploadComeBackAsTheyWereMade) {
+  std::vector<std::shared_ptr<const platform::mesh_data>> shared{art::board_top_mesh()};
+  for (const std::string& name : art::model_names()) {
+    const art::model_desc& model = art::find_model(name);
+    for (const art::part_desc& p : model.parts)
+      for (bool glow : {false, true})
+        if (auto mesh = art::part_mesh(model, p, 2, glow))
+          for (const auto& m : {mesh, mesh->shadow_proxy, mesh->coarse_copy})
+            if (m) shared.push_back(m);
+  }
+  for (const auto& m : shared) {
+    const std::vector<platform::mesh_vertex> vertices = m->vertices;
+    const std::vector<std::uint32_t> indices = m->indices;
+    ASSERT_TRUE(m->let_arrays_go());
+    EXPECT_TRUE(m->vertices.empty() && m->indices.empty());
+    EXPECT_EQ(m->index_count(), indices.size());
+    m->take_arrays_back();
+    ASSERT_EQ(m->vertices.size(), vertices.size());
+    EXPECT_EQ(std::memcmp(m->vertices.data(), vertices.data(),
+                          vertices.size() * sizeof(platform::mesh_vertex)),
+              0);
+    EXPECT_EQ(m->indices, indices);
+  }
+  // A mesh its maker cannot make again keeps its arrays.
+  platform::mesh_data own;
+  art::add_box(own, glm::mat4(1.0f), {1, 1, 1}, {1, 0, 0, 1});
+  EXPECT_FALSE(own.let_arrays_go());
+  EXPECT_EQ(own.index_count(), 36u);
+  EXPECT_EQ(own.indices.size(), 36u);
+}
+
 TEST(Art3dBoard, SquaresSitOnTheLayoutTable) {
   const platform::mesh_data& m = *art::board_top_mesh();
   const glm::vec4 white = *art::palette_colour("white");

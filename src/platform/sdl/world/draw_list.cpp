@@ -161,12 +161,12 @@ void draw_list::gather_object(const object& o, const glm::mat4& parent, gpu_mesh
     const std::uint32_t k = c->kind_added();
     if (const auto* d =
             k & kind::mesh_display ? static_cast<const mesh_display*>(c.get()) : nullptr) {
-      if (!d->mesh || d->mesh->indices.empty()) continue;
+      if (!d->mesh || d->mesh->index_count() == 0) continue;
       const gpu_mesh* g =
           meshes.upload(use_coarser_copy(*d->mesh, world) ? d->mesh->coarse_copy : d->mesh);
       const auto& proxy = d->mesh->shadow_proxy;
       const gpu_mesh* caster =
-          proxy && !proxy->indices.empty() && d->mat.casts_shadow ? meshes.upload(proxy) : g;
+          proxy && proxy->index_count() > 0 && d->mat.casts_shadow ? meshes.upload(proxy) : g;
       GLuint texture = 0;
       if (!d->mat.texture.empty())
         if (const gl_texture* t = sprites.get(d->mat.texture)) texture = t->id;

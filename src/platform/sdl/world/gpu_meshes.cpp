@@ -27,6 +27,8 @@ const gpu_mesh* gpu_meshes::upload(const std::shared_ptr<const mesh_data>& m) {
   }
   g.source = m;
   g.generation = ++m_uploads;
+  // Uploaded before, by a renderer since gone, and let go.
+  m->take_arrays_back();
   g.index_count = static_cast<GLsizei>(m->indices.size());
   // The box is worked out here rather than taken from the mesh, so that a mesh whose maker
   // never set its bounds is still culled right.
@@ -57,6 +59,9 @@ const gpu_mesh* gpu_meshes::upload(const std::shared_ptr<const mesh_data>& m) {
                           at(offsetof(mesh_vertex, uv)));
   for (GLuint a : {a_position, a_normal, a_color, a_uv}) gl::EnableVertexAttribArray(a);
   gl::BindVertexArray(0);
+  // The card holds them now; where the maker can make them again, the copy here only takes
+  // memory.
+  m->let_arrays_go();
   return &g;
 }
 

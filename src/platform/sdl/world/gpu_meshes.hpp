@@ -30,7 +30,8 @@ struct gpu_mesh {
 
 // The meshes of the scene on the card: each uploaded the first frame it is drawn, keyed by
 // its address and kept while the scene holds it, and let go in the first frame after its
-// last holder dropped it.
+// last holder dropped it. Once a mesh is up, its arrays are let go where its maker can make
+// them again (mesh_data::remake), and taken back for another upload.
 class gpu_meshes {
  public:
   gpu_meshes() = default;
