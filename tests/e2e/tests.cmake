@@ -56,6 +56,11 @@ endif()
 add_executable(bare_window ${CMAKE_CURRENT_LIST_DIR}/bare_window.cpp)
 target_link_libraries(bare_window PRIVATE PkgConfig::SDL2)
 set_target_properties(bare_window PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/e2e)
+# The least program doing the 3D match's work on the card, for scripts/measure-render's
+# memory floor.
+add_executable(world_floor ${CMAKE_CURRENT_LIST_DIR}/world_floor.cpp)
+target_link_libraries(world_floor PRIVATE ludo_sdl ludo_art3d)
+set_target_properties(world_floor PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/e2e)
 
 # The README explains every option and LUDO_ variable the game reads.
 add_test(NAME readme_options COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/readme_options.sh)
