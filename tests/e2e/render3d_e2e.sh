@@ -302,4 +302,12 @@ if [ -n "${LUDO_BINARY:-}" ]; then
   done
 fi
 
+# The match's meshes let their arrays go once they are on the card; a renderer made anew (a
+# window and GL context of its own, as after a lost context) must draw them all the same.
+mkdir -p "$work/again"
+"$RENDER3D_PROBE" --view all --frames 3 --again-check "$work/again" >/dev/null 2>"$work/stderr" ||
+  fail "the probe could not draw the match's view twice"
+cmp -s "$work/again/first.png" "$work/again/again.png" ||
+  fail "a second renderer drew the match's view differently from the first"
+
 echo "render3d: lit box, shadow, sky and canvas colours as expected; $colours colours on an edge; the kept still picture follows every change"

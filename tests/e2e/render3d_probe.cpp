@@ -5,7 +5,7 @@
 //   render3d_probe --out FILE.png --view test|board|characters|dice|stage|all
 //                  [--frames N] [--param NAME]... [--time N] [--redraw-check]
 //                  [--still-check DIR] [--repair-check] [--multisampling auto|on|off]
-//                  [--kept-back-buffer auto|off]
+//                  [--kept-back-buffer auto|off] [--again-check DIR]
 //
 // --frames runs N frames of 1/60 s first (animations advance); --param switches a boolean
 // parameter on in every character's animator (walk, attack, killed); --time draws N frames
@@ -21,7 +21,8 @@
 // little now and then, then half into the ground, then behind the glass box, and after each
 // frame compares the window with the same frame drawn whole, printing how many pixels
 // differ; sunk, the box's lower half must not show through the ground. --multisampling and
-// --kept-back-buffer choose as the game's options do.
+// --kept-back-buffer choose as the game's options do. --again-check DIR draws the view in
+// one window and then in another, each with a renderer of its own (see check_again).
 // For the test view it also prints, one JSON line each, the window pixels where known
 // things show, so a test can check their colours.
 
@@ -40,6 +41,7 @@
 #include <string_view>
 #include <vector>
 
+#include "art3d/art3d.hpp"
 #include "board3d/board_layout.hpp"
 #include "platform/animator.hpp"
 #include "platform/camera.hpp"
@@ -51,7 +53,6 @@
 #include "platform/sdl/sdl_backend.hpp"
 #include "platform/sdl/world_renderer.hpp"
 #include "platform/settings_store.hpp"
-#include "art3d/art3d.hpp"
 
 #ifdef LUDO_PROBE_X11
 #include <SDL_syswm.h>
@@ -75,6 +76,7 @@ struct options {
   bool repair_check = false;
   std::string disc_dir;
   std::string still_dir;
+  std::string again_dir;
   platform::sdl_backend::choice multisampling = platform::sdl_backend::choice::automatic;
   platform::sdl_backend::choice kept_back_buffer = platform::sdl_backend::choice::automatic;
 };
@@ -108,6 +110,8 @@ std::optional<options> parse(int argc, char** argv) {
       c = v == "on" ? choice::on : v == "off" ? choice::off : choice::automatic;
     } else if (a == "--still-check" && has_value) {
       o.still_dir = argv[++i];
+    } else if (a == "--again-check" && has_value) {
+      o.again_dir = argv[++i];
     } else if (a == "--param" && has_value) {
       o.params.emplace_back(argv[++i]);
     } else if ((a == "--frames" || a == "--time") && has_value) {
@@ -134,7 +138,7 @@ std::optional<options> parse(int argc, char** argv) {
     return std::nullopt;
   }
   if (o.out.empty() && o.time_frames == 0 && !o.redraw_check && !o.repair_check &&
-      o.still_dir.empty() && o.disc_dir.empty()) {
+      o.still_dir.empty() && o.disc_dir.empty() && o.again_dir.empty()) {
     std::cerr << "usage: render3d_probe --out FILE.png --view "
                  "test|board|characters|dice|stage|all [--frames N] [--param NAME]... "
                  "[--time N]\n";
@@ -635,6 +639,34 @@ bool check_repairs(platform::engine& eng, platform::sdl_backend& window) {
   return ok;
 }
 
+// The view drawn in two windows, one after the other, each with a renderer of its own, into
+// DIR/first.png and DIR/again.png: the second renderer uploads the shared meshes whose
+// arrays the first let go once it had them on the card, as a renderer on a GL context made
+// anew does.
+bool check_again(const options& o) {
+  for (const char* name : {"first", "again"}) {
+    std::string why;
+    auto window = platform::sdl_backend::start(why);
+    if (window) window->set_kept_back_buffer(o.kept_back_buffer);
+    if (!window || !window->open_window(why)) {
+      std::cerr << "render3d_probe: cannot open a window: " << why << "\n";
+      return false;
+    }
+    window->set_log([](const std::string& line) { std::cerr << line << "\n"; });
+    platform::memory_settings_store settings;
+    platform::random_source random(7);
+    platform::engine eng(*window, settings, random);
+    eng.register_scene("probe", [&](scene& s) { build_view(s, o); });
+    eng.load_first_scene("probe");
+    for (int i = 0; i < std::max(o.frames, 1); ++i) eng.frame(1.0f / 60.0f);
+    if (const auto error = window->screenshot(eng, o.again_dir + "/" + name + ".png")) {
+      std::cerr << "render3d_probe: " << *error << "\n";
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -642,6 +674,7 @@ int main(int argc, char** argv) {
   if (!opt) return 2;
   // The probe makes no sound; the dummy driver spares it the search for a sound card.
   if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 0);
+  if (!opt->again_dir.empty()) return check_again(*opt) ? 0 : 1;
   std::string why;
   auto window = platform::sdl_backend::start(why);
   if (window) {
