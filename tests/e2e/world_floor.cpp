@@ -188,7 +188,7 @@ int main(int argc, char** argv) {
       const glm::mat4 m = light * meshes[i].model;
       gl::UniformMatrix4fv(mvp, 1, GL_FALSE, glm::value_ptr(m));
       gl::BindVertexArray(casters[i]->vao);
-      gl::DrawElements(GL_TRIANGLES, casters[i]->index_count, GL_UNSIGNED_INT, nullptr);
+      gl::DrawElements(GL_TRIANGLES, casters[i]->index_count, casters[i]->index_type, nullptr);
     }
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
     gl::Viewport(0, 0, 720, 1280);
@@ -202,7 +202,7 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < meshes.size(); ++i) {
       gl::UniformMatrix4fv(model_at, 1, GL_FALSE, glm::value_ptr(meshes[i].model));
       gl::BindVertexArray(uploaded[i]->vao);
-      gl::DrawElements(GL_TRIANGLES, uploaded[i]->index_count, GL_UNSIGNED_INT, nullptr);
+      gl::DrawElements(GL_TRIANGLES, uploaded[i]->index_count, uploaded[i]->index_type, nullptr);
     }
     SDL_GL_SwapWindow(window);
   }

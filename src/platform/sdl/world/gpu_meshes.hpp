@@ -21,6 +21,8 @@ struct gpu_mesh {
   std::weak_ptr<const mesh_data> source;
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei index_count = 0;
+  // GL_UNSIGNED_SHORT where every index fits in two bytes, GL_UNSIGNED_INT otherwise.
+  GLenum index_type = GL_UNSIGNED_INT;
   // The box round the vertices, in the mesh's space, for culling.
   glm::vec3 centre{0.0f};
   glm::vec3 half_extent{0.0f};

@@ -153,7 +153,7 @@ void mesh_pass::draw(const draw_list& list, const shadow_pass& shadows,
     }
     cull_back_faces(it);
     gl::BindVertexArray(it.mesh->vao);
-    gl::DrawElements(GL_TRIANGLES, it.mesh->index_count, GL_UNSIGNED_INT, nullptr);
+    gl::DrawElements(GL_TRIANGLES, it.mesh->index_count, it.mesh->index_type, nullptr);
     ++m_drawn_meshes;
     m_drawn_triangles += static_cast<std::size_t>(it.mesh->index_count) / 3;
   }

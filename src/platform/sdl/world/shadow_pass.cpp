@@ -168,7 +168,7 @@ void shadow_pass::draw(const frame_state& frame, const map_textures& into, bool 
     gl::UniformMatrix4fv(m_depth_mvp, 1, GL_FALSE, glm::value_ptr(mvp));
     cull_back_faces(it);
     gl::BindVertexArray(it.caster->vao);
-    gl::DrawElements(GL_TRIANGLES, it.caster->index_count, GL_UNSIGNED_INT, nullptr);
+    gl::DrawElements(GL_TRIANGLES, it.caster->index_count, it.caster->index_type, nullptr);
   }
   draw_both_faces();
   gl::Disable(GL_POLYGON_OFFSET_FILL);
