@@ -69,14 +69,6 @@ bool static_layer::build(bool has_full_shadow_look) {
   gl::UseProgram(m_copy_program);
   gl::Uniform1i(gl::GetUniformLocation(m_copy_program, "u_picture"), 0);
   gl::GenVertexArrays(1, &m_full_view_vao);
-  // Without it every frame is drawn in full, as it always could be.
-  m_depth_copy_program = link_program("full_view.vert", "depth_copy.frag", m_log);
-  if (m_depth_copy_program) {
-    gl::UseProgram(m_depth_copy_program);
-    gl::Uniform1i(gl::GetUniformLocation(m_depth_copy_program, "u_depth"), 0);
-  } else {
-    m_broken = true;
-  }
   m_restore_program = link_program("full_view.vert", "restore.frag", m_log);
   if (m_restore_program) {
     gl::UseProgram(m_restore_program);
@@ -96,6 +88,15 @@ bool static_layer::build(bool has_full_shadow_look) {
     m_blob.viewport = u("u_viewport");
     m_blob.blob = u("u_blob");
   }
+  return true;
+}
+
+bool static_layer::build_depth_copy() {
+  if (m_depth_copy_program) return true;
+  m_depth_copy_program = link_program("full_view.vert", "depth_copy.frag", m_log);
+  if (!m_depth_copy_program) return false;
+  gl::UseProgram(m_depth_copy_program);
+  gl::Uniform1i(gl::GetUniformLocation(m_depth_copy_program, "u_depth"), 0);
   return true;
 }
 
@@ -214,10 +215,10 @@ bool static_layer::make_targets() {
     gl::GenTextures(1, &m_dynamic_texture);
     gl::GenTextures(1, &m_dynamic_depth);
   }
-  // The program that lays the dynamic objects' shadows on the multisampled picture; the
-  // software rasteriser keeps memory for each program made, so it is made only where it is
-  // used.
-  bool complete = !multisampled || build_smoothing();
+  // The programs that lay the dynamic objects' shadows on the multisampled picture and the
+  // depth under them; the software rasteriser keeps memory for each program made, so they
+  // are made only where they are used.
+  bool complete = !multisampled || (build_smoothing() && build_depth_copy());
   if (complete && multisampled) {
     GLint most = 0;
     gl::GetIntegerv(GL_MAX_SAMPLES, &most);
@@ -636,7 +637,7 @@ void static_layer::draw_straight(way how, const std::vector<glm::ivec4>* repair)
 
 void static_layer::lay_window_depth() {
   const frame_state& frame = m_list.frame();
-  if (!m_depth_matches || !frame.has_camera || m_shown.picture != m_builds) {
+  if (!m_depth_matches || !frame.has_camera || m_shown.picture != m_builds || !build_depth_copy()) {
     m_depth_matches = false;
     return;
   }

@@ -156,6 +156,10 @@ class static_layer {
   // Makes the program only a multisampled frame uses, unless made before; false (logged)
   // when it cannot be made.
   bool build_smoothing();
+  // The same for the program that lays a depth texture into the bound target: a frame drawn
+  // straight into the window puts the depth back with the colours, so only a multisampled
+  // frame, and the window's depth laid again after a bare frame, use it.
+  bool build_depth_copy();
   // Makes the multisampled target and the single-sample pictures as large as the window
   // part the viewport reaches; false where the driver has no multisampled target.
   bool make_targets();
