@@ -61,6 +61,17 @@ set_target_properties(bare_window PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BI
 add_executable(world_floor ${CMAKE_CURRENT_LIST_DIR}/world_floor.cpp)
 target_link_libraries(world_floor PRIVATE ludo_sdl ludo_art3d)
 set_target_properties(world_floor PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/e2e)
+# The least program drawing what the 3D match's walk and winner frames draw, for
+# scripts/measure-render's drawing floors.
+add_executable(frame_floor ${CMAKE_CURRENT_LIST_DIR}/frame_floor.cpp)
+target_link_libraries(frame_floor PRIVATE ludo_sdl ludo_art3d ${CMAKE_DL_LIBS})
+set_target_properties(frame_floor PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/e2e)
+if(LUDO_XVFB_RUN)
+  add_test(NAME e2e_frame_floor COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/frame_floor_e2e.sh)
+  set_tests_properties(e2e_frame_floor PROPERTIES
+    TIMEOUT 120
+    ENVIRONMENT "FRAME_FLOOR=$<TARGET_FILE:frame_floor>")
+endif()
 
 # The README explains every option and LUDO_ variable the game reads.
 add_test(NAME readme_options COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/readme_options.sh)
