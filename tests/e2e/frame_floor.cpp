@@ -323,7 +323,7 @@ int main(int argc, char** argv) {
   constexpr int view_height = height - 100;
   const glm::mat4 view_proj =
       winner ? glm::perspective(glm::radians(50.0f), float(width) / view_height, 1.0f, 200.0f) *
-                   glm::lookAt(glm::vec3(0.0f, 8.0f, -22.0f), glm::vec3(0.0f, 6.0f, 0.0f),
+                   glm::lookAt(glm::vec3(0.0f, 7.0f, -13.0f), glm::vec3(0.0f, 6.0f, 0.0f),
                                glm::vec3(0.0f, 1.0f, 0.0f))
              : glm::perspective(glm::radians(55.0f), float(width) / view_height, 1.0f, 400.0f) *
                    glm::lookAt(glm::vec3(0.0f, 70.0f, -47.0f), glm::vec3(0.0f, 0.0f, -1.5f),
@@ -414,7 +414,9 @@ int main(int argc, char** argv) {
   gl::ActiveTexture(GL_TEXTURE1);
   gl::BindTexture(GL_TEXTURE_2D, map);
   gl::ActiveTexture(GL_TEXTURE0);
-  draw_meshes(still, shadowed, shadowed_model);
+  // The stage's still parts stand behind the sunburst's rays: its picture there is the
+  // clear colour.
+  if (!winner) draw_meshes(still, shadowed, shadowed_model);
   gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
 
   for (GLuint p : {copy, restore, blob}) {
@@ -452,10 +454,11 @@ int main(int argc, char** argv) {
   gl::UniformMatrix4fv(gl::GetUniformLocation(sparks_program, "u_view_proj"), 1, GL_FALSE,
                        glm::value_ptr(view_proj));
 
-  // The winner panel: its body and seven smaller pieces (title, name, buttons, their texts).
-  const std::vector<rect> panel{{40, 80, 680, 560},   {120, 460, 600, 540}, {160, 400, 560, 450},
-                                {80, 120, 340, 220},  {380, 120, 640, 220}, {110, 150, 310, 190},
-                                {410, 150, 610, 190}, {200, 300, 520, 380}};
+  // The winner panel as the game lays it out: the standings, the two round buttons and
+  // their names, the winner's line; x0, y0, x1, y1 from the window's bottom left.
+  const std::vector<rect> panel{{185, 60, 535, 240},  {40, 90, 160, 210}, {560, 90, 680, 210},
+                                {50, 50, 150, 84},    {555, 50, 685, 84}, {205, 720, 515, 780},
+                                {200, 200, 520, 230}, {200, 70, 520, 100}};
   std::vector<float> quad_data;
   for (const rect& r : panel) {
     const float x0 = r.x * 2.0f / width - 1, y0 = r.y * 2.0f / height - 1;
@@ -476,8 +479,17 @@ int main(int argc, char** argv) {
   gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
   gl::VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float),
                           reinterpret_cast<void*>(2 * sizeof(float)));
+  // A panel's picture: a light body inside a darker rim, a little see-through.
   std::vector<unsigned char> texels(256 * 256 * 4);
-  for (std::size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<unsigned char>(i * 7);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) {
+      const bool rim = x < 12 || y < 12 || x >= 244 || y >= 244;
+      unsigned char* t = &texels[static_cast<std::size_t>(y * 256 + x) * 4];
+      t[0] = rim ? 40 : 230;
+      t[1] = rim ? 60 : 225;
+      t[2] = rim ? 140 : 245;
+      t[3] = rim ? 255 : 200;
+    }
   gl::GenTextures(1, &quad_picture);
   gl::BindTexture(GL_TEXTURE_2D, quad_picture);
   gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 256, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
@@ -635,19 +647,21 @@ int main(int argc, char** argv) {
     }
     scissor(view);
     bind_map();
-    if (with("sunburst")) draw_meshes(burst, lit, lit_model);
     if (with("character")) draw_meshes(hero.parts, shadowed, shadowed_model);
+    // The rays are see-through: blended behind the winner, writing no depth.
     gl::DepthMask(GL_FALSE);
     gl::Enable(GL_BLEND);
+    gl::BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    if (with("sunburst")) draw_meshes(burst, lit, lit_model);
     if (with("sparks")) {
       for (int i = 0; i < spark_count; ++i) {
         const float a = static_cast<float>(i) * 2.39996f + step * 0.02f;
         const float d = 2.0f + std::fmod(static_cast<float>(i) * 0.37f + step * 0.05f, 5.0f);
-        const glm::vec3 c(std::cos(a) * d, 10.0f + std::sin(a) * d, 4.0f);
+        const glm::vec3 c(std::cos(a) * d, 9.0f + std::sin(a) * d * 0.6f, 2.0f);
         const glm::vec2 corners[6] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
         for (int k = 0; k < 6; ++k)
           sparks[static_cast<std::size_t>(i * 6 + k)] = {
-              c + glm::vec3(corners[k] * 0.2f, 0.0f), {1.0f, 0.2f, 0.75f, 1.0f}, corners[k]};
+              c + glm::vec3(corners[k] * 0.1f, 0.0f), {1.0f, 0.2f, 0.75f, 1.0f}, corners[k]};
       }
       gl::BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
       gl::UseProgram(sparks_program);
@@ -655,10 +669,14 @@ int main(int argc, char** argv) {
       gl::BindBuffer(GL_ARRAY_BUFFER, spark_vbo);
       gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sparks.size() * sizeof(spark_vertex)),
                      sparks.data(), GL_STREAM_DRAW);
+      // A spark faces whichever way its corners were laid: none is culled.
+      gl::Disable(GL_CULL_FACE);
       gl::DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(sparks.size()));
+      gl::Enable(GL_CULL_FACE);
     }
     gl::DepthMask(GL_TRUE);
     if (with("ui")) {
+      gl::Viewport(0, 0, width, height);
       gl::Disable(GL_DEPTH_TEST);
       gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       gl::UseProgram(quads);
@@ -696,8 +714,13 @@ int main(int argc, char** argv) {
     gl::Viewport(0, 0, width, view_height);
     bind_map();
     if (winner) {
-      draw_meshes(burst, lit, lit_model);
       draw_meshes(hero.parts, shadowed, shadowed_model);
+      gl::DepthMask(GL_FALSE);
+      gl::Enable(GL_BLEND);
+      gl::BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      draw_meshes(burst, lit, lit_model);
+      gl::Disable(GL_BLEND);
+      gl::DepthMask(GL_TRUE);
     } else {
       for (const mover& m : movers) draw_meshes(m.parts, shadowed, shadowed_model);
     }
