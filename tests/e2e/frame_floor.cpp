@@ -377,9 +377,12 @@ int main(int argc, char** argv) {
   }
   const GLint shadowed_model = gl::GetUniformLocation(shadowed, "u_model");
   const GLint lit_model = gl::GetUniformLocation(lit, "u_model");
+  long long draws = 0, triangles = 0;
   const auto draw_meshes = [&](const std::vector<placed>& meshes, GLuint program, GLint at) {
     gl::UseProgram(program);
     for (const placed& p : meshes) {
+      ++draws;
+      triangles += p.mesh->index_count / 3;
       gl::UniformMatrix4fv(at, 1, GL_FALSE, glm::value_ptr(p.model));
       gl::BindVertexArray(p.mesh->vao);
       gl::DrawElements(GL_TRIANGLES, p.mesh->index_count, p.mesh->index_type, nullptr);
@@ -747,6 +750,7 @@ int main(int argc, char** argv) {
   }
   pixels = 0;
   rect_count = 0;
+  long long frame_draws = 0, frame_triangles = 0;
   double bare_ms = 0, floor_ms = 0;
   for (int i = 0; i < frames; ++i) {
     SDL_Event e;
@@ -754,7 +758,10 @@ int main(int argc, char** argv) {
       if (e.type == SDL_QUIT) return 0;
     bare_ms += timed(bare);
     put_back();
+    const long long d = draws, t = triangles;
     floor_ms += timed(floor_frame);
+    frame_draws += draws - d;
+    frame_triangles += triangles - t;
   }
   bare_ms /= frames;
   floor_ms /= frames;
@@ -777,10 +784,10 @@ int main(int argc, char** argv) {
   const GLenum error = gl::GetError();
   std::printf(
       "floor: %.3f ms/frame, bare %.3f ms/frame, ratio %.2f (%s; %.1f rectangles, %lld "
-      "pixels a frame%s)\n",
+      "pixels, %lld mesh draws, %lld triangles a frame%s)\n",
       floor_ms, bare_ms, floor_ms / bare_ms, which.c_str(),
-      static_cast<double>(rect_count) / frames, pixels / frames,
-      sub.copy ? ", presented by rectangle" : ", presented whole");
+      static_cast<double>(rect_count) / frames, pixels / frames, frame_draws / frames,
+      frame_triangles / frames, sub.copy ? ", presented by rectangle" : ", presented whole");
   SDL_GL_DeleteContext(context);
   SDL_DestroyWindow(window);
   SDL_Quit();
