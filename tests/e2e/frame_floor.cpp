@@ -17,9 +17,10 @@
 //
 // Prints `floor: X ms/frame, bare Y ms/frame, ratio Z` on stdout. --without takes parts
 // out one at a time to see what each costs at the least: restore, disc, character, dice,
-// present (walk); restore, sunburst, character, sparks, ui (winner). --shot writes the
-// window's last frame, to look at what is drawn; --rects lists each walk frame's rectangles
-// (x, y, width, height) on stderr, to set beside the game's.
+// present, breathing (the yards' redraws) for a walk; restore, sunburst, character, sparks,
+// ui for the winner. --shot writes the window's last frame, to look at what is drawn;
+// --rects lists each walk frame's rectangles (x, y, width, height) on stderr, to set beside
+// the game's.
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -547,7 +548,7 @@ int main(int argc, char** argv) {
     const float t = static_cast<float>(step % 240) / 240.0f;
     hero.at = hero_home + glm::vec3(9.0f * (t < 0.5f ? 2 * t : 2 - 2 * t), 0.0f, 0.0f);
     hero.facing = t < 0.5f ? 90.0f : -90.0f;
-    const bool breathe = step % 7 == 0;
+    const bool breathe = step % 7 == 0 && with("breathing");
     if (list_rects) std::fprintf(stderr, "frame %d\n", step);
     // Where each mover that changed was and is, joined where they overlap, as the game
     // joins its dirty rectangles.
