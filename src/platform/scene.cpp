@@ -24,6 +24,19 @@ object& scene::create(std::string name, object* parent) {
   return o;
 }
 
+std::size_t scene::next_type_slot() {
+  static std::size_t next = 0;
+  return next++;
+}
+
+void scene::register_component(component* c) {
+  m_components.push_back(c);
+  // The newest component comes last in creation order, so it joins the end of each list.
+  for (type_list& l : m_types)
+    if (l.cast)
+      if (void* t = l.cast(c)) l.members.emplace_back(c, t);
+}
+
 object* scene::find_object(std::string_view name) const {
   for (const auto& o : m_objects)
     if (o->m_name == name && !o->m_destroy_pending) return o.get();
@@ -45,13 +58,10 @@ bool scene::collect_destroyed() {
     any = any || gone;
   }
   if (!any) return false;
-  for (const auto& o : m_objects)
-    if (o->m_destroy_pending) {
-      for (const auto& c : o->m_components) {
-        m_components.erase(std::remove(m_components.begin(), m_components.end(), c.get()),
-                           m_components.end());
-      }
-    }
+  const auto going = [](const component* c) { return c->game_object().m_destroy_pending; };
+  std::erase_if(m_components, going);
+  for (type_list& l : m_types)
+    std::erase_if(l.members, [&](const member& m) { return going(m.first); });
   for (const auto& o : m_objects)
     if (o->m_destroy_pending && (!o->m_parent || !o->m_parent->m_destroy_pending)) detach(*o);
   // Erase from the back so that children (created after their parents) go first.
@@ -78,6 +88,9 @@ void scene::move_to(object& root, scene& other) {
       other.m_components.push_back(c.get());
     }
   }
+  // The moved components left this scene's lists and belong in the other's, in their place.
+  forget_type_lists();
+  other.forget_type_lists();
   // Keep creation order among the moved components.
   std::stable_sort(other.m_components.begin(), other.m_components.end(),
                    [](const component* a, const component* b) {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/component.hpp"
@@ -40,10 +41,14 @@ class scene {
   const std::vector<component*>& components() const { return m_components; }
   std::size_t object_count() const { return m_objects.size(); }
 
+  // The first live T in creation order. Game code asks for its controllers every frame from
+  // dozens of places, so each type's members are listed once, on the first ask, and the list
+  // is kept up as components come and go: an ask is a walk of the few members, not a cast of
+  // every component of the scene.
   template <class T>
   T* find() const {
-    for (component* c : m_components)
-      if (auto* t = dynamic_cast<T*>(c); t && !c->game_object().destroy_pending()) return t;
+    for (const auto& [c, t] : members_of<T>())
+      if (!c->game_object().destroy_pending()) return static_cast<T*>(t);
     return nullptr;
   }
   // The scene's service of type T, made on first use with T(scene&).
@@ -68,9 +73,8 @@ class scene {
   template <class T>
   std::vector<T*> find_all() const {
     std::vector<T*> out;
-    for (component* c : m_components)
-      if (auto* t = dynamic_cast<T*>(c); t && !c->game_object().destroy_pending())
-        out.push_back(t);
+    for (const auto& [c, t] : members_of<T>())
+      if (!c->game_object().destroy_pending()) out.push_back(static_cast<T*>(t));
     return out;
   }
 
@@ -78,7 +82,38 @@ class scene {
   friend class object;
   friend class engine;
 
-  void register_component(component* c) { m_components.push_back(c); }
+  // A component and the same object seen as the type its list is for (a cast may move the
+  // pointer, so it is kept as the cast gave it).
+  using member = std::pair<component*, void*>;
+  // The components of one type, in creation order, made on the first find of that type.
+  struct type_list {
+    void* (*cast)(component*) = nullptr;  // none: not made yet
+    std::vector<member> members;
+  };
+
+  template <class T>
+  const std::vector<member>& members_of() const {
+    const std::size_t slot = type_slot<T>();
+    if (slot >= m_types.size()) m_types.resize(slot + 1);
+    type_list& l = m_types[slot];
+    if (!l.cast) {
+      l.cast = [](component* c) -> void* { return dynamic_cast<T*>(c); };
+      for (component* c : m_components)
+        if (void* t = l.cast(c)) l.members.emplace_back(c, t);
+    }
+    return l.members;
+  }
+  // A small number for each type asked for, the same in every scene.
+  static std::size_t next_type_slot();
+  template <class T>
+  static std::size_t type_slot() {
+    static const std::size_t slot = next_type_slot();
+    return slot;
+  }
+
+  void register_component(component* c);
+  // Every type's list is made again on its next find.
+  void forget_type_lists() { m_types.clear(); }
   // Removes the objects marked for destruction, children first. Returns true if any.
   bool collect_destroyed();
   void detach(object& o);
@@ -92,6 +127,8 @@ class scene {
   std::vector<std::unique_ptr<object>> m_objects;
   std::vector<object*> m_roots;
   std::vector<component*> m_components;
+  // By type_slot; lists of components of m_components only.
+  mutable std::vector<type_list> m_types;
 };
 
 }  // namespace platform

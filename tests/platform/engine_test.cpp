@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui.hpp"
@@ -425,6 +427,88 @@ TEST(engine, components_are_found_by_kind_whatever_else_the_object_holds) {
               e.image || e.button);
   }
   EXPECT_EQ(b->get<banner>(), b->get<platform::image>());
+}
+
+// What a finder asks for: a numbered marker, a class derived from it, and a type that has
+// no members until late.
+class marker : public component {
+ public:
+  explicit marker(int n) : number(n) {}
+  int number;
+};
+class big_marker : public marker {
+ public:
+  using marker::marker;
+};
+class latecomer : public component {};
+// Runs a step of the test inside a frame, among the other components' steps.
+class frame_step : public component {
+ public:
+  std::function<void()> fn;
+  void update() override {
+    if (fn) std::exchange(fn, nullptr)();
+  }
+};
+
+std::vector<int> numbers(const std::vector<marker*>& found) {
+  std::vector<int> out;
+  for (const marker* m : found) out.push_back(m->number);
+  return out;
+}
+
+TEST(engine, finds_keep_up_with_components_that_come_and_go) {
+  test_engine t;
+  frame_step* during = nullptr;
+  const auto builder = [&](scene& s) {
+    s.create("one").add<marker>(1);
+    s.create("two").add<big_marker>(2);
+    s.create("keeper").add<marker>(3);
+    during = &s.create("hook").add<frame_step>();
+  };
+  t.eng.register_scene("next", [](scene& s) { s.create("nine").add<marker>(9); });
+  t.start_scene("first", builder);
+  scene& first = t.eng.current_scene();
+  // Each type is asked for before anything changes, so that its list already exists.
+  EXPECT_EQ(numbers(first.find_all<marker>()), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(first.find<big_marker>()->number, 2);
+  EXPECT_EQ(first.find<latecomer>(), nullptr);
+
+  // Inside a frame: the first marker's object goes, a latecomer and a new marker arrive, and
+  // later steps of the same frame see all of it at once.
+  std::vector<int> seen;
+  latecomer* late = nullptr;
+  during->fn = [&] {
+    t.eng.destroy(*t.eng.find_object("one"));
+    late = &t.eng.find_object("two")->add<latecomer>();
+    t.eng.current_scene().create("four").add<big_marker>(4);
+    seen = numbers(t.eng.current_scene().find_all<marker>());
+  };
+  t.step();
+  EXPECT_EQ(seen, (std::vector<int>{2, 3, 4}));
+  EXPECT_EQ(t.eng.find<latecomer>(), late);
+  // After the destroyed object is gone for good.
+  EXPECT_EQ(t.eng.find<marker>()->number, 2);
+  EXPECT_EQ(numbers(first.find_all<marker>()), (std::vector<int>{2, 3, 4}));
+  EXPECT_EQ(first.find_all<big_marker>().size(), 2u);
+  // One made after that may take the memory of the one gone: it is listed once, at the end.
+  first.create("five").add<marker>(5);
+  EXPECT_EQ(numbers(first.find_all<marker>()), (std::vector<int>{2, 3, 4, 5}));
+
+  // A marker kept for the run leaves the scene's lists for the persistent scene's.
+  t.eng.dont_destroy_on_load(*t.eng.find_object("keeper"));
+  EXPECT_EQ(numbers(first.find_all<marker>()), (std::vector<int>{2, 4, 5}));
+  EXPECT_EQ(numbers(t.eng.persistent_scene().find_all<marker>()), (std::vector<int>{3}));
+
+  // A new scene answers with its own components, the kept one after them.
+  t.eng.load_scene_async("next");
+  t.step(3);
+  ASSERT_EQ(t.eng.current_scene().name(), "next");
+  EXPECT_EQ(t.eng.find<marker>()->number, 9);
+  EXPECT_EQ(t.eng.find<big_marker>(), nullptr);
+  EXPECT_EQ(t.eng.find<latecomer>(), nullptr);
+  t.eng.destroy(*t.eng.find_object("nine"));
+  t.step();
+  EXPECT_EQ(t.eng.find<marker>()->number, 3);
 }
 
 TEST(engine, a_new_turn_or_scale_shows_in_the_next_matrix) {
