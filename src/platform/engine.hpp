@@ -209,6 +209,9 @@ T& object::add(args&&... a) {
   if constexpr (requires { T::kind; }) {
     c->m_kind = T::kind;
     m_kinds |= T::kind;
+    // A parent that notes the kind already has it noted all the way up.
+    for (object* o = this; o && (o->m_subtree_kinds & T::kind) != T::kind; o = o->m_parent)
+      o->m_subtree_kinds |= T::kind;
   }
   m_components.push_back(std::move(c));
   eng().component_added(ref);

@@ -33,6 +33,8 @@ void object::set_parent(object* parent) {
     parent->m_children.push_back(this);
   else
     m_scene->m_roots.push_back(this);
+  // What this subtree holds now lies under the new parents too.
+  for (object* p = parent; p; p = p->m_parent) p->m_subtree_kinds |= m_subtree_kinds;
 }
 
 void object::bring_to_front() {

@@ -97,6 +97,11 @@ class object {
   const std::vector<std::unique_ptr<component>>& components() const { return m_components; }
   // Whether any component added holds one of these kinds (component_kind).
   bool holds_any(std::uint32_t kinds) const { return (m_kinds & kinds) != 0; }
+  // Whether this object or any below it may: false means none does, so that a renderer
+  // passes over a whole subtree with nothing for it (the canvas under a 3D match, the board
+  // under the canvas) without a look at each object. A kind once noted stays noted, so a
+  // subtree that lost its last one is still walked, which only costs the walk.
+  bool subtree_holds_any(std::uint32_t kinds) const { return (m_subtree_kinds & kinds) != 0; }
   // The kind a component was added as (component::kind_added; a template, as component is
   // only declared here).
   template <class C>
@@ -120,6 +125,8 @@ class object {
   std::vector<object*> m_children;
   std::vector<std::unique_ptr<component>> m_components;
   std::uint32_t m_kinds = 0;
+  // The kinds of this object and of everything below it: always within each parent's.
+  std::uint32_t m_subtree_kinds = 0;
   // The rotation part of the local matrix, for the angles it was last worked out for: most
   // objects keep their turn while they move, and the sines cost more than the rest.
   mutable glm::vec3 m_rotation_angles{0.0f};

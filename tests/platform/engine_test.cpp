@@ -429,6 +429,43 @@ TEST(engine, components_are_found_by_kind_whatever_else_the_object_holds) {
   EXPECT_EQ(b->get<banner>(), b->get<platform::image>());
 }
 
+TEST(engine, a_subtree_notes_the_kinds_held_anywhere_below_it) {
+  test_engine t;
+  t.start_scene("s", [](scene& s) {
+    object& top = s.create("top");
+    object& middle = s.create("middle", &top);
+    s.create("deep", &middle).add<platform::image>();
+    // Noted on the middle and the top before the label comes, then the label as well.
+    middle.add<platform::text_label>();
+    object& other = s.create("other");
+    s.create("moved", &other).add<platform::button>();
+    s.create("plain");
+  });
+  // The button's subtree goes under the deep one: the kind goes up to its new parents.
+  t.eng.find_object("moved")->set_parent(t.eng.find_object("deep"));
+  namespace kind = platform::component_kind;
+  struct expected {
+    const char* name;
+    std::uint32_t held, not_held;
+  };
+  for (const expected& e : {
+           expected{"top", kind::image | kind::text_label | kind::button, kind::progress_bar},
+           expected{"middle", kind::image | kind::text_label | kind::button, kind::mesh_display},
+           expected{"deep", kind::image | kind::button, kind::text_label},
+           expected{"other", 0, kind::image | kind::text_label},
+           expected{"plain", 0, kind::image | kind::button},
+       }) {
+    SCOPED_TRACE(e.name);
+    const object& o = *t.eng.find_object(e.name);
+    for (std::uint32_t k = 1; k <= e.held; k <<= 1) {
+      if (e.held & k) {
+        EXPECT_TRUE(o.subtree_holds_any(k)) << "kind " << k;
+      }
+    }
+    EXPECT_FALSE(o.subtree_holds_any(e.not_held));
+  }
+}
+
 // What a finder asks for: a numbered marker, a class derived from it, and a type that has
 // no members until late.
 class marker : public component {

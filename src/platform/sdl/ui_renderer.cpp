@@ -571,7 +571,9 @@ void ui_renderer::draw_tree(const scene& s) {
 }
 
 void ui_renderer::draw_object(const object& o) {
-  if (!o.active_self()) return;
+  namespace kind = component_kind;
+  if (!o.active_self() || !o.subtree_holds_any(kind::image | kind::progress_bar | kind::text_label))
+    return;
   const auto* im = o.get<image>();
   const auto* bar = o.get<progress_bar>();
   const auto* label = o.get<text_label>();

@@ -143,7 +143,10 @@ void draw_list::use_default_light() {
 
 void draw_list::gather_object(const object& o, const glm::mat4& parent, gpu_meshes& meshes,
                               sprite_cache& sprites, bool& light_found, const void* blob_owner) {
-  if (!o.active_self() || o.destroy_pending()) return;
+  namespace kind = component_kind;
+  constexpr std::uint32_t drawn_kinds =
+      kind::mesh_display | kind::particle_emitter | kind::directional_light | kind::blob_shadow;
+  if (!o.active_self() || o.destroy_pending() || !o.subtree_holds_any(drawn_kinds)) return;
   // The same product as object::world_matrix, built once down the tree instead of once
   // per object up its chain of parents.
   const glm::mat4 world = parent * o.local_matrix();
@@ -151,9 +154,7 @@ void draw_list::gather_object(const object& o, const glm::mat4& parent, gpu_mesh
   // for their shadow, so those already listed take it afterwards.
   const std::size_t first_item = m_frame.items.size();
   bool has_blob = false;
-  namespace kind = component_kind;
-  const bool looked_for = o.holds_any(kind::mesh_display | kind::particle_emitter |
-                                      kind::directional_light | kind::blob_shadow);
+  const bool looked_for = o.holds_any(drawn_kinds);
   for (const auto& c : o.components()) {
     if (!looked_for) break;
     if (!c->enabled) continue;
