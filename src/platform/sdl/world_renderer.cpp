@@ -41,6 +41,7 @@ bool world_renderer::prepare(engine& e, const letterbox& box, int drawable_heigh
     m_frames_since_eviction = 0;
     m_gpu_meshes.evict_dead();
   }
+  m_gpu_meshes.begin_frame();
   world::frame_state& frame = m_list.frame();
   const camera* cam = ready() ? camera::main_camera(e) : nullptr;
   if (cam) {

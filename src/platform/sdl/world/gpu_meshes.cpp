@@ -18,6 +18,22 @@ gpu_meshes::~gpu_meshes() {
 }
 
 const gpu_mesh* gpu_meshes::upload(const std::shared_ptr<const mesh_data>& m) {
+  const std::size_t ask = m_next_ask++;
+  // The one uploaded for this very mesh: the entry still shares its owner with it (its weak
+  // pointer keeps the owner's bookkeeping alive, so no later mesh can share it by chance).
+  if (ask < m_asked.size()) {
+    const gpu_mesh* g = m_asked[ask];
+    if (g->key == m.get() && !g->source.owner_before(m) && !m.owner_before(g->source)) return g;
+  }
+  const gpu_mesh* g = look_up(m);
+  if (ask < m_asked.size())
+    m_asked[ask] = g;
+  else
+    m_asked.push_back(g);
+  return g;
+}
+
+const gpu_mesh* gpu_meshes::look_up(const std::shared_ptr<const mesh_data>& m) {
   auto [it, fresh] = m_meshes.try_emplace(m.get());
   gpu_mesh& g = it->second;
   // While the mesh it was made for lives, no other can be at its address.
@@ -30,6 +46,7 @@ const gpu_mesh* gpu_meshes::upload(const std::shared_ptr<const mesh_data>& m) {
     gl::GenBuffers(1, &g.vbo);
     gl::GenBuffers(1, &g.ibo);
   }
+  g.key = m.get();
   g.source = m;
   g.generation = ++m_uploads;
   // Uploaded before, by a renderer since gone, and let go.
@@ -98,6 +115,7 @@ const gpu_mesh* gpu_meshes::upload(const std::shared_ptr<const mesh_data>& m) {
 }
 
 void gpu_meshes::evict_dead() {
+  m_asked.clear();
   for (auto it = m_meshes.begin(); it != m_meshes.end();) {
     if (it->second.source.expired()) {
       gl::DeleteVertexArrays(1, &it->second.vao);

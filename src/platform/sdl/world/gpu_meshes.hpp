@@ -4,6 +4,7 @@
 #include <glm/glm.hpp>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/sdl/gl_api.hpp"
 
@@ -18,6 +19,7 @@ enum attribute : GLuint { a_position, a_normal, a_color, a_uv };
 
 // One mesh on the card.
 struct gpu_mesh {
+  const mesh_data* key = nullptr;
   std::weak_ptr<const mesh_data> source;
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei index_count = 0;
@@ -41,11 +43,20 @@ class gpu_meshes {
   gpu_meshes& operator=(const gpu_meshes&) = delete;
   ~gpu_meshes();
 
+  // A frame asks for its meshes in the order the one before did: each is first looked for
+  // where it came in that frame's asks, then by its address.
+  void begin_frame() { m_next_ask = 0; }
   const gpu_mesh* upload(const std::shared_ptr<const mesh_data>& m);
   void evict_dead();
 
  private:
+  const gpu_mesh* look_up(const std::shared_ptr<const mesh_data>& m);
+
   std::unordered_map<const mesh_data*, gpu_mesh> m_meshes;
+  // What the asks of the last frame found, in order (the map's entries stay where they are
+  // until evict_dead).
+  std::vector<const gpu_mesh*> m_asked;
+  std::size_t m_next_ask = 0;
   std::uint32_t m_uploads = 0;
 };
 
