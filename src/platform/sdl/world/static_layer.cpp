@@ -669,17 +669,27 @@ void static_layer::lay_whole_frame() {
 void static_layer::remember_shown(bool from_picture) {
   const frame_state& frame = m_list.frame();
   m_shown.picture = from_picture ? m_builds : -1;
+  const bool same_view =
+      m_shown.viewport == frame.look.viewport && m_shown.view_proj == m_list.view_proj();
   m_shown.viewport = frame.look.viewport;
+  m_shown.view_proj = m_list.view_proj();
   if (!from_picture) {
     m_shown.dynamic.clear();
     return;
   }
   // The entries are kept from frame to frame, for the same displays mostly: made and let go
-  // again each frame, they cost more than the rest of this note.
-  for (const draw_item& it : frame.items)
-    if (!it.is_static)
-      m_shown.dynamic[it.source] = {it, it.in_view ? m_list.item_rect(it) : glm::ivec4(0),
-                                    m_frame_number};
+  // again each frame, they cost more than the rest of this note. Most dynamic displays stand
+  // still in any one frame (the waiting characters hold each pose of their idle loop for a
+  // few frames): seen the same way, such a display keeps its rectangle.
+  for (const draw_item& it : frame.items) {
+    if (it.is_static) continue;
+    auto [entry, fresh] = m_shown.dynamic.try_emplace(it.source);
+    shown_item& s = entry->second;
+    const bool same_rect = !fresh && same_view && s.item == it;
+    s.item = it;
+    if (!same_rect) s.rect = it.in_view ? m_list.item_rect(it) : glm::ivec4(0);
+    s.frame = m_frame_number;
+  }
   std::erase_if(m_shown.dynamic, [&](const auto& kv) { return kv.second.frame != m_frame_number; });
   m_shown.particles = m_list.particles_rect();
   m_shown.blobs = dynamic_blobs();

@@ -141,6 +141,8 @@ class static_layer {
     // The cached picture it was drawn over (its build count), or -1 when none.
     long long picture = -1;
     glm::ivec4 viewport{0};
+    // The view the rectangles were worked out in.
+    glm::mat4 view_proj{0.0f};
     std::unordered_map<const void*, shown_item> dynamic;
     glm::ivec4 particles{0};
     blob_map blobs;
