@@ -36,6 +36,8 @@
 #include <string_view>
 #include <vector>
 
+#include "yardstick_window.hpp"
+
 namespace {
 
 #define BARE_GL(X)                                                                        \
@@ -216,28 +218,9 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    std::fprintf(stderr, "bare_window: no display (%s)\n", SDL_GetError());
-    return 1;
-  }
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  // The game's window has one sample a pixel (its 3D world multisamples off screen).
-  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
-  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
-  SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        720, 1280, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-  SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
-  if (!context) {
-    std::fprintf(stderr, "bare_window: no OpenGL ES 3.0 context (%s)\n", SDL_GetError());
-    return 1;
-  }
+  yardstick::window win;
+  if (!yardstick::open(win, "bare_window", "bare", 720, 1280)) return 1;
+  SDL_Window* const window = win.sdl;
   SDL_GL_SetSwapInterval(frames > 0 ? 0 : 1);
   if (!load_gl()) {
     std::fputs("bare_window: the GL entry points are missing\n", stderr);
@@ -366,8 +349,5 @@ int main(int argc, char** argv) {
             .count();
     std::printf("frame cost: %.3f ms\n", ms / drawn);
   }
-  SDL_GL_DeleteContext(context);
-  SDL_DestroyWindow(window);
-  SDL_Quit();
   return 0;
 }

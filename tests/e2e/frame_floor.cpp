@@ -48,6 +48,7 @@
 #include "platform/sdl/gl_api.hpp"
 #include "platform/sdl/world/gpu_meshes.hpp"
 #include "platform/sdl/world/shader_source.hpp"
+#include "yardstick_window.hpp"
 
 namespace {
 
@@ -215,25 +216,9 @@ int main(int argc, char** argv) {
     return without.find(std::string(",") + part + ",") == std::string::npos;
   };
 
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    std::fprintf(stderr, "frame_floor: no display (%s)\n", SDL_GetError());
-    return 1;
-  }
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  SDL_Window* window = SDL_CreateWindow("floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-  SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
-  if (!context) {
-    std::fprintf(stderr, "frame_floor: no OpenGL ES 3.0 context (%s)\n", SDL_GetError());
-    return 1;
-  }
+  yardstick::window win;
+  if (!yardstick::open(win, "frame_floor", "floor", width, height)) return 1;
+  SDL_Window* const window = win.sdl;
   SDL_GL_SetSwapInterval(0);
   if (const std::string missing = gl::load(); !missing.empty()) {
     std::fprintf(stderr, "frame_floor: the GL has no %s\n", missing.c_str());
@@ -789,9 +774,6 @@ int main(int argc, char** argv) {
       floor_ms, bare_ms, floor_ms / bare_ms, which.c_str(),
       static_cast<double>(rect_count) / frames, pixels / frames, frame_draws / frames,
       frame_triangles / frames, sub.copy ? ", presented by rectangle" : ", presented whole");
-  SDL_GL_DeleteContext(context);
-  SDL_DestroyWindow(window);
-  SDL_Quit();
   if (error != GL_NO_ERROR) {
     std::fprintf(stderr, "frame_floor: GL error 0x%x\n", error);
     return 1;

@@ -29,6 +29,7 @@
 #include "platform/sdl/gl_api.hpp"
 #include "platform/sdl/world/gpu_meshes.hpp"
 #include "platform/sdl/world/shader_source.hpp"
+#include "yardstick_window.hpp"
 
 namespace {
 
@@ -61,25 +62,9 @@ int main(int argc, char** argv) {
   // One heap for every thread, as the game has: the rasteriser's threads would otherwise
   // each keep an arena of their own.
   mallopt(M_ARENA_MAX, 1);
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    std::fprintf(stderr, "world_floor: no display (%s)\n", SDL_GetError());
-    return 1;
-  }
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  SDL_Window* window = SDL_CreateWindow("floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        720, 1280, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-  SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
-  if (!context) {
-    std::fprintf(stderr, "world_floor: no OpenGL ES 3.0 context (%s)\n", SDL_GetError());
-    return 1;
-  }
+  yardstick::window win;
+  if (!yardstick::open(win, "world_floor", "floor", 720, 1280)) return 1;
+  SDL_Window* const window = win.sdl;
   SDL_GL_SetSwapInterval(1);
   if (const std::string missing = gl::load(); !missing.empty()) {
     std::fprintf(stderr, "world_floor: the GL has no %s\n", missing.c_str());
@@ -206,8 +191,5 @@ int main(int argc, char** argv) {
     }
     SDL_GL_SwapWindow(window);
   }
-  SDL_GL_DeleteContext(context);
-  SDL_DestroyWindow(window);
-  SDL_Quit();
   return 0;
 }
