@@ -29,6 +29,7 @@
 #include "platform/sdl/gl_api.hpp"
 #include "platform/sdl/world/gpu_meshes.hpp"
 #include "platform/sdl/world/shader_source.hpp"
+#include "floor_shadow_map.hpp"
 #include "yardstick_window.hpp"
 
 namespace {
@@ -120,17 +121,7 @@ int main(int argc, char** argv) {
                  GL_UNSIGNED_BYTE, texels.data());
   texels = {};
 
-  GLuint map = 0, map_fbo = 0;
-  gl::GenTextures(1, &map);
-  gl::BindTexture(GL_TEXTURE_2D, map);
-  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, shadow_map_size, shadow_map_size, 0,
-                 GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-  gl::GenFramebuffers(1, &map_fbo);
-  gl::BindFramebuffer(GL_FRAMEBUFFER, map_fbo);
-  gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, map, 0);
+  const auto [map, map_fbo] = yardstick::make_shadow_map(shadow_map_size);
 
   // The board seen from above one side, the light from above as the match's.
   const glm::mat4 view_proj =

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/sdl/gl_texture.hpp"
+#include "support/premultiplied.hpp"
 
 namespace {
 
@@ -52,12 +53,7 @@ float along(const std::vector<texture_span>& spans, float p) {
   return 0;
 }
 
-SDL_Surface* premultiplied(SDL_Surface* s) {
-  bool opaque = false;
-  SDL_Surface* rgba = platform::premultiplied_rgba(s, opaque);
-  if (rgba != s) SDL_FreeSurface(s);
-  return rgba;
-}
+using ludo_test::premultiplied;
 
 // A picture with flat runs across and up, rounded-looking corners and soft edges around
 // them, the runs' ends against texels of other colours.

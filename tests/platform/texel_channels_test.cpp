@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/sdl/gl_texture.hpp"
+#include "support/premultiplied.hpp"
 #include "platform/sdl/text_cache.hpp"
 #include "platform/ui.hpp"
 
@@ -31,12 +32,7 @@ Uint8 read_back(const platform::texel_channels& use, const std::vector<Uint8>& p
   }
 }
 
-SDL_Surface* premultiplied(SDL_Surface* s) {
-  bool opaque = false;
-  SDL_Surface* rgba = platform::premultiplied_rgba(s, opaque);
-  if (rgba != s) SDL_FreeSurface(s);
-  return rgba;
-}
+using ludo_test::premultiplied;
 
 SDL_Surface* text(const std::string& words, int outline_px) {
   TTF_Font* f = platform::open_font(LUDO_ASSET_DIR, 30, true);

@@ -58,6 +58,15 @@ void start_ludo(ludo_test::test_engine& t, std::array<int, 4> playing = {1, 1, 1
   t.start_scene("Ludo", ludo::build_ludo_scene);
 }
 
+// A 3D match of one human against the computer, with the options opened from its menu.
+void open_3d_options(ludo_test::test_engine& t) {
+  t.settings.set_int("players", 1);
+  t.start_scene("main", ludo::build_main_scene);
+  t.step(2);
+  t.tap("menu_open_button");
+  t.tap("menu_options_button");
+}
+
 TEST(options_panel, the_back_key_closes_the_statistics_then_the_options_before_anything_else) {
   {
     SCOPED_TRACE("launcher");
@@ -99,11 +108,7 @@ TEST(options_panel, the_back_key_closes_the_statistics_then_the_options_before_a
   {
     SCOPED_TRACE("3D menu");
     ludo_test::test_engine t;
-    t.settings.set_int("players", 1);
-    t.start_scene("main", ludo::build_main_scene);
-    t.step(2);
-    t.tap("menu_open_button");
-    t.tap("menu_options_button");
+    open_3d_options(t);
     EXPECT_TRUE(shown(t, "options_panel"));
     // The 3D match plays with characters, not pawns.
     EXPECT_EQ(t.eng.find_object("fast_toggle_hint")->get<platform::text_label>()->text,
@@ -261,11 +266,7 @@ TEST(bot_level_choice, a_level_picked_in_a_match_reaches_its_bots_at_once) {
   {
     SCOPED_TRACE("3D menu");
     ludo_test::test_engine t;
-    t.settings.set_int("players", 1);
-    t.start_scene("main", ludo::build_main_scene);
-    t.step(2);
-    t.tap("menu_open_button");
-    t.tap("menu_options_button");
+    open_3d_options(t);
     t.tap("options_bot_level_button0");
     EXPECT_EQ(t.eng.find<ludo::Player_click_controller>()->bot_level, ludo::bots::easy);
     EXPECT_NE(hint(t), for_new_matches) << "the hint says the match's bots change too";
